@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Pellmora {
+
+// The locale's number symbols, each a UTF-8 string of any length. An empty sign or
+// separator is never matched by the readers.
+struct NumberFormat {
+  std::string decimalSeparator = ".";
+  std::string groupSeparator = ",";
+  std::string positiveSign = "+";
+  std::string negativeSign = "-";
+  std::string nanSymbol = "NaN";
+  std::string positiveInfinitySymbol = "∞";
+  std::string negativeInfinitySymbol = "-∞";
+};
+
+// Space, tab, line feed, vertical tab, form feed and carriage return.
+bool IsNumberWhiteSpace(char c);
+std::string_view TrimNumberWhiteSpace(std::string_view text);
+
+// A decimal number with optional sign, group separators in the integer part and an
+// exponent, or one of the locale's symbols for NaN and the infinities. Fails on
+// anything else and on a finite number beyond the double range.
+std::optional<double> ReadProbability(std::string_view text, const NumberFormat& format);
+
+// Optional sign and decimal digits only, within the 32-bit signed range.
+std::optional<std::int32_t> ReadCount(std::string_view text, const NumberFormat& format);
+
+// 15 significant digits, trailing zeros dropped; scientific notation outside 1e-5 .. 1e15.
+std::string WriteGeneral(double value, const NumberFormat& format);
+
+// Seven decimals, from the value rounded to 15 significant digits, half away from zero.
+std::string WriteFixed(double value, const NumberFormat& format);
+
+std::string WriteInteger(std::int32_t value, const NumberFormat& format);
+
+}  // namespace Pellmora

@@ -1,0 +1,12 @@
+# Project-wide compile settings, applied to every target through this interface library.
+add_library(pellmora_settings INTERFACE)
+target_compile_options(pellmora_settings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                                                   -Wno-sign-conversion)
+if(PELLMORA_WERROR)
+  target_compile_options(pellmora_settings INTERFACE -Werror)
+endif()
+if(PELLMORA_SANITIZE)
+  target_compile_options(pellmora_settings INTERFACE -fsanitize=address,undefined
+                                                     -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(pellmora_settings INTERFACE -fsanitize=address,undefined)
+endif()

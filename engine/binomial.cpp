@@ -1,0 +1,100 @@
+#include "binomial.hpp"
+
+#include <boost/math/special_functions/beta.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace Pellmora {
+
+double ProbPattern(double p, std::int32_t n, std::int32_t k) {
+  if (k == 0) {
+    if (p >= 1.0) {
+      return 0.0;
+    }
+    return std::exp(std::log(1.0 - p) * n);
+  }
+  if (k == n) {
+    if (p <= 0.0) {
+      return 0.0;
+    }
+    return std::exp(std::log(p) * n);
+  }
+  if (p <= 0.0 || p >= 1.0) {
+    return 0.0;
+  }
+  const std::int32_t failures = n - k;
+  const double t = std::log(1.0 - p) * failures;
+  return std::exp(std::log(p) * k + t);
+}
+
+double Combi(std::int32_t n, std::int32_t y) {
+  double r = 1.0;
+  if (y < 1 || y >= n) {
+    return r;
+  }
+  double i = y;
+  const double m = static_cast<double>(n) + 1.0;
+  do {
+    r = ((m - i) / i) * r;
+    i = i - 1.0;
+  } while (i >= 1.0);
+  return r;
+}
+
+double LowerTailSum(double p, std::int32_t n, std::int32_t x) {
+  double s = 0.0;
+  for (std::int32_t k = 0; k <= x; ++k) {
+    s = ProbPattern(p, n, k) * Combi(n, k) + s;
+  }
+  return s;
+}
+
+double UpperTailSum(double p, std::int32_t n, std::int32_t x) {
+  double s = 0.0;
+  for (std::int32_t k = n; k >= x; --k) {
+    s = ProbPattern(p, n, k) * Combi(n, k) + s;
+  }
+  return s;
+}
+
+// The edge cases below give the values the direct sums give; the incomplete beta
+// function is only asked for 0 < x < n and 0 < p < 1, where it has no domain error.
+double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {
+  if (std::isnan(p)) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  if (p <= 0.0 || x == n) {
+    return 1.0;
+  }
+  if (p >= 1.0) {
+    return 0.0;
+  }
+  // Prob(Sn <= x) = I_(1-p)(n - x, x + 1) = 1 - I_p(x + 1, n - x), taken as the
+  // complement inside Boost so that no cancellation happens here.
+  return boost::math::ibetac(static_cast<double>(x) + 1.0, static_cast<double>(n - x), p);
+}
+
+double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
+  if (std::isnan(p)) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  if (p >= 1.0 || x == 0) {
+    return 1.0;
+  }
+  if (p <= 0.0) {
+    return 0.0;
+  }
+  // Prob(Sn >= x) = I_p(x, n - x + 1).
+  return boost::math::ibeta(static_cast<double>(x), static_cast<double>(n - x) + 1.0, p);
+}
+
+double LowerTail(double p, std::int32_t n, std::int32_t x) {
+  return n <= kMaxDirectN ? LowerTailSum(p, n, x) : LowerTailBeta(p, n, x);
+}
+
+double UpperTail(double p, std::int32_t n, std::int32_t x) {
+  return n <= kMaxDirectN ? UpperTailSum(p, n, x) : UpperTailBeta(p, n, x);
+}
+
+}  // namespace Pellmora
