@@ -1,0 +1,284 @@
+#include "number_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace Pellmora {
+namespace {
+
+const NumberFormat kEnglish;  // full stop, comma, + and -
+
+NumberFormat German() {
+  NumberFormat format;
+  format.decimalSeparator = ",";
+  format.groupSeparator = ".";
+  return format;
+}
+
+// No real locale looks like this: multi-byte, multi-character separators and signs,
+// one sign a prefix of a group separator's first byte sequence, symbols in other scripts.
+NumberFormat Odd() {
+  NumberFormat format;
+  format.decimalSeparator = "\u2E31\u2E31";  // two word-separator middle dots
+  format.groupSeparator = "\u02D9\u203F";    // dot above, undertie
+  format.positiveSign = "\u2295plus";
+  format.negativeSign = "\u2212minus";
+  format.nanSymbol = "\u975E\u6570";
+  format.positiveInfinitySymbol = "\u221E\u221E";
+  format.negativeInfinitySymbol = "\u2212minus\u221E\u221E";
+  return format;
+}
+
+struct ReadCase {
+  const char* text;
+  std::optional<double> value;  // nullopt: failure
+};
+
+void ExpectReads(const NumberFormat& format, std::initializer_list<ReadCase> cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto value = ReadProbability(c.text, format);
+    ASSERT_EQ(value.has_value(), c.value.has_value());
+    if (value) {
+      EXPECT_EQ(*value, *c.value);  // bit for bit: from_chars rounds correctly
+      EXPECT_EQ(std::signbit(*value), std::signbit(*c.value));
+    }
+  }
+}
+
+TEST(ReadProbability, FullStopLocale) {
+  ExpectReads(kEnglish, {
+                            {" 0.5 ", 0.5},
+                            {"+0.5", 0.5},
+                            {".5", 0.5},
+                            {"5e-1", 0.5},
+                            {"0.50", 0.5},
+                            {"5.", 5.0},
+                            {"1,000.5", 1000.5},
+                            {"0,5", 5.0},
+                            {"1,,0,00", 1000.0},
+                            {"5,.5", 5.5},
+                            {"-0", 0.0},
+                            {"-0.0e-5", 0.0},
+                            {"\t\n\v\f\r0.25\r\n", 0.25},
+                            {"5E+2", 500.0},
+                            {"0.1", 0.1},
+                            {"1e-400", 0.0},  // below the smallest subnormal: zero
+                            {"-1e-400", 0.0},
+                            {"4.9e-324", 4.9e-324},
+                            {"1.7976931348623157e308", 1.7976931348623157e308},
+                            {"0e999999999999999999999", 0.0},
+                            {"abc", std::nullopt},
+                            {"", std::nullopt},
+                            {"   ", std::nullopt},
+                            {"1e400", std::nullopt},
+                            {"-1e400", std::nullopt},
+                            {"1.8e308", std::nullopt},
+                            {"1e99999999999999999999", std::nullopt},
+                            {",5", std::nullopt},
+                            {"0.5,", std::nullopt},
+                            {"0.5.5", std::nullopt},
+                            {"--5", std::nullopt},
+                            {"+-5", std::nullopt},
+                            {"5e", std::nullopt},
+                            {"5e+", std::nullopt},
+                            {".", std::nullopt},
+                            {"e5", std::nullopt},
+                            {"0.5x", std::nullopt},
+                            {"0x1p-1", std::nullopt},
+                            {"0. 5", std::nullopt},
+                            {"- 5", std::nullopt},
+                            {"\xEF\xBC\x95", std::nullopt},  // full-width digit five
+                            {"inf", std::nullopt},
+                            {"nan", std::nullopt},
+                            {"Infinity", std::nullopt},
+                        });
+}
+
+TEST(ReadProbability, Symbols) {
+  const double inf = std::numeric_limits<double>::infinity();
+  ExpectReads(kEnglish, {{"\u221E", inf}, {" -\u221E\t", -inf}, {"+\u221E", std::nullopt}});
+  EXPECT_TRUE(std::isnan(*ReadProbability(" NaN ", kEnglish)));
+  EXPECT_FALSE(ReadProbability("NAN", kEnglish));
+}
+
+TEST(ReadProbability, CommaLocale) {
+  ExpectReads(German(), {{"0,5", 0.5}, {"1.000,5", 1000.5}, {"0.5", 5.0}, {"1,5e1", 15.0}});
+}
+
+TEST(ReadProbability, MultiByteSeparatorsAndSigns) {
+  const NumberFormat odd = Odd();
+  const double inf = std::numeric_limits<double>::infinity();
+  ExpectReads(odd, {
+                       {"0\u2E31\u2E315", 0.5},
+                       {"\u2295plus1\u02D9\u203F000\u2E31\u2E3125", 1000.25},
+                       {"\u2212minus0\u2E31\u2E3125", -0.25},
+                       {"5e\u2212minus1", 0.5},
+                       {"5e\u2295plus1", 50.0},
+                       {"\u2212minus0", 0.0},
+                       {"\u221E\u221E", inf},
+                       {"\u2212minus\u221E\u221E", -inf},
+                       {"0.5", std::nullopt},              // the full stop is nothing here
+                       {"-0\u2E31\u2E315", std::nullopt},  // neither is the hyphen
+                       {"0\u2E315", std::nullopt},         // half a separator
+                       {"\u2212mi0", std::nullopt},        // half a sign
+                       {"1\u02D9000", std::nullopt},       // half a group separator
+                       {"\u02D9\u203F1", std::nullopt},    // group before the first digit
+                       {"\u2295plus\u2212minus1", std::nullopt},
+                       {"NaN", std::nullopt},
+                   });
+  EXPECT_TRUE(std::isnan(*ReadProbability("\u975E\u6570", odd)));
+}
+
+TEST(ReadProbability, VeryLongTexts) {
+  std::string digits = "0." + std::string(10000, '3');
+  EXPECT_EQ(ReadProbability(digits, kEnglish), 1.0 / 3.0);
+  EXPECT_FALSE(ReadProbability(std::string(10000, '9'), kEnglish));  // beyond the range
+  EXPECT_EQ(ReadProbability(std::string(1 << 20, '0') + "1", kEnglish), 1.0);
+  EXPECT_EQ(ReadProbability("0." + std::string(1 << 20, '0') + "1", kEnglish), 0.0);
+  EXPECT_FALSE(ReadProbability(std::string("0.5\0", 4), kEnglish));
+}
+
+struct CountCase {
+  const char* text;
+  std::optional<std::int32_t> value;
+};
+
+TEST(ReadCount, Table) {
+  const CountCase cases[] = {
+      {"+010", 10},
+      {" 5 ", 5},
+      {"-1", -1},
+      {"0", 0},
+      {"-0", 0},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"0000000000000000000000042", 42},
+      {"5.0", std::nullopt},
+      {"1,000", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"1e3", std::nullopt},
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"+", std::nullopt},
+      {"--1", std::nullopt},
+      {"1 2", std::nullopt},
+      {"\xEF\xBC\x91", std::nullopt},  // full-width digit one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadCount(c.text, kEnglish), c.value);
+  }
+  const NumberFormat odd = Odd();
+  EXPECT_EQ(ReadCount("\u2212minus7", odd), -7);
+  EXPECT_EQ(ReadCount("\u2295plus7", odd), 7);
+  EXPECT_EQ(ReadCount("-7", odd), std::nullopt);
+  EXPECT_EQ(ReadCount("1\u02D9\u203F000", odd), std::nullopt);
+}
+
+struct WriteCase {
+  double value;
+  const char* text;
+};
+
+TEST(WriteGeneral, Table) {
+  const WriteCase cases[] = {
+      {0.5, "0.5"},
+      {1.0, "1"},
+      {0.0001, "0.0001"},
+      {0.00001, "1E-05"},
+      {0.00000015, "1.5E-07"},
+      {1e15, "1E+15"},
+      {1.0 / 3.0, "0.333333333333333"},
+      {-0.0, "0"},
+      {0.0, "0"},
+      {-1.5, "-1.5"},
+      {123456789012345.0, "123456789012345"},
+      {999999999999999.9, "1E+15"},  // rounding to 15 digits carries into the exponent
+      {1.2345678901234567e-100, "1.23456789012346E-100"},
+      {0.1 + 0.2, "0.3"},
+      {4.9e-324, "4.94065645841247E-324"},
+      {1.7976931348623157e308, "1.79769313486232E+308"},
+      {0.00012, "0.00012"},
+      {-0.00001, "-1E-05"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteGeneral(c.value, kEnglish), c.text) << c.value;
+  }
+  EXPECT_EQ(WriteGeneral(-0.25, German()), "-0,25");
+  EXPECT_EQ(WriteGeneral(-1.5e-7, Odd()), "\u2212minus1\u2E31\u2E315E\u2212minus07");
+  EXPECT_EQ(WriteGeneral(2.5e20, Odd()), "2\u2E31\u2E315E\u2295plus20");
+  EXPECT_EQ(WriteGeneral(1234.5, Odd()), "1234\u2E31\u2E315");  // no group separators
+}
+
+TEST(WriteFixed, Table) {
+  const WriteCase cases[] = {
+      {0.623046875, "0.6230469"},
+      {0.01953125, "0.0195313"},            // an exact tie, half away from zero
+      {0.019531249999999997, "0.0195313"},  // rounds to the tie at 15 digits first
+      {0.998046875, "0.9980469"},
+      {1.0000000000000004, "1.0000000"},
+      {0.0, "0.0000000"},
+      {-0.0, "0.0000000"},
+      {0.0009765625, "0.0009766"},
+      {0.99999995, "1.0000000"},  // the carry reaches the integer part
+      {0.00000005, "0.0000001"},  // the first significant digit is the rounding digit
+      {0.00000004999, "0.0000000"},
+      {1e-300, "0.0000000"},
+      {-1e-9, "0.0000000"},  // rounds to zero: no sign
+      {-0.25, "-0.2500000"},
+      {123456789.123456789, "123456789.1234570"},
+      {1e20, "100000000000000000000.0000000"},
+      {12.5, "12.5000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteFixed(c.value, kEnglish), c.text) << c.value;
+  }
+  EXPECT_EQ(WriteFixed(1234.5, German()), "1234,5000000");
+  EXPECT_EQ(WriteFixed(-0.5, Odd()), "\u2212minus0\u2E31\u2E315000000");
+}
+
+TEST(WriteInteger, Table) {
+  EXPECT_EQ(WriteInteger(0, kEnglish), "0");
+  EXPECT_EQ(WriteInteger(1000000, kEnglish), "1000000");
+  EXPECT_EQ(WriteInteger(-1, kEnglish), "-1");
+  EXPECT_EQ(WriteInteger(2147483647, kEnglish), "2147483647");
+  EXPECT_EQ(WriteInteger(-2147483647 - 1, kEnglish), "-2147483648");
+  EXPECT_EQ(WriteInteger(-1, Odd()), "\u2212minus1");
+}
+
+TEST(Writers, NonFiniteSymbols) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& format : {kEnglish, Odd()}) {
+    EXPECT_EQ(WriteGeneral(nan, format), format.nanSymbol);
+    EXPECT_EQ(WriteFixed(nan, format), format.nanSymbol);
+    EXPECT_EQ(WriteGeneral(inf, format), format.positiveInfinitySymbol);
+    EXPECT_EQ(WriteFixed(inf, format), format.positiveInfinitySymbol);
+    EXPECT_EQ(WriteGeneral(-inf, format), format.negativeInfinitySymbol);
+    EXPECT_EQ(WriteFixed(-inf, format), format.negativeInfinitySymbol);
+  }
+}
+
+TEST(Writers, GeneralFormReadsBackTo15Digits) {
+  // The general form keeps 15 significant digits, so reading it back gives the value
+  // rounded to 15 digits, which is what %.15g gives too.
+  for (const double value : {0.1, 1.0 / 3.0, 2.0 / 3.0, 1e-5, 6.02214076e23, 0.999999999999999,
+                             1.0 - 1e-12, 5e-324, 1e-12}) {
+    for (const auto& format : {kEnglish, German(), Odd()}) {
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%.15g", value);
+      EXPECT_EQ(ReadProbability(WriteGeneral(value, format), format), std::strtod(buffer, nullptr))
+          << value;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Pellmora

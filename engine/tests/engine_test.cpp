@@ -1,0 +1,134 @@
+#include "binomial.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace Pellmora {
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+TEST(Combi, CarriesTheRoundingOfItsQuotients) {
+  EXPECT_EQ(Combi(10, 5), 252.0);
+  // 184756 is exact in double; the product of rounded quotients lands one ulp above it.
+  EXPECT_EQ(Combi(20, 10), std::nextafter(184756.0, 1e300));
+  for (const int n : {1, 2, 10, 1029, 1030, 2147483647}) {
+    EXPECT_EQ(Combi(n, 0), 1.0) << n;
+    EXPECT_EQ(Combi(n, n), 1.0) << n;
+  }
+  EXPECT_EQ(Combi(2147483647, 1), 2147483647.0);
+}
+
+TEST(Combi, LeavesTheDoubleRangeFromN1030) {
+  // C(1029, 514) is about 1.43e308; C(1030, 515) is beyond the largest finite double.
+  EXPECT_TRUE(std::isfinite(Combi(1029, 514)));
+  EXPECT_GT(Combi(1029, 514), 1.4e308);
+  EXPECT_TRUE(std::isinf(Combi(1030, 515)));
+}
+
+TEST(ProbPattern, BoundsAndNaN) {
+  EXPECT_EQ(ProbPattern(0.0, 10, 0), 1.0);
+  EXPECT_EQ(ProbPattern(0.0, 10, 3), 0.0);
+  EXPECT_EQ(ProbPattern(0.0, 10, 10), 0.0);
+  EXPECT_EQ(ProbPattern(1.0, 10, 10), 1.0);
+  EXPECT_EQ(ProbPattern(1.0, 10, 0), 0.0);
+  EXPECT_EQ(ProbPattern(1.0, 10, 3), 0.0);
+  // 2^-10 within a few ulps: exp(log(0.5) * 10) is not exact.
+  EXPECT_NEAR(ProbPattern(0.5, 10, 4), 0.0009765625, 4 * kEps * 0.0009765625);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const int k : {0, 4, 10}) {
+    EXPECT_TRUE(std::isnan(ProbPattern(nan, 10, k))) << k;
+  }
+}
+
+struct TailCase {
+  double p;
+  int n;
+  int x;
+  double lower;
+  double upper;
+};
+
+// Exact values: 638/1024, 2^-10, 1 and 0, 0.5 for n = 1; the last bits of the sums
+// may differ from these by rounding, so the bound is a few ulps of 1.
+TEST(DirectSums, SmallCasesAndBounds) {
+  const TailCase cases[] = {
+      {0.5, 10, 5, 0.623046875, 0.623046875},
+      {0.5, 10, 0, 0.0009765625, 1.0},
+      {0.5, 10, 10, 1.0, 0.0009765625},
+      {0.5, 1, 0, 0.5, 1.0},
+      {0.5, 1, 1, 1.0, 0.5},
+      {0.0, 10, 0, 1.0, 1.0},
+      {0.0, 10, 3, 1.0, 0.0},
+      {0.0, 10, 10, 1.0, 0.0},
+      {1.0, 10, 0, 0.0, 1.0},
+      {1.0, 10, 3, 0.0, 1.0},
+      {1.0, 10, 10, 1.0, 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "p=" << c.p << " n=" << c.n << " x=" << c.x);
+    EXPECT_NEAR(LowerTailSum(c.p, c.n, c.x), c.lower, 8 * kEps);
+    EXPECT_NEAR(UpperTailSum(c.p, c.n, c.x), c.upper, 8 * kEps);
+    EXPECT_EQ(LowerTail(c.p, c.n, c.x), LowerTailSum(c.p, c.n, c.x));
+    EXPECT_EQ(UpperTail(c.p, c.n, c.x), UpperTailSum(c.p, c.n, c.x));
+  }
+}
+
+TEST(DirectSums, OverflowFromN1030) {
+  // Why LowerTail and UpperTail leave the direct sums above 1029.
+  EXPECT_TRUE(std::isinf(LowerTailSum(0.5, 1030, 515)));
+  EXPECT_TRUE(std::isinf(UpperTailSum(0.5, 1030, 515)));
+}
+
+TEST(Tails, BetaPathGivesTheSumsValuesAtTheEdges) {
+  // At the edges the sums are exactly 0 or 1, or a single term; the incomplete beta
+  // path must agree so that n = 1029 and n = 1030 behave alike.
+  const double p = 0.3;
+  for (const int n : {1, 2, 1029}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(LowerTailBeta(0.0, n, 0), LowerTailSum(0.0, n, 0));
+    EXPECT_EQ(UpperTailBeta(0.0, n, 0), UpperTailSum(0.0, n, 0));
+    EXPECT_EQ(UpperTailBeta(0.0, n, n), UpperTailSum(0.0, n, n));
+    EXPECT_EQ(LowerTailBeta(1.0, n, 0), LowerTailSum(1.0, n, 0));
+    EXPECT_EQ(LowerTailBeta(1.0, n, n), LowerTailSum(1.0, n, n));
+    EXPECT_EQ(UpperTailBeta(1.0, n, n), UpperTailSum(1.0, n, n));
+    EXPECT_EQ(UpperTailBeta(p, n, 0), 1.0);
+    EXPECT_EQ(LowerTailBeta(p, n, n), 1.0);
+    // (1 - p)^n and p^n: a single term on the sums' side.
+    EXPECT_NEAR(LowerTailBeta(p, n, 0), LowerTailSum(p, n, 0),
+                64 * n * kEps * LowerTailSum(p, n, 0));
+    EXPECT_NEAR(UpperTailBeta(p, n, n), UpperTailSum(p, n, n),
+                64 * n * kEps * UpperTailSum(p, n, n));
+  }
+}
+
+TEST(Tails, LargeNIsFiniteAndSymmetric) {
+  // By symmetry at p = 1/2 and odd n, Prob(Sn <= (n - 1) / 2) is exactly 1/2, and
+  // Prob(Sn <= x) = Prob(Sn >= n - x).
+  for (const int n : {1031, 1000001, 2147483647}) {
+    SCOPED_TRACE(n);
+    const int half = (n - 1) / 2;
+    EXPECT_NEAR(LowerTail(0.5, n, half), 0.5, 16 * kEps);
+    EXPECT_NEAR(UpperTail(0.5, n, half + 1), 0.5, 16 * kEps);
+    const int x = half - 3;
+    EXPECT_NEAR(LowerTail(0.5, n, x) / UpperTail(0.5, n, n - x), 1.0, 1e-13);
+  }
+  // 0.5 is where the sums end: both tails at the middle of n = 1030 are the same number.
+  const double lower = LowerTail(0.5, 1030, 515);
+  EXPECT_TRUE(std::isfinite(lower));
+  EXPECT_NEAR(lower, UpperTail(0.5, 1030, 515), 1e-15);
+}
+
+TEST(Tails, NaNPropagates) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const int n : {10, 1030, 2147483647}) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(std::isnan(LowerTail(nan, n, n / 2)));
+    EXPECT_TRUE(std::isnan(UpperTail(nan, n, n / 2)));
+  }
+}
+
+}  // namespace
+}  // namespace Pellmora

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+#   test.sh              the normal build, in build/
+#   test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer, in build-sanitize/
+# Warnings are errors when CI is set.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="$root/build"
+options=(-DPELLMORA_TESTS=ON)
+if [ "${1:-}" = "--sanitize" ]; then
+  dir="$root/build-sanitize"
+  options+=(-DPELLMORA_SANITIZE=ON)
+fi
+if [ -n "${CI:-}" ]; then
+  options+=(-DPELLMORA_WERROR=ON)
+fi
+"$root/scripts/deps.sh" build run test
+"$root/scripts/build.sh" "$dir" "${options[@]}"
+ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure
