@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -93,9 +94,10 @@ TEST(Console, UsageAndWrongArguments) {
 // The real binary: streams, exit codes and the locale taken from the environment.
 Result RunBinary(const std::string& environment, const std::string& arguments,
                  const std::string& input = "") {
-  const std::string dir = testing::TempDir();
-  const std::string inPath = dir + "/pellmora_in.txt";
-  const std::string errPath = dir + "/pellmora_err.txt";
+  // ctest runs the tests of this file in parallel processes: the files are per process.
+  const std::string stem = testing::TempDir() + "/pellmora_console_" + std::to_string(getpid());
+  const std::string inPath = stem + ".in";
+  const std::string errPath = stem + ".err";
   std::ofstream(inPath) << input;
   const std::string command = "env " + environment + " " + PELLMORA_CALC_BINARY + " " + arguments +
                               " <" + inPath + " 2>" + errPath;
@@ -108,6 +110,8 @@ Result RunBinary(const std::string& environment, const std::string& arguments,
   const int status = pclose(pipe);
   std::ostringstream err;
   err << std::ifstream(errPath).rdbuf();
+  std::remove(inPath.c_str());
+  std::remove(errPath.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err.str()};
 }
 
