@@ -5,7 +5,7 @@ set -euo pipefail
 build=(cmake make g++ pkg-config qt6-base-dev libboost-dev libgtest-dev libgmock-dev)
 run=(libqt6widgets6 fonts-ipafont-gothic)
 test=(xvfb xauth xdotool xclip x11-utils fonts-noto-cjk clang libclang-rt-14-dev
-      libbenchmark-dev desktop-file-utils appstream man-db dpkg-dev file)
+      libbenchmark-dev desktop-file-utils appstream man-db dpkg-dev file clang-format clang-tidy)
 
 wanted=("${build[@]}")
 for task in "$@"; do
