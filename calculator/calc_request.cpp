@@ -5,42 +5,53 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Pellmora {
+
+namespace {
+
+// Reads a field; text its reader does not accept is reported as typed, without the
+// surrounding white space, under the field's message.
+template <typename Reader>
+auto ReadField(WindowOperations& window, InputField field, const char* message, Reader read) {
+  const std::string text = window.ReadFieldText(field);
+  auto value = read(text);
+  if (!value) {
+    window.ShowMessage(message + std::string(TrimNumberWhiteSpace(text)));
+  }
+  return value;
+}
+
+}  // namespace
 
 void RunCalcRequest(WindowOperations& window, const NumberFormat& format) {
   window.SetStatusText(kStatusBusy);
   window.RepaintNow();
   window.ProcessPendingEvents();
 
-  // Unreadable text gets the field's message followed by the text as typed; NaN is
-  // no probability and is rejected like an out-of-range value.
-  const std::string pText = window.ReadFieldText(InputField::P);
-  const auto p = ReadProbability(pText, format);
+  const auto readCount = [&format](std::string_view text) { return ReadCount(text, format); };
+  const auto p = ReadField(window, InputField::P, kInvalidP, [&format](std::string_view text) {
+    return ReadProbability(text, format);
+  });
   if (!p) {
-    window.ShowMessage(kInvalidP + std::string(TrimNumberWhiteSpace(pText)));
     return;
   }
+  // NaN is no probability: rejected like a value out of range.
   if (*p < 0.0 || *p > 1.0 || std::isnan(*p)) {
     window.ShowMessage(kInvalidP + WriteGeneral(*p, format));
     return;
   }
-
-  const std::string nText = window.ReadFieldText(InputField::N);
-  const auto n = ReadCount(nText, format);
+  const auto n = ReadField(window, InputField::N, kInvalidN, readCount);
   if (!n) {
-    window.ShowMessage(kInvalidN + std::string(TrimNumberWhiteSpace(nText)));
     return;
   }
   if (*n < 1) {
     window.ShowMessage(kInvalidN + WriteInteger(*n, format));
     return;
   }
-
-  const std::string xText = window.ReadFieldText(InputField::X);
-  const auto x = ReadCount(xText, format);
+  const auto x = ReadField(window, InputField::X, kInvalidX, readCount);
   if (!x) {
-    window.ShowMessage(kInvalidX + std::string(TrimNumberWhiteSpace(xText)));
     return;
   }
   if (*x < 0 || *x > *n) {
