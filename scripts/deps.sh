@@ -2,10 +2,10 @@
 # Installs the Debian packages a task needs, only those missing: deps.sh build|run|test
 set -euo pipefail
 
-build=(cmake make g++ pkg-config qt6-base-dev libboost-dev libgtest-dev libgmock-dev)
+build=(cmake make g++ pkg-config qt6-base-dev libboost-dev libgtest-dev libgmock-dev dpkg-dev file)
 run=(libqt6widgets6 fonts-ipafont-gothic)
 test=(xvfb xauth xdotool xclip x11-utils fonts-noto-cjk clang libclang-rt-14-dev
-      libbenchmark-dev desktop-file-utils appstream man-db dpkg-dev file clang-format clang-tidy)
+      libbenchmark-dev desktop-file-utils appstream man-db librsvg2-bin clang-format clang-tidy)
 
 wanted=("${build[@]}")
 for task in "$@"; do

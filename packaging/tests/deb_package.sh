@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks its metadata and contents, installs it and runs both
+# programs from the installed place.
+#   deb_package.sh BUILD_DIR EXPECTED_FILES SCRATCH_DIR VERSION window|console-only
+# As root with CI set, the package is installed for real with apt-get and removed again;
+# otherwise it is unpacked into a scratch root with dpkg -x.
+set -euo pipefail
+build_dir="$1"
+expected="$2"
+scratch="$3"
+version="$4"
+with_window="$5"
+desktop_entry=usr/share/applications/org.pellmora.Pellmora.desktop
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+installed_for_real=no
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  if [ "$installed_for_real" = yes ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q pellmora >"$scratch/remove.log" 2>&1 ||
+      cat "$scratch/remove.log" >&2
+  fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  {
+    cat "$scratch/cpack.log" >&2
+    fail "cpack -G DEB failed"
+  }
+shopt -s nullglob
+debs=("$scratch"/out/pellmora_*.deb)
+[ ${#debs[@]} -eq 1 ] || fail "expected one pellmora_*.deb, found ${#debs[@]}"
+deb="${debs[0]}"
+echo "built $(basename "$deb")"
+
+dpkg-deb --info "$deb"
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = pellmora ] || fail "package name is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "package version is '$(field Version)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
+  fail "architecture is '$(field Architecture)'"
+depends="$(field Depends)"
+# One dependency per line, without version constraints.
+dependency_names="$(tr ',' '\n' <<<"$depends" | sed 's/([^)]*)//g; s/^ *//; s/ *$//; s/  */ /g')"
+grep -qx 'libc6' <<<"$dependency_names" || fail "Depends lacks libc6: $depends"
+grep -qx 'libstdc++6' <<<"$dependency_names" || fail "Depends lacks libstdc++6: $depends"
+if [ "$with_window" = window ]; then
+  grep -qx 'libqt6widgets6' <<<"$dependency_names" || fail "Depends lacks libqt6widgets6: $depends"
+  grep -qx 'fonts-ipafont-gothic | fonts-noto-cjk' <<<"$dependency_names" ||
+    fail "Depends lacks the Japanese font: $depends"
+fi
+if grep -E -e '-dev$|gtest|gmock|benchmark' <<<"$dependency_names"; then
+  fail "Depends names build-only packages: $depends"
+fi
+
+# Regular files and links only; every entry must belong to root.
+dpkg-deb --contents "$deb" >"$scratch/contents.txt"
+awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' "$scratch/contents.txt" ||
+  fail "entries above are not owned by root/root"
+awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$scratch/contents.txt" | LC_ALL=C sort \
+  >"$scratch/packaged.txt"
+sed 's|^|usr/|' "$expected" | LC_ALL=C sort >"$scratch/expected.txt"
+diff -u "$scratch/expected.txt" "$scratch/packaged.txt" ||
+  fail "the packaged files differ from the expected list (- expected, + packaged)"
+
+case "${CI:-}" in
+  true | 1 | yes) ci=yes ;;
+  *) ci=no ;;
+esac
+if [ "$ci" = yes ] && [ "$(id -u)" -eq 0 ] &&
+  ! dpkg-query -W -f='${Status}' pellmora 2>/dev/null | grep -q 'install ok installed'; then
+  echo "installing with apt-get"
+  installed_for_real=yes
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" \
+    >"$scratch/apt.log" 2>&1 || {
+    cat "$scratch/apt.log" >&2
+    fail "apt-get install $deb failed"
+  }
+  root=/
+else
+  echo "unpacking into $scratch/root"
+  dpkg-deb --extract "$deb" "$scratch/root"
+  root="$scratch/root"
+fi
+bin="$root/usr/bin"
+
+# Report block of the default request; 638/1024 = 0.623046875, rounded to seven decimals.
+printf '\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n' \
+  >"$scratch/expected-report.txt"
+LC_ALL=C.UTF-8 "$bin/pellmora-calc" 0.5 10 5 >"$scratch/report.txt" ||
+  fail "installed pellmora-calc 0.5 10 5 exited with $?"
+diff -u "$scratch/expected-report.txt" "$scratch/report.txt" ||
+  fail "installed pellmora-calc 0.5 10 5 wrote another report"
+echo "installed pellmora-calc gives the expected report"
+
+[ "$with_window" = window ] || exit 0
+
+# The window maps once under a private X server. It must not carry an icon of its own (the
+# launcher supplies it), and its WM_CLASS must match the launcher's StartupWMClass so that
+# the menu entry and the running window are grouped.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" \
+  >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.1
+done
+[ -s "$scratch/display" ] || {
+  cat "$scratch/xvfb.log" >&2
+  fail "Xvfb did not start"
+}
+DISPLAY=":$(head -n 1 "$scratch/display")"
+export DISPLAY
+unset WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$bin/pellmora" >"$scratch/window.log" 2>&1 &
+window_pid=$!
+pids+=("$window_pid")
+window_id=
+for _ in $(seq 300); do
+  window_id="$(xdotool search --onlyvisible --pid "$window_pid" --name '^Form1$' 2>/dev/null |
+    head -n 1)" || true
+  [ -n "$window_id" ] && break
+  kill -0 "$window_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$window_id" ] || {
+  cat "$scratch/window.log" >&2
+  fail "installed pellmora mapped no window titled Form1"
+}
+echo "installed pellmora mapped window $window_id titled Form1"
+
+icon="$(xprop -id "$window_id" _NET_WM_ICON)"
+echo "$icon"
+grep -q 'not found' <<<"$icon" || fail "the window sets an icon of its own"
+wm_class="$(xprop -id "$window_id" WM_CLASS)"
+startup_class="$(sed -n 's/^StartupWMClass=//p' "$root/$desktop_entry")"
+echo "$wm_class"
+grep -qF "\"$startup_class\"" <<<"$wm_class" ||
+  fail "$wm_class does not match StartupWMClass=$startup_class"
+
+kill "$window_pid"
+status=0
+wait "$window_pid" || status=$?
+# Ended by the signal (128 + SIGTERM) or by a handler that exits cleanly.
+[ "$status" -eq 143 ] || [ "$status" -eq 0 ] || fail "pellmora ended with status $status"
+echo "installed pellmora closed"
