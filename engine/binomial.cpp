@@ -1,6 +1,6 @@
 #include "binomial.hpp"
 
-#include <boost/math/special_functions/beta.hpp>
+#include "large_n.hpp"
 
 #include <cmath>
 #include <limits>
@@ -58,8 +58,8 @@ double UpperTailSum(double p, std::int32_t n, std::int32_t x) {
   return s;
 }
 
-// The edge cases below give the values the direct sums give; the incomplete beta
-// function is only asked for 0 < x < n and 0 < p < 1, where it has no domain error.
+// The edge cases give the values the direct sums give; the continued fraction is only
+// asked for 0 < p < 1 and a tail that is not a single term.
 double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {
   if (std::isnan(p)) {
     return std::numeric_limits<double>::quiet_NaN();
@@ -70,9 +70,10 @@ double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {
   if (p >= 1.0) {
     return 0.0;
   }
-  // Prob(Sn <= x) = I_(1-p)(n - x, x + 1) = 1 - I_p(x + 1, n - x), taken as the
-  // complement inside Boost so that no cancellation happens here.
-  return boost::math::ibetac(static_cast<double>(x) + 1.0, static_cast<double>(n - x), p);
+  if (x == 0) {
+    return static_cast<double>(LargeN::BinomialPmf(0, n, p, 1.0L - p));
+  }
+  return LargeN::LowerTail(p, n, x);
 }
 
 double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
@@ -85,8 +86,10 @@ double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
   if (p <= 0.0) {
     return 0.0;
   }
-  // Prob(Sn >= x) = I_p(x, n - x + 1).
-  return boost::math::ibeta(static_cast<double>(x), static_cast<double>(n - x) + 1.0, p);
+  if (x == n) {
+    return static_cast<double>(LargeN::BinomialPmf(n, n, p, 1.0L - p));
+  }
+  return LargeN::UpperTail(p, n, x);
 }
 
 double LowerTail(double p, std::int32_t n, std::int32_t x) {

@@ -19,11 +19,15 @@ double UpperTailSum(double p, std::int32_t n, std::int32_t x);  // k = n ... x
 inline constexpr std::int32_t kMaxDirectN = 1029;
 
 // Prob(Sn <= x) and Prob(Sn >= x) for 1 <= n, 0 <= x <= n, 0 <= p <= 1 or NaN p.
-// The direct sums up to kMaxDirectN, the regularized incomplete beta function above.
+// The direct sums up to kMaxDirectN, the regularized incomplete beta function above:
+// each tail within about 1e-13 relative for every n up to 2^31 - 1.
 double LowerTail(double p, std::int32_t n, std::int32_t x);
 double UpperTail(double p, std::int32_t n, std::int32_t x);
 
-// The incomplete beta path alone, for any n; used above kMaxDirectN and by tests.
+// The incomplete beta path alone, for any n; used above kMaxDirectN and by tests. It is
+// evaluated in extended precision by its continued fraction (Boost.Math's Lentz
+// evaluator) times an accurately computed binomial term: Boost's own ibeta loses up to
+// 3e-11 relative for n near 2^31, where its power terms cancel in long double.
 double LowerTailBeta(double p, std::int32_t n, std::int32_t x);
 double UpperTailBeta(double p, std::int32_t n, std::int32_t x);
 

@@ -1,4 +1,5 @@
 #include "binomial.hpp"
+#include "large_n.hpp"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,25 @@ TEST(Tails, LargeNIsFiniteAndSymmetric) {
   const double lower = LowerTail(0.5, 1030, 515);
   EXPECT_TRUE(std::isfinite(lower));
   EXPECT_NEAR(lower, UpperTail(0.5, 1030, 515), 1e-15);
+}
+
+TEST(Tails, FractionConvergesQuicklyAtTheWorstInputs) {
+  // The continued fraction takes the most steps at the mean for the largest n, about
+  // sqrt(n) / 7; the evaluator's cap of ten million steps must stay far away.
+  const int n = 2147483647;
+  for (const double p : {0.5, 0.3, 1e-6, 1.0 - 1e-6}) {
+    const auto mean = static_cast<int>(p * n);
+    for (const int x : {mean - 1, mean, mean + 1}) {
+      SCOPED_TRACE(testing::Message() << "p=" << p << " x=" << x);
+      const double lower = LowerTail(p, n, x);
+      EXPECT_LT(LargeN::LastFractionTerms(), 20000u);
+      const double upper = UpperTail(p, n, x);
+      EXPECT_LT(LargeN::LastFractionTerms(), 20000u);
+      // Both tails include x, so they add to 1 + Prob(Sn = x).
+      const double pmf = static_cast<double>(LargeN::BinomialPmf(x, n, p, 1.0L - p));
+      EXPECT_NEAR(lower + upper, 1.0 + pmf, 4 * kEps);
+    }
+  }
 }
 
 TEST(Tails, NaNPropagates) {

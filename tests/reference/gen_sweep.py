@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+# The accuracy sweep: random requests over the whole input range, with 50-digit reference
+# tails (tail_reference.py) and the report lines those references print as.
+# Rerun from this folder:  /usr/bin/python3 gen_sweep.py > sweep_cases.txt
+# Needs Debian's python3-mpmath (python3-gmpy2 makes it faster). Deterministic (fixed
+# seed, results kept in case order); under a minute on 15 cores.
+
+import math
+import multiprocessing
+import random
+import sys
+import time
+
+sys.dont_write_bytecode = True
+
+import gen_engine_table  # noqa: E402
+import tail_reference as ref  # noqa: E402
+
+CASES = 12000
+SEED = 1030
+N_MAX = 2**31 - 1
+EDGE_N = [1, 2, 3, 1029, 1030, 1031, N_MAX - 1, N_MAX]
+# As people type them, in forms the window's reader and Python's float() agree on.
+TYPED_P = ['0.5', '0.3', '0.05', '.25', '1e-7', '0.999999999999', '0.1', '0.01', '0.001', '0.2',
+           '0.75', '0.9', '0.99', '0.999', '1e-6', '1e-12', '0.000001', '2.5e-3', '5e-1', '+0.5',
+           '0.50', '0.125', '0.7', '1E-4', '0.6', '.5', '0.999999', '0.0001', '1e-9', '3e-10',
+           '1', '0', '1.0', '0.0', '0.33', '0.123456789', '0.9999999999999', '1e-13', '0.95',
+           '1e-300', '1e-310', '4.9e-324']
+
+
+def pick_p(rng):
+    kind = rng.random()
+    if kind < 0.30:
+        return rng.choice(TYPED_P)
+    if kind < 0.50:
+        digits = rng.randint(1, 4)
+        return '0.%0*d' % (digits, rng.randint(1, 10**digits - 1))
+    if kind < 0.65:
+        return repr(rng.random())
+    if kind < 0.85:
+        small = 10**rng.uniform(-15, -1)
+        return repr(small if rng.random() < 0.5 else 1 - small)
+    if kind < 0.95:
+        near = 10**rng.uniform(-16, -12)
+        return '%.3g' % near if rng.random() < 0.5 else repr(1 - near)
+    return '%.2e' % 10**rng.uniform(-320, -15)
+
+
+def pick_x(rng, p, n):
+    mean, sd = n * p, math.sqrt(n * p * (1 - p))
+    kind = rng.random()
+    if kind < 0.35:
+        x = round(mean + rng.uniform(-4, 4) * sd)
+    elif kind < 0.65:
+        x = gen_engine_table.tail_x(p, n, rng.uniform(1, 330), rng.random() < 0.5)
+        if x is None:
+            x = rng.choice((0, n))
+    elif kind < 0.89:
+        x = rng.choice((0, 0, n, n, 1, n - 1))
+    else:
+        x = rng.randint(0, n)
+    return min(n, max(0, x))
+
+
+def cases():
+    rng = random.Random(SEED)
+    seen = set()
+    while len(seen) < CASES:
+        if rng.random() < 0.03:
+            n = rng.choice(EDGE_N)
+        else:
+            n = min(N_MAX, max(1, round(math.exp(rng.uniform(0, math.log(N_MAX))))))
+        p_text = pick_p(rng)
+        case = p_text, n, pick_x(rng, float(p_text), n)
+        if case not in seen:
+            seen.add(case)
+            yield case
+
+
+def cost(case):
+    p_text, n, _ = case
+    p = float(p_text)
+    return n * p * (1 - p)
+
+
+def compute(indexed):
+    index, (p_text, n, x) = indexed
+    lower, upper = ref.tails(float(p_text), n, x)
+    return index, lower, upper
+
+
+def line(case, lower, upper):
+    p_text, n, x = case
+    p = float(p_text)
+    flags = ''.join(flag for flag, on in (('p', ref.is_15_digit_tie(p)),
+                                          ('l', ref.near_seventh_decimal_tie(lower)),
+                                          ('u', ref.near_seventh_decimal_tie(upper))) if on)
+    return '\t'.join([
+        p_text, str(n), str(x), p.hex(), ref.ref_text(lower), ref.ref_text(upper), flags or '-',
+        'p = ' + ref.write_general(p), 'n = %d' % n,
+        'Prob(Sn <= %d) = %s' % (x, ref.write_fixed(float(lower))),
+        'Prob(Sn >= %d) = %s' % (x, ref.write_fixed(float(upper)))])
+
+
+def main():
+    start = time.time()
+    all_cases = list(cases())
+    order = sorted(range(len(all_cases)), key=lambda i: -cost(all_cases[i]))
+    results = [None] * len(all_cases)
+    with multiprocessing.Pool() as pool:
+        for index, lower, upper in pool.imap_unordered(
+                compute, ((i, all_cases[i]) for i in order), chunksize=1):
+            results[index] = (lower, upper)
+    print('# Sweep requests, one per line, tab-separated: p as typed, n, x, p(hex), 25-digit')
+    print('# Prob(Sn <= x) and Prob(Sn >= x), flags (p: p is a 15-digit tie; l, u: that tail')
+    print('# is within 1e-9 of a seventh-decimal tie; - none), then the expected p, n, lower and')
+    print('# upper report lines. Made by gen_sweep.py; do not edit.')
+    for case, (lower, upper) in zip(all_cases, results):
+        print(line(case, lower, upper))
+    print('%d cases in %.0f s on %d processes' % (len(all_cases), time.time() - start,
+                                                  multiprocessing.cpu_count()), file=sys.stderr)
+
+
+if __name__ == '__main__':
+    main()

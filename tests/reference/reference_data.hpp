@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Pellmora::Reference {
+
+// One request and its reference tails, as written by the generators in this folder.
+struct TailCase {
+  std::string pText;  // as a user would type it
+  double p = 0.0;     // the double pText reads as, from its hex form
+  std::int32_t n = 0;
+  std::int32_t x = 0;
+  long double lower = 0.0L;  // Prob(Sn <= x)
+  long double upper = 0.0L;  // Prob(Sn >= x)
+};
+
+// A sweep request with the report lines its reference tails print as. A flagged line
+// depends on digits the tolerance cannot pin: a p that is an exact 15-digit tie, or a
+// tail within 1e-9 of a seventh-decimal tie.
+struct SweepCase : TailCase {
+  bool pTie = false;
+  bool lowerTie = false;
+  bool upperTie = false;
+  std::string pLine;
+  std::string nLine;
+  std::string lowerLine;
+  std::string upperLine;
+};
+
+// "p-hex n x lower upper p-text" per line; '#' lines are comments.
+std::vector<TailCase> ReadTailTable(const std::string& fileName);
+// Tab-separated: p-text n x p-hex lower upper flags p-line n-line lower-line upper-line.
+std::vector<SweepCase> ReadSweep(const std::string& fileName);
+
+// "p = <text> (<hex>), n = <n>, x = <x>" for failure messages.
+std::string Describe(const TailCase& c);
+
+}  // namespace Pellmora::Reference

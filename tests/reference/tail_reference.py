@@ -1,0 +1,143 @@
+# Shared by the generators in this folder: binomial tails in high precision and the
+# report writers, written independently of the engine and of the C++ writers.
+# Not run by itself; see gen_engine_table.py and gen_sweep.py.
+
+import math
+from decimal import ROUND_HALF_UP, Decimal
+
+import mpmath
+from mpmath import mp, mpf
+
+mp.dps = 50
+# Relative size of the neglected rest of a tail; far below the 25 digits written.
+_REST = mpf(10) ** -40
+# The start term goes through log-gamma of numbers up to 2^31, so its logarithm
+# needs about 11 digits more than the result.
+_START_DPS = 75
+
+
+def log_pmf(p, n, k):
+    """Natural log of the binomial pmf in double precision, for choosing x only."""
+    if p == 0.0:
+        return 0.0 if k == 0 else -math.inf
+    if p == 1.0:
+        return 0.0 if k == n else -math.inf
+    return (math.lgamma(n + 1) - math.lgamma(k + 1) - math.lgamma(n - k + 1) +
+            k * math.log(p) + (n - k) * math.log1p(-p))
+
+
+def _start_term(P, n, k):
+    with mp.workdps(_START_DPS):
+        lp = (mp.loggamma(n + 1) - mp.loggamma(k + 1) - mp.loggamma(n - k + 1) +
+              k * mp.log(P) + (n - k) * mp.log1p(-P))
+        return +mp.exp(lp)
+
+
+def _sum_down(t, k, n, q_over_p):
+    """Sum of pmf(j) for j = k, k-1, ..., 0 given t = pmf(k); the terms must not rise."""
+    s = mpf(0)
+    while True:
+        s += t
+        if k == 0:
+            return s
+        rho = q_over_p * k / (n - k + 1)  # pmf(k-1) / pmf(k), falling with k
+        t = t * rho
+        k -= 1
+        if rho < 1 and t / (1 - rho) < _REST * s:
+            return s + t
+
+
+def _sum_up(t, k, n, p_over_q):
+    """Sum of pmf(j) for j = k, k+1, ..., n given t = pmf(k); the terms must not rise."""
+    s = mpf(0)
+    while True:
+        s += t
+        if k == n:
+            return s
+        rho = p_over_q * (n - k) / (k + 1)  # pmf(k+1) / pmf(k), falling as k grows
+        t = t * rho
+        k += 1
+        if rho < 1 and t / (1 - rho) < _REST * s:
+            return s + t
+
+
+def tails(p, n, x):
+    """(Prob(Sn <= x), Prob(Sn >= x)) as mpf for the double p, by summing the pmf.
+
+    Each side of x is summed directly where its terms fall away from x; a side whose
+    terms would first rise is taken as the complement, which is then at least about 1/2
+    (x lies beyond the median), so nothing cancels."""
+    if p == 0.0:
+        return mpf(1), mpf(1 if x == 0 else 0)
+    if p == 1.0:
+        return mpf(1 if x == n else 0), mpf(1)
+    P = mpf(p)  # exact
+    Q = 1 - P
+    pmf_x = _start_term(P, n, x)
+    mode = (n + 1) * P  # pmf(k) >= pmf(k-1) exactly when k <= mode
+    below = above = None
+    if x == 0:
+        below = mpf(0)
+    elif x - 1 <= mode:
+        below = _sum_down(pmf_x * (Q / P) * x / (n - x + 1), x - 1, n, Q / P)
+    if x == n:
+        above = mpf(0)
+    elif x + 1 >= mode - 1:
+        above = _sum_up(pmf_x * (P / Q) * (n - x) / (x + 1), x + 1, n, P / Q)
+    if below is None:
+        below = 1 - pmf_x - above
+    elif above is None:
+        above = 1 - pmf_x - below
+    else:
+        total = below + pmf_x + above
+        assert abs(total - 1) < mpf(10) ** -35, (p, n, x, total)
+    return below + pmf_x, above + pmf_x
+
+
+def ref_text(v):
+    """25 significant digits, enough to pin the double and measure its error."""
+    return mpmath.nstr(v, 25, min_fixed=1, max_fixed=0)
+
+
+def _digits15(value):
+    """(15 significant digits, decimal exponent of the first) of a positive double."""
+    text = '%.14e' % value  # correctly rounded from the exact binary value
+    mantissa, exponent = text.split('e')
+    return mantissa.replace('.', ''), int(exponent)
+
+
+def write_general(value):
+    if value == 0.0:
+        return '0'
+    digits, e = _digits15(abs(value))
+    digits = digits.rstrip('0')
+    sign = '-' if value < 0 else ''
+    if -5 < e < 15:
+        d = Decimal((0, tuple(int(c) for c in digits), e - len(digits) + 1))
+        return sign + format(d, 'f')
+    text = digits[0] + ('.' + digits[1:] if len(digits) > 1 else '')
+    return '%s%sE%s%02d' % (sign, text, '-' if e < 0 else '+', abs(e))
+
+
+def write_fixed(value):
+    """Seven decimals of a non-negative double: 15 digits first, then half away from zero."""
+    if value == 0.0:
+        return '0.0000000'
+    digits, e = _digits15(value)
+    d = Decimal((0, tuple(int(c) for c in digits), e - 14))
+    return format(d.quantize(Decimal('1e-7'), rounding=ROUND_HALF_UP), 'f')
+
+
+def is_15_digit_tie(value):
+    """The exact binary value lies half-way between two 15-digit decimals."""
+    if value == 0.0:
+        return False
+    exact = Decimal(abs(value))
+    step = Decimal(1).scaleb(exact.adjusted() - 14)
+    return (exact / step) % 1 == Decimal('0.5')
+
+
+def near_seventh_decimal_tie(v):
+    """v (mpf) within 1e-9 of a number half-way between two seventh decimals."""
+    y = v * 10 ** 7
+    return abs(y - mp.floor(y) - mpf('0.5')) < mpf('0.01')
