@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Takes the picture of the window after one Calc with the defaults, under Xvfb.
+#   screenshot.sh PELLMORA_BINARY OUTPUT.png
+# Without a window manager the window has no frame: the picture shows its client area.
+set -euo pipefail
+binary=$1
+output=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xvfb_session.sh
+. "$here/xvfb_session.sh"
+
+ensure_commands Xvfb:xvfb xdotool:xdotool import:imagemagick
+fc-list | grep -q IPAGothic || install_packages fonts-ipafont-gothic
+start_xvfb
+start_pellmora "$binary"
+wait_for 30 find_form1 || { echo "no Form1 window appeared" >&2; exit 1; }
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" 465 102 click 1
+# Off the button, so that it is not drawn hovered.
+xdotool mousemove --window "$window" 700 500
+sleep 1
+mkdir -p "$(dirname "$output")"
+import -window "$window" "$output"
+xdotool mousemove --window "$window" 623 102 click 1
+wait "$app_pid"
+echo "wrote $output"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "calc_request.hpp"
+
+#include <QDialog>
+
+#include <string>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace Pellmora {
+
+// The calculator's one window. Each control's object name is its field name, so tests and
+// tools can find it with findChild.
+class Form1 : public QDialog, private WindowOperations {
+  Q_OBJECT
+
+ public:
+  explicit Form1(QWidget* parent = nullptr);
+  ~Form1() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void InitializeComponent();
+
+  void buttonOK_Click();
+  void buttonCopy_Click();
+  void buttonExit_Click();
+
+  void SetStatusText(const std::string& text) override;
+  void RepaintNow() override;
+  void ProcessPendingEvents() override;
+  std::string ReadFieldText(InputField field) override;
+  void ShowMessage(const std::string& text) override;
+  std::string ReadLogText() override;
+  void ReplaceLogText(const std::string& text) override;
+  void AppendToLog(const std::string& text) override;
+  void FocusLogAndScrollToCaret() override;
+  void FocusExit() override;
+
+  const NumberFormat numberFormat_;
+
+  QLineEdit* textBox1 = nullptr;
+  QLabel* label1 = nullptr;
+  QPushButton* buttonCopy = nullptr;
+  QPlainTextEdit* richTextBox1 = nullptr;
+  QPushButton* buttonExit = nullptr;
+  QPushButton* buttonOK = nullptr;
+  QLineEdit* textBoxX = nullptr;
+  QLineEdit* textBoxN = nullptr;
+  QLabel* label3 = nullptr;
+  QLabel* label2 = nullptr;
+  QLabel* labelMsg = nullptr;
+};
+
+}  // namespace Pellmora

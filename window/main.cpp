@@ -1,0 +1,24 @@
+#include "form1.hpp"
+#include "startup.hpp"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  if (!Pellmora::DisplayNamed()) {
+    std::fputs(Pellmora::kNoDisplayMessage, stderr);
+    return Pellmora::kExitNoDisplay;
+  }
+  // The program takes no arguments: Qt sees the program name only.
+  char programName[] = "pellmora";
+  char* qtArgv[] = {argc > 0 ? argv[0] : programName, nullptr};
+  int qtArgc = 1;
+  const auto application = Pellmora::StartApplication(qtArgc, qtArgv);
+  Pellmora::InstallFontSubstitutions();
+  {
+    Pellmora::Form1 form;
+    form.exec();
+  }
+  return 0;
+}

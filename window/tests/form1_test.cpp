@@ -1,0 +1,478 @@
+#include "form1.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRawFont>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Pellmora::Form1;
+
+const QString kInitial = QString::fromUtf8("値を設定してCalcボタンをクリック");
+const QString kBusy = QString::fromUtf8("計算中です。");
+const QString kFinished = QString::fromUtf8("計算を終了しました。");
+
+// Report blocks with the result lines of the reference table for the Calc request.
+const QString kDefaultsBlock =
+    QStringLiteral("\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n");
+const QString kBlock0_3_20_7 =
+    QStringLiteral("\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n");
+
+struct ShownMessage {
+  QString text;
+  QString title;
+  Qt::TextFormat format;
+  QMessageBox::Icon icon;
+  QList<QAbstractButton*>::size_type buttonCount;
+  QString buttonText;
+};
+
+// While it lives, answers every message box that opens with a click on its button, as a
+// user would, and keeps what each one showed.
+class MessageCatcher {
+ public:
+  MessageCatcher() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+    timer_.start(5);
+  }
+
+  const std::vector<ShownMessage>& messages() const { return messages_; }
+
+ private:
+  void Answer() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) {
+      return;
+    }
+    const QList<QAbstractButton*> buttons = box->buttons();
+    messages_.push_back({box->text(), box->windowTitle(), box->textFormat(), box->icon(),
+                         buttons.size(), buttons.isEmpty() ? QString() : buttons.front()->text()});
+    if (!buttons.isEmpty()) {
+      QTest::mouseClick(buttons.front(), Qt::LeftButton);
+    } else {
+      box->done(0);
+    }
+  }
+
+  QTimer timer_;
+  std::vector<ShownMessage> messages_;
+};
+
+class Form1Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    Find(labelMsg, "labelMsg");
+    Find(label1, "label1");
+    Find(textBox1, "textBox1");
+    Find(buttonOK, "buttonOK");
+    Find(buttonExit, "buttonExit");
+    Find(textBoxN, "textBoxN");
+    Find(label2, "label2");
+    Find(buttonCopy, "buttonCopy");
+    Find(textBoxX, "textBoxX");
+    Find(label3, "label3");
+    Find(richTextBox1, "richTextBox1");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+
+  template <typename Control>
+  void Find(Control*& control, const char* name) {
+    control = form.findChild<Control*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(control, nullptr) << name;
+  }
+
+  static QWidget* Focused() { return QApplication::focusWidget(); }
+
+  // Replaces a field's text the way a user does: select all, then type.
+  static void Type(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+  }
+
+  Form1 form;
+  QLabel* labelMsg = nullptr;
+  QLabel* label1 = nullptr;
+  QLineEdit* textBox1 = nullptr;
+  QPushButton* buttonOK = nullptr;
+  QPushButton* buttonExit = nullptr;
+  QLineEdit* textBoxN = nullptr;
+  QLabel* label2 = nullptr;
+  QPushButton* buttonCopy = nullptr;
+  QLineEdit* textBoxX = nullptr;
+  QLabel* label3 = nullptr;
+  QPlainTextEdit* richTextBox1 = nullptr;
+};
+
+TEST_F(Form1Test, OpensWithTheDefaultsTheInitialStatusAndTheFocusInP) {
+  EXPECT_EQ(form.windowTitle(), "Form1");
+  EXPECT_EQ(form.size(), QSize(707, 504));
+  EXPECT_EQ(labelMsg->text(), kInitial);
+  EXPECT_EQ(textBox1->text(), "0.5");
+  EXPECT_EQ(textBoxN->text(), "10");
+  EXPECT_EQ(textBoxX->text(), "5");
+  EXPECT_EQ(richTextBox1->toPlainText(), "");
+  EXPECT_FALSE(richTextBox1->isReadOnly());
+  EXPECT_EQ(Focused(), textBox1);
+}
+
+TEST_F(Form1Test, ControlsHaveTheirDesignPlaceFontAndText) {
+  struct Expected {
+    const char* name;
+    const char* className;
+    QRect geometry;  // of a label, only the top-left corner: it sizes itself to its text
+    bool autoSized;
+    qreal points;  // 0: the window's default font
+    QString text;
+  };
+  const Expected expected[] = {
+      {"labelMsg", "QLabel", {71, 26, 315, 24}, true, 14.25, kInitial},
+      {"label1", "QLabel", {150, 63, 48, 24}, true, 13.8, "p = "},
+      {"textBox1", "QLineEdit", {192, 63, 132, 30}, false, 13.8, "0.5"},
+      {"buttonOK", "QPushButton", {415, 88, 100, 29}, false, 0, "Calc"},
+      {"buttonExit", "QPushButton", {573, 88, 100, 29}, false, 0, "Exit"},
+      {"textBoxN", "QLineEdit", {192, 109, 132, 31}, false, 14.25, "10"},
+      {"label2", "QLabel", {151, 112, 48, 24}, true, 14.25, "n = "},
+      {"buttonCopy", "QPushButton", {491, 154, 100, 29}, false, 0, "Copy"},
+      {"textBoxX", "QLineEdit", {192, 166, 132, 31}, false, 14.25, "5"},
+      {"label3", "QLabel", {151, 169, 47, 24}, true, 14.25, "x = "},
+      {"richTextBox1", "QPlainTextEdit", {75, 251, 567, 204}, false, 0, ""},
+  };
+  for (const Expected& control : expected) {
+    SCOPED_TRACE(control.name);
+    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(control.name));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_STREQ(widget->metaObject()->className(), control.className);
+    EXPECT_EQ(widget->pos(), control.geometry.topLeft());
+    EXPECT_EQ(widget->size(), control.autoSized ? widget->sizeHint() : control.geometry.size());
+    if (control.points > 0) {
+      EXPECT_EQ(widget->font().family(), "MS UI Gothic");
+      // Stored and read back, never computed: equal to the bit.
+      EXPECT_EQ(widget->font().pointSizeF(), control.points);
+      EXPECT_FALSE(widget->font().bold());
+      EXPECT_FALSE(widget->font().italic());
+    } else {
+      EXPECT_FALSE(widget->testAttribute(Qt::WA_SetFont));
+    }
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      text = label->text();
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+      text = field->text();
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      text = button->text();
+    } else if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) {
+      text = log->toPlainText();
+    }
+    EXPECT_EQ(text, control.text);
+  }
+
+  // Stacking runs from the back to the front: the first control added is frontmost.
+  QStringList stacking;
+  for (QObject* child : form.children()) {
+    if (child->isWidgetType() && !child->objectName().isEmpty()) {
+      stacking.prepend(child->objectName());
+    }
+  }
+  EXPECT_EQ(stacking,
+            QStringList({"textBox1", "label1", "buttonCopy", "richTextBox1", "buttonExit",
+                         "buttonOK", "textBoxX", "textBoxN", "label3", "label2", "labelMsg"}));
+}
+
+TEST_F(Form1Test, StatusLabelFitsEachStatusText) {
+  MessageCatcher catcher;
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(labelMsg->text(), kFinished);
+  EXPECT_EQ(labelMsg->size(), labelMsg->sizeHint());
+  Type(textBox1, "2");
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(labelMsg->text(), kBusy);
+  EXPECT_EQ(labelMsg->size(), labelMsg->sizeHint());
+  EXPECT_EQ(labelMsg->pos(), QPoint(71, 26));
+}
+
+TEST_F(Form1Test, TabWalksFieldsButtonsAndLogInOrder) {
+  ASSERT_EQ(Focused(), textBox1);
+  const std::vector<QWidget*> forward = {textBoxN,   textBoxX,     buttonOK, buttonCopy,
+                                         buttonExit, richTextBox1, textBox1};
+  for (QWidget* next : forward) {
+    QTest::keyClick(Focused(), Qt::Key_Tab);
+    EXPECT_EQ(Focused(), next) << next->objectName().toStdString();
+  }
+  QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), richTextBox1);
+  QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), buttonExit);
+}
+
+TEST_F(Form1Test, ReturnAndEscapeDoNothingInFieldsAndLog) {
+  MessageCatcher catcher;
+  for (QPushButton* button : {buttonOK, buttonCopy, buttonExit}) {
+    EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+    EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+  }
+  for (QLineEdit* field : {textBox1, textBoxN, textBoxX}) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(field, Qt::Key_Escape);
+  }
+  richTextBox1->setFocus();
+  QTest::keyClick(richTextBox1, Qt::Key_Escape);
+
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(richTextBox1->toPlainText(), "");
+  EXPECT_EQ(labelMsg->text(), kInitial);
+  EXPECT_TRUE(catcher.messages().empty());
+  EXPECT_EQ(textBox1->text(), "0.5");
+  EXPECT_EQ(textBoxN->text(), "10");
+  EXPECT_EQ(textBoxX->text(), "5");
+}
+
+TEST_F(Form1Test, ReturnPressesTheFocusedButton) {
+  MessageCatcher catcher;
+  buttonOK->setFocus();
+  QTest::keyClick(buttonOK, Qt::Key_Return);
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock);
+
+  buttonCopy->setFocus();
+  QTest::keyClick(buttonCopy, Qt::Key_Return);
+  ASSERT_EQ(catcher.messages().size(), 1U);
+  EXPECT_EQ(catcher.messages()[0].text, "Copied on the clipboard.");
+
+  buttonExit->setFocus();
+  QTest::keyClick(buttonExit, Qt::Key_Return);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(Form1Test, CalcWithTheDefaultsShowsBusyThenWritesTheBlockAndFocusesExit) {
+  // Runs in the request's one pass over pending events, before anything is computed.
+  QString statusWhilePending;
+  QString logWhilePending = QStringLiteral("never ran");
+  QTimer::singleShot(0, &form, [&] {
+    statusWhilePending = labelMsg->text();
+    logWhilePending = richTextBox1->toPlainText();
+  });
+  MessageCatcher catcher;
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+
+  EXPECT_EQ(statusWhilePending, kBusy);
+  EXPECT_EQ(logWhilePending, "");
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock);
+  EXPECT_EQ(labelMsg->text(), kFinished);
+  EXPECT_EQ(Focused(), buttonExit);
+  EXPECT_TRUE(richTextBox1->textCursor().atEnd());
+  EXPECT_TRUE(catcher.messages().empty());
+}
+
+TEST_F(Form1Test, CalcQueuedBeforeTheBusyStepRunsInsideIt) {
+  bool queued = true;
+  QTimer::singleShot(0, &form, [&] {
+    if (queued) {
+      queued = false;
+      QTest::mouseClick(buttonOK, Qt::LeftButton);
+    }
+  });
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock + kDefaultsBlock);
+  EXPECT_EQ(labelMsg->text(), kFinished);
+}
+
+TEST_F(Form1Test, LaterBlocksFollowAfterOneEmptyLineAndUserEditsStay) {
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(richTextBox1->toPlainText(), kDefaultsBlock + kDefaultsBlock);
+
+  // The user writes at the start of the log and leaves a selection in its middle.
+  richTextBox1->setFocus();
+  QTest::keyClick(richTextBox1, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(richTextBox1, "note");
+  QTextCursor selection = richTextBox1->textCursor();
+  selection.setPosition(8);
+  selection.setPosition(14, QTextCursor::KeepAnchor);
+  richTextBox1->setTextCursor(selection);
+
+  Type(textBox1, "0.3");
+  Type(textBoxN, "20");
+  Type(textBoxX, "7");
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(richTextBox1->toPlainText(), "note" + kDefaultsBlock + kDefaultsBlock + kBlock0_3_20_7);
+  EXPECT_TRUE(richTextBox1->textCursor().atEnd());
+  EXPECT_FALSE(richTextBox1->textCursor().hasSelection());
+}
+
+TEST_F(Form1Test, CalcScrollsTheLogToItsNewestLines) {
+  QString earlier;
+  for (int line = 1; line <= 200; ++line) {
+    earlier += QStringLiteral("line %1\n").arg(line);
+  }
+  richTextBox1->setPlainText(earlier);
+  richTextBox1->verticalScrollBar()->setValue(0);
+
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(richTextBox1->toPlainText(), earlier + kDefaultsBlock);
+  EXPECT_TRUE(richTextBox1->textCursor().atEnd());
+  EXPECT_GT(richTextBox1->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(richTextBox1->viewport()->rect().contains(richTextBox1->cursorRect()));
+}
+
+TEST_F(Form1Test, RejectedInputShowsItsMessageAndChangesNothing) {
+  struct Case {
+    QString p, n, x, message;
+  };
+  const Case cases[] = {
+      {"1.5", "10", "5", "Invalid value for p...p = 1.5"},
+      {"0.5", "0", "5", "Invalid value for n...n = 0"},
+      {"0.5", "10", "11", "Invalid value for x...x = 11"},
+      {"2", "0", "-1", "Invalid value for p...p = 2"},
+      {"0.5", "10", "-1", "Invalid value for x...x = -1"},
+      // Echoed text is shown as typed, never as markup.
+      {"<b>2</b>", "10", "5", "Invalid value for p...p = <b>2</b>"},
+  };
+  const QString earlier = QStringLiteral("kept by the user\n") + kDefaultsBlock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    richTextBox1->setPlainText(earlier);
+    Type(textBox1, c.p);
+    Type(textBoxN, c.n);
+    Type(textBoxX, c.x);
+    MessageCatcher catcher;
+    QTest::mouseClick(buttonOK, Qt::LeftButton);
+
+    ASSERT_EQ(catcher.messages().size(), 1U);
+    const ShownMessage& shown = catcher.messages()[0];
+    EXPECT_EQ(shown.text, c.message);
+    EXPECT_EQ(shown.title, "");
+    EXPECT_EQ(shown.format, Qt::PlainText);
+    EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(shown.buttonCount, 1);
+    EXPECT_EQ(shown.buttonText, "OK");
+    EXPECT_EQ(richTextBox1->toPlainText(), earlier);
+    EXPECT_EQ(labelMsg->text(), kBusy);
+    EXPECT_EQ(textBox1->text(), c.p);
+    EXPECT_EQ(textBoxN->text(), c.n);
+    EXPECT_EQ(textBoxX->text(), c.x);
+  }
+}
+
+TEST_F(Form1Test, CopyPutsTheWholeLogOnTheClipboardAndSaysSo) {
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  richTextBox1->setFocus();
+  QTest::keyClick(richTextBox1, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(richTextBox1, "typed by the user");
+  const QString log = kDefaultsBlock + "typed by the user";
+  ASSERT_EQ(richTextBox1->toPlainText(), log);
+  QApplication::clipboard()->setText("before");
+
+  MessageCatcher catcher;
+  QTest::mouseClick(buttonCopy, Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text(), log);
+  ASSERT_EQ(catcher.messages().size(), 1U);
+  EXPECT_EQ(catcher.messages()[0].text, "Copied on the clipboard.");
+  EXPECT_EQ(catcher.messages()[0].title, "");
+  EXPECT_EQ(catcher.messages()[0].buttonCount, 1);
+  const QTextCursor cursor = richTextBox1->textCursor();
+  EXPECT_EQ(cursor.selectionStart(), 0);
+  EXPECT_EQ(cursor.selectionEnd(), log.size());
+  EXPECT_EQ(richTextBox1->toPlainText(), log);
+}
+
+TEST_F(Form1Test, CopyOnAnEmptyLogStillSaysSo) {
+  QApplication::clipboard()->setText("before");
+  MessageCatcher catcher;
+  QTest::mouseClick(buttonCopy, Qt::LeftButton);
+  ASSERT_EQ(catcher.messages().size(), 1U);
+  EXPECT_EQ(catcher.messages()[0].text, "Copied on the clipboard.");
+  // Nothing was selected, so nothing was copied.
+  EXPECT_EQ(QApplication::clipboard()->text(), "before");
+}
+
+// Runs the window's modal display as main does, with the given user actions inside it.
+int RunModal(Form1& form, const std::function<void()>& actions) {
+  QTimer::singleShot(0, &form, [&] {
+    form.activateWindow();
+    if (QTest::qWaitForWindowActive(&form)) {
+      actions();
+    }
+  });
+  // Ends a display that the actions failed to end, so a fault fails instead of hanging.
+  QTimer::singleShot(20000, &form, [&] { form.done(-1); });
+  return form.exec();
+}
+
+TEST(Form1ModalDisplay, ExitButtonEndsIt) {
+  Form1 form;
+  const int result = RunModal(
+      form, [&] { QTest::mouseClick(form.findChild<QPushButton*>("buttonExit"), Qt::LeftButton); });
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST(Form1ModalDisplay, CloseBoxEndsIt) {
+  Form1 form;
+  const int result = RunModal(form, [&] {
+    // What the window system sends for the close box.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(form.windowHandle(), &close);
+  });
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST(Form1ModalDisplay, EscapeLeavesItRunning) {
+  Form1 form;
+  bool visibleAfterEscape = false;
+  const int result = RunModal(form, [&] {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::qWait(50);
+    visibleAfterEscape = form.isVisible();
+    QTest::mouseClick(form.findChild<QPushButton*>("buttonExit"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(visibleAfterEscape);
+  EXPECT_EQ(result, QDialog::Rejected);
+}
+
+TEST(Form1Fonts, JapaneseStatusTextsHaveEveryGlyphInTheResolvedFont) {
+  Form1 form;
+  const auto* labelMsg = form.findChild<QLabel*>("labelMsg");
+  ASSERT_NE(labelMsg, nullptr);
+  // The primary font of the label, without Qt's per-character fallback.
+  const QRawFont font = QRawFont::fromFont(labelMsg->font());
+  ASSERT_TRUE(font.isValid());
+  EXPECT_TRUE(QStringList({"IPAGothic", "IPAゴシック", "Noto Sans CJK JP"})
+                  .contains(font.familyName(), Qt::CaseInsensitive))
+      << font.familyName().toStdString();
+  for (const QString& text : {kInitial, kBusy, kFinished}) {
+    SCOPED_TRACE(text.toStdString());
+    const QList<quint32> glyphs = font.glyphIndexesForString(text);
+    ASSERT_EQ(glyphs.size(), text.size());
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      EXPECT_NE(glyphs[i], 0U) << "no glyph for " << QString(text[i]).toStdString();
+    }
+  }
+  for (const char* name : {"label1", "label2", "label3", "textBox1", "textBoxN", "textBoxX"}) {
+    const auto* control = form.findChild<QWidget*>(name);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(QRawFont::fromFont(control->font()).familyName(), font.familyName()) << name;
+  }
+}
+
+}  // namespace

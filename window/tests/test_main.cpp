@@ -1,0 +1,18 @@
+#include "startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QtGlobal>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // The expected report texts are written with a full stop for the decimal separator.
+  qputenv("LC_ALL", "C.UTF-8");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication application(argc, argv);
+  Pellmora::InstallFontSubstitutions();
+  return RUN_ALL_TESTS();
+}
