@@ -18,7 +18,7 @@ case "${1:-}" in
     # Fuzz targets are built by clang with other flags; they are checked in their own build.
     run-clang-tidy -p "$build" -quiet -j "$(nproc)" \
       "$root/(engine|calculator|numberformat|console|window)/" >"$build/clang-tidy.log" 2>&1 || {
-      grep -E "(warning|error):" "$build/clang-tidy.log" | sort -u
+      sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E "(warning|error):" | sort -u
       exit 1
     }
     echo "clang-tidy: clean"

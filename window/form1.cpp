@@ -15,6 +15,7 @@
 #include <QTextDocument>
 
 #include <array>
+#include <utility>
 
 namespace Pellmora {
 
@@ -35,6 +36,14 @@ QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 void SetAutoSizedText(QLabel* label, const QString& text) {
   label->setText(text);
   label->adjustSize();
+}
+
+// What toPlainText() makes of text inserted into the document.
+QString AsPlainText(QString text) {
+  text.replace(QChar::Nbsp, QLatin1Char(' '));
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return text;
 }
 
 }  // namespace
@@ -111,6 +120,12 @@ void Form1::InitializeComponent() {
   richTextBox1->setGeometry(75, 251, 567, 204);
   // Tab leaves the log for the next control instead of typing a tab character.
   richTextBox1->setTabChangesFocus(true);
+  // The copy of the log text stays valid only while every change to it is our own.
+  connect(richTextBox1->document(), &QTextDocument::contentsChanged, this, [this] {
+    if (!ownLogEdit_) {
+      logText_.reset();
+    }
+  });
 
   // No accept button: a button that is not focused never takes Return.
   for (QPushButton* button : {buttonOK, buttonCopy, buttonExit}) {
@@ -199,15 +214,49 @@ void Form1::ShowMessage(const std::string& text) {
   box.exec();
 }
 
-std::string Form1::ReadLogText() { return richTextBox1->toPlainText().toStdString(); }
+const QString& Form1::LogText() {
+  if (!logText_) {
+    logText_ = richTextBox1->toPlainText();
+  }
+  return *logText_;
+}
 
-void Form1::ReplaceLogText(const std::string& text) { richTextBox1->setPlainText(ToQt(text)); }
-
-void Form1::AppendToLog(const std::string& text) {
-  // A cursor of its own: the user's caret or selection may stand anywhere in the log.
+void Form1::InsertAtLogEnd(const QString& text) {
+  const bool wasOwnEdit = std::exchange(ownLogEdit_, true);
   QTextCursor end(richTextBox1->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(ToQt(text));
+  end.insertText(text);
+  ownLogEdit_ = wasOwnEdit;
+  if (logText_) {
+    *logText_ += AsPlainText(text);
+  }
+}
+
+std::string Form1::ReadLogText() { return LogText().toStdString(); }
+
+void Form1::ReplaceLogText(const std::string& text) {
+  const QString replacement = ToQt(text);
+  if (!replacement.startsWith(LogText())) {
+    richTextBox1->setPlainText(replacement);
+    return;
+  }
+  // The request only ever adds at the end. Laying out the whole document anew would
+  // cost time in proportion to the log, three times per Calc, so only the new part is
+  // inserted; as after setting the whole text, the caret then stands at the start and
+  // there is nothing to undo.
+  InsertAtLogEnd(replacement.sliced(LogText().size()));
+  richTextBox1->document()->clearUndoRedoStacks();
+  richTextBox1->setTextCursor(QTextCursor(richTextBox1->document()));
+}
+
+void Form1::AppendToLog(const std::string& text) {
+  // The user's caret or selection may stand anywhere in the log: insert at the end
+  // with a cursor of its own, then leave the caret after the text.
+  InsertAtLogEnd(ToQt(text));
+  // A report is never half undone: Ctrl+Z stops at the user's own edits.
+  richTextBox1->document()->clearUndoRedoStacks();
+  QTextCursor end(richTextBox1->document());
+  end.movePosition(QTextCursor::End);
   richTextBox1->setTextCursor(end);
 }
 

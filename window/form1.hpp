@@ -3,7 +3,9 @@
 #include "calc_request.hpp"
 
 #include <QDialog>
+#include <QString>
 
+#include <optional>
 #include <string>
 
 class QKeyEvent;
@@ -44,7 +46,14 @@ class Form1 : public QDialog, private WindowOperations {
   void FocusLogAndScrollToCaret() override;
   void FocusExit() override;
 
+  // The log's text as toPlainText() gives it, kept while only the request edits the log,
+  // so that a Calc on a long log does not convert the whole document six times.
+  const QString& LogText();
+  void InsertAtLogEnd(const QString& text);
+
   const NumberFormat numberFormat_;
+  std::optional<QString> logText_;
+  bool ownLogEdit_ = false;
 
   QLineEdit* textBox1 = nullptr;
   QLabel* label1 = nullptr;

@@ -319,6 +319,32 @@ TEST_F(Form1Test, LaterBlocksFollowAfterOneEmptyLineAndUserEditsStay) {
   EXPECT_FALSE(richTextBox1->textCursor().hasSelection());
 }
 
+TEST_F(Form1Test, EditsBetweenCalcsAreReadAfreshAndReportsCannotBeUndone) {
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  // The user types at the end, including a no-break space, and undoes part of it.
+  richTextBox1->setFocus();
+  QTest::keyClick(richTextBox1, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(richTextBox1, QString::fromUtf8("a\u00A0b"));
+  QTest::keyClick(richTextBox1, Qt::Key_Return);
+  QTest::keyClicks(richTextBox1, "gone");
+  QTest::keyClick(richTextBox1, Qt::Key_Z, Qt::ControlModifier);
+  const QString edited = richTextBox1->toPlainText();
+  ASSERT_TRUE(edited.startsWith(kDefaultsBlock + "a b")) << edited.toStdString();
+  ASSERT_FALSE(edited.contains("gone"));
+
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(richTextBox1->toPlainText(), edited + kDefaultsBlock);
+  // Undo stops at the report: its lines stay whole.
+  richTextBox1->setFocus();
+  QTest::keyClick(richTextBox1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(richTextBox1->toPlainText(), edited + kDefaultsBlock);
+
+  // A log replaced from outside the request is read anew too.
+  richTextBox1->setPlainText("fresh");
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(richTextBox1->toPlainText(), "fresh" + kDefaultsBlock);
+}
+
 TEST_F(Form1Test, CalcScrollsTheLogToItsNewestLines) {
   QString earlier;
   for (int line = 1; line <= 200; ++line) {
