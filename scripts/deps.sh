@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a task needs, only those missing: deps.sh build|run|test
+# Installs the Debian packages a task needs, only those missing: deps.sh build|run|test|bench
 set -euo pipefail
 
 build=(cmake make g++ pkg-config qt6-base-dev libboost-dev libgtest-dev libgmock-dev dpkg-dev file)
 run=(libqt6widgets6 fonts-ipafont-gothic)
 test=(xvfb xauth xdotool xclip x11-utils fonts-noto-cjk clang libclang-rt-14-dev
-      libbenchmark-dev desktop-file-utils appstream man-db librsvg2-bin clang-format clang-tidy)
+      libbenchmark-dev valgrind python3 libx11-dev desktop-file-utils appstream man-db
+      librsvg2-bin clang-format clang-tidy)
+bench=(gnuplot-nox)
 
 wanted=("${build[@]}")
 for task in "$@"; do
@@ -13,7 +15,8 @@ for task in "$@"; do
     build) ;;
     run) wanted+=("${run[@]}") ;;
     test) wanted+=("${run[@]}" "${test[@]}") ;;
-    *) echo "deps.sh: unknown task '$task' (build, run or test)" >&2; exit 2 ;;
+    bench) wanted+=("${run[@]}" "${test[@]}" "${bench[@]}") ;;
+    *) echo "deps.sh: unknown task '$task' (build, run, test or bench)" >&2; exit 2 ;;
   esac
 done
 

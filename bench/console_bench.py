@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Console throughput: request lines through pellmora-calc and through the bare Boost loop.
+
+Both programs get the same lines and must write the same reports (the tails to within one
+unit in the last decimal); each timed run is one process over the whole file, the two
+alternating so that a change in machine load hits both. Writes a JSON summary.
+--smoke: few lines, one run, no timing worth reading.
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+N_MAX = 2147483647
+
+
+def make_lines(path, count, n_min, n_max, seed):
+    with open(path, "w") as out:
+        subprocess.run([sys.executable, str(HERE / "console_lines.py"), str(count), str(n_min),
+                        str(n_max), str(seed)], stdout=out, check=True)
+
+
+def run(program, lines, env, capture=False):
+    with open(lines, "rb") as stdin:
+        start = time.perf_counter()
+        done = subprocess.run([program], stdin=stdin, env=env, check=False,
+                              stdout=subprocess.PIPE if capture else subprocess.DEVNULL)
+        seconds = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit(f"{program} exited with {done.returncode} on {lines}")
+    return seconds, done.stdout
+
+
+def same_reports(a, b):
+    """Equal line by line, except that the tails may differ by one unit in the last decimal."""
+    a_lines, b_lines = a.decode().split("\n"), b.decode().split("\n")
+    if len(a_lines) != len(b_lines):
+        return False
+    for line_a, line_b in zip(a_lines, b_lines):
+        if line_a == line_b:
+            continue
+        head_a, _, value_a = line_a.rpartition(" = ")
+        head_b, _, value_b = line_b.rpartition(" = ")
+        if not head_a.startswith("Prob(") or head_a != head_b:
+            return False
+        if abs(float(value_a) - float(value_b)) > 1.5e-7:
+            return False
+    return True
+
+
+def measure(programs, lines, count, runs, env):
+    outputs = {name: run(path, lines, env, capture=True)[1] for name, path in programs.items()}
+    first_name, first = next(iter(outputs.items()))
+    for name, text in outputs.items():
+        got = text.count(b"\n")
+        if got != 5 * count:
+            sys.exit(f"{name}: expected {5 * count} report lines, got {got}")
+        if not same_reports(text, first):
+            sys.exit(f"{name} and {first_name} write different reports for {lines}")
+    times = {name: [] for name in programs}
+    for _ in range(runs):
+        for name, path in programs.items():
+            times[name].append(run(path, lines, env)[0])
+    return {name: {"lines": count, "runs": t, "median_s": statistics.median(t),
+                   "rate_per_s": count / statistics.median(t)} for name, t in times.items()}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--calc", required=True, help="pellmora-calc")
+    parser.add_argument("--bare", required=True, help="bare_calc")
+    parser.add_argument("--out", required=True, help="JSON summary to write")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--smoke", action="store_true")
+    args = parser.parse_args()
+
+    large, small, runs = (100000, 10000, args.runs) if not args.smoke else (200, 50, 1)
+    env = dict(os.environ, LC_ALL="C")
+    with tempfile.TemporaryDirectory() as tmp:
+        large_lines = Path(tmp) / "large.txt"
+        small_lines = Path(tmp) / "small.txt"
+        make_lines(large_lines, large, 1030, N_MAX, 5)
+        make_lines(small_lines, small, 1, 1029, 6)
+        result = {
+            "large_n": measure({"pellmora-calc": args.calc, "bare": args.bare}, large_lines,
+                               large, runs, env),
+            "small_n": measure({"pellmora-calc": args.calc}, small_lines, small, runs, env),
+        }
+    result["ratio"] = (result["large_n"]["pellmora-calc"]["rate_per_s"] /
+                       result["large_n"]["bare"]["rate_per_s"])
+    Path(args.out).write_text(json.dumps(result, indent=2) + "\n")
+    for group in ("large_n", "small_n"):
+        for name, r in result[group].items():
+            print(f"{group:8} {name:14} {r['rate_per_s']:12.0f} requests/s "
+                  f"(median of {len(r['runs'])} runs over {r['lines']} lines)")
+    print(f"pellmora-calc / bare at n >= 1030: {result['ratio']:.3f}")
+
+
+if __name__ == "__main__":
+    main()

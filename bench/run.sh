@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs every benchmark and writes the figures: the engine (Google Benchmark and callgrind
+# counts), the console and, when it is built, the window; then the budget table and the
+# chart. Results go to BUILD_DIR/results; docs/performance.md and docs/engine-time.png are
+# rewritten from them.
+#   bench/run.sh [--no-docs] [BUILD_DIR]   (a build folder of its own; default build-bench)
+# Exit status 3 when a budget is missed. Takes about ten minutes.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+docs=1
+if [ "${1:-}" = "--no-docs" ]; then
+  docs=0
+  shift
+fi
+dir="$(realpath -m "${1:-$root/build-bench}")"
+results="$dir/results"
+
+"$root/scripts/deps.sh" bench
+cmake -S "$root" -B "$dir" -DPELLMORA_BENCH=ON -DPELLMORA_TESTS=OFF >/dev/null
+cmake --build "$dir" -j "$(nproc)" >/dev/null
+rm -rf "$results"
+mkdir -p "$results/callgrind"
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+load_before="$(load)"
+compiler="$(grep '^CMAKE_CXX_COMPILER:' "$dir/CMakeCache.txt" | cut -d= -f2)"
+
+echo "Engine: Google Benchmark" >&2
+"$dir/bench/engine_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  --benchmark_out_format=json --benchmark_out="$results/engine.json" >/dev/null
+echo "Engine: callgrind instruction counts" >&2
+valgrind --tool=callgrind --callgrind-out-file="$results/callgrind/engine.out" \
+  "$dir/bench/engine_count" >/dev/null 2>"$results/callgrind/valgrind.log"
+
+echo "Console" >&2
+python3 "$root/bench/console_bench.py" --calc "$dir/console/pellmora-calc" \
+  --bare "$dir/bench/bare_calc" --out "$results/console.json"
+
+if [ -x "$dir/window/pellmora" ] && [ -x "$dir/bench/window_click" ]; then
+  echo "Window" >&2
+  python3 "$root/bench/window_bench.py" --window "$dir/window/pellmora" \
+    --bare "$dir/bench/bare_dialog" --launch "$dir/bench/window_launch" \
+    --click "$dir/bench/window_click" --out "$results/window.json"
+fi
+
+cat >"$results/meta.json" <<JSON
+{"date": "$(date -u '+%Y-%m-%d %H:%M UTC')",
+ "commit": "$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)",
+ "cpu": "$(lscpu | sed -n 's/^Model name: *//p' | head -1)",
+ "cores": $(nproc),
+ "compiler": "$("$compiler" --version | head -1)",
+ "build_type": "$(grep '^CMAKE_BUILD_TYPE:' "$dir/CMakeCache.txt" | cut -d= -f2)",
+ "load_before": "$load_before", "load_after": "$(load)"}
+JSON
+
+page=()
+[ "$docs" = 1 ] && page=(--docs "$root/docs/performance.md")
+status=0
+python3 "$root/bench/summarize.py" "$results" "${page[@]}" || status=$?
+gnuplot -e "data='$results/engine-time.dat'; out='$results/engine-time.png'" \
+  "$root/bench/engine-chart.gp"
+[ "$docs" = 1 ] && cp "$results/engine-time.png" "$root/docs/engine-time.png"
+echo "Figures in $results" >&2
+exit "$status"

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Turns the results of bench/run.sh into the chart data and the figures of the docs page.
+
+summarize.py RESULTS_DIR [--docs PAGE]: reads engine.json (Google Benchmark), callgrind/
+(engine_count dumps), console.json, window.json (if present) and meta.json from RESULTS_DIR;
+writes engine-time.dat and summary.md there, and with --docs replaces the part of PAGE
+between the results markers with summary.md.
+"""
+
+import argparse
+import json
+import re
+import sys
+from pathlib import Path
+
+BEGIN = "<!-- results: written by bench/run.sh -->"
+END = "<!-- end of results -->"
+ENGINE_RATIO = 1.5          # n >= 1030: this engine against the bare Boost pair, in time
+DISPATCH = 16               # n <= 1029: instructions beyond the direct sums (the n test, a call)
+CONSOLE_RATIO = 0.5         # requests per second against the bare loop
+WINDOW_RATIO = 1.3          # start-up and peak memory against the bare QDialog
+FRAME_MS = 16.0             # click to painted report
+MAX_DIRECT_N = 1029
+
+
+def duration(ns):
+    for unit, size in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
+        if ns >= size:
+            return f"{ns / size:.3g} {unit}"
+    return f"{ns:.3g} ns"
+
+
+def engine_medians(path):
+    data = json.loads(path.read_text())
+    medians, cvs, cases = {}, {}, {}
+    repetitions = data["benchmarks"][0]["repetitions"]
+    for b in data["benchmarks"]:
+        name = b["run_name"]
+        scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+        if b.get("aggregate_name") == "median":
+            medians[name] = b["cpu_time"] * scale
+            method, case = name.split("/", 1)
+            fields = dict(part.split(":", 1) for part in case.split("/"))
+            cases[case] = (int(fields["n"]), fields["p"], fields["x"], int(b["x"]))
+        elif b.get("aggregate_name") == "cv":
+            cvs[name] = b["cpu_time"]
+    return repetitions, medians, cvs, cases
+
+
+def callgrind_counts(folder):
+    counts = {}
+    for dump in folder.glob("*.out.*"):
+        text = dump.read_text()
+        trigger = re.search(r"^desc: Trigger: Client Request: (.+)$", text, re.M)
+        total = re.search(r"^summary: (\d+)$", text, re.M)
+        if trigger and total:
+            counts[trigger.group(1)] = int(total.group(1))
+    return counts
+
+
+def yes(ok):
+    return "pass" if ok else "**FAIL**"
+
+
+def engine_section(results, out, budgets):
+    repetitions, med, cv, cases = engine_medians(results / "engine.json")
+    counts = callgrind_counts(results / "callgrind")
+    p_order = {"0.5": 0, "1e-6": 1, "1-1e-6": 2}
+    order = sorted(cases, key=lambda c: (p_order[cases[c][1]], cases[c][0], cases[c][2]))
+
+    with open(results / "engine-time.dat", "w") as dat:
+        # Blocks for gnuplot's index: 0-2 engine, Boost, sums at p = 0.5 and x at the mean;
+        # 3-5 the same methods on every case; 6 below.
+        for selected in (True, False):
+            for method in ("engine", "boost", "sums"):
+                dat.write(f"# {method} {'p=0.5 x=mean' if selected else 'all cases'}\n")
+                for case in order:
+                    n, p, xname, _ = cases[case]
+                    if selected and (p != "0.5" or xname != "mean"):
+                        continue
+                    if f"{method}/{case}" in med:
+                        dat.write(f"{n} {med[f'{method}/{case}']:.6g}\n")
+                dat.write("\n\n")
+        # 6: the sums at p = 0.5 and x at the mean carried on from their largest n as n^2.
+        sums = [(cases[c][0], med[f"sums/{c}"]) for c in order if f"sums/{c}" in med
+                and cases[c][1] == "0.5" and cases[c][2] == "mean"]
+        n0, t0 = max(sums)
+        dat.write("# sums extrapolated as n^2\n")
+        for n in (n0, 10 ** 6, 10 ** 8, 2147483647):
+            dat.write(f"{n} {t0 * (n / n0) ** 2:.6g}\n")
+
+    worst_big, worst_small, worst_small_time = None, None, None
+    rows = ["| n | p | x | this engine | bare Boost pair | direct sums | engine / floor "
+            "| instructions, engine − floor | budget |",
+            "|---:|---|---:|---:|---:|---:|---:|---:|---|"]
+    for case in order:
+        n, p, xname, x = cases[case]
+        e, b, s = (med.get(f"{m}/{case}") for m in ("engine", "boost", "sums"))
+        ie, ib, is_ = (counts.get(f"{m}/{case}") for m in ("engine", "boost", "sums"))
+        if n > MAX_DIRECT_N:
+            ratio, extra, ok = e / b, (ie - ib if ie and ib else None), e / b <= ENGINE_RATIO
+            if worst_big is None or ratio > worst_big[0]:
+                worst_big = (ratio, case)
+            floor = "Boost"
+        else:
+            ratio, extra = e / s, (ie - is_ if ie and is_ else None)
+            ok = extra is not None and extra <= DISPATCH
+            if worst_small is None or (extra if extra is not None else 1e99) > worst_small[0]:
+                worst_small = (extra if extra is not None else 1e99, case)
+            if worst_small_time is None or ratio > worst_small_time[0]:
+                worst_small_time = (ratio, case)
+            floor = "sums"
+        spread = cv.get(f"engine/{case}", 0)
+        rows.append(f"| {n} | {p} | {x} ({xname}) | {duration(e)} ± {spread:.0%} "
+                    f"| {duration(b)} | {duration(s) if s else '–'} | {ratio:.2f} ({floor}) "
+                    f"| {'–' if extra is None else f'{extra:+d}'} | {yes(ok)} |")
+    budgets.append(("Engine, n ≥ 1030: time against the bare Boost pair, worst case",
+                    f"{worst_big[0]:.2f}× ({worst_big[1]})", f"≤ {ENGINE_RATIO}×",
+                    yes(worst_big[0] <= ENGINE_RATIO)))
+    budgets.append(("Engine, n ≤ 1029: instructions beyond the direct sums, worst case",
+                    f"{worst_small[0]:+.0f} ({worst_small[1]}); in time at most "
+                    f"{worst_small_time[0]:.2f}× (noise)",
+                    f"no slower: ≤ {DISPATCH} instructions, the dispatch",
+                    yes(worst_small[0] <= DISPATCH)))
+    out.append("### Engine\n")
+    out.append(f"Both tails per call, median CPU time of {repetitions} repetitions (± the "
+               "coefficient of variation); the floor is the bare Boost pair for n ≥ 1030 and "
+               "the direct sums for n ≤ 1029. Instruction counts come from callgrind "
+               "(`engine_count`, one call each); the direct sums were counted up to n = 1030.\n")
+    out.append("![Engine time against n](engine-time.png)\n")
+    out.extend(rows)
+    out.append("")
+
+
+def console_section(results, out, budgets):
+    data = json.loads((results / "console.json").read_text())
+    big, small = data["large_n"], data["small_n"]
+    out.append("### Console\n")
+    out.append("Requests per second through one process over the whole file, median of "
+               f"{len(big['pellmora-calc']['runs'])} runs, the programs alternating; "
+               "the two write the same reports (checked before timing).\n")
+    out.append("| lines | pellmora-calc | bare Boost loop | ratio |")
+    out.append("|---|---:|---:|---:|")
+    calc, bare = big["pellmora-calc"], big["bare"]
+    out.append(f"| {calc['lines']:,} with n from 1030 to 2^31 − 1 "
+               f"| {calc['rate_per_s']:,.0f}/s | {bare['rate_per_s']:,.0f}/s "
+               f"| {data['ratio']:.2f} |")
+    out.append(f"| {small['pellmora-calc']['lines']:,} with n from 1 to 1029 (the direct sums) "
+               f"| {small['pellmora-calc']['rate_per_s']:,.0f}/s | – | – |")
+    out.append("")
+    budgets.append(("Console, n ≥ 1030: requests per second against the bare loop",
+                    f"{data['ratio']:.2f}×", f"≥ {CONSOLE_RATIO}×",
+                    yes(data["ratio"] >= CONSOLE_RATIO)))
+
+
+def window_section(results, out, budgets):
+    path = results / "window.json"
+    if not path.exists():
+        out.append("### Window\n\nNot measured in this run (no window program built).\n")
+        return
+    data = json.loads(path.read_text())
+    w, b = data["pellmora"], data["bare"]
+    runs = len(w["mapped_ms"])
+    start = w["mapped_median_ms"] / b["mapped_median_ms"]
+    rss = w["maxrss_median_kib"] / b["maxrss_median_kib"]
+    out.append("### Window\n")
+    out.append(f"Medians of {runs} runs on Xvfb, the programs alternating. Start-up is "
+               "from the fork to the MapNotify of the first top-level window; peak memory is "
+               "the process's peak resident set one second after the map; the click is timed "
+               "inside the process, from the mouse press on Calc to the end of the first "
+               "repaint of the log after it, flushed to the X server (p = 0.5, n = 2147483647, "
+               "x = 1073741823). The bare dialog for the click has a button and a log; the "
+               "one with two labels (\"p = \" and the Japanese status text, default font) is "
+               "no floor but shows what drawing any text costs.\n")
+    t = data["bare_text"]
+
+    def row(label, key, show):
+        other = f"{show(t[key])} ({t[key] / b[key]:.2f})" if key in t else "–"
+        out.append(f"| {label} | {show(w[key])} | {show(b[key])} | {w[key] / b[key]:.2f} "
+                   f"| {other} |")
+
+    def ms(v):
+        return f"{v:.1f} ms"
+
+    out.append("| | pellmora | bare QDialog | ratio | bare QDialog with two labels |")
+    out.append("|---|---:|---:|---:|---:|")
+    row("start-up to mapped", "mapped_median_ms", ms)
+    row("CPU time used by then", "cpu_median_ms", ms)
+    row("peak resident memory", "maxrss_median_kib", lambda v: f"{v / 1024:.1f} MiB")
+    row("first click to painted report", "first_click_median_ms", lambda v: f"{v:.2f} ms")
+    out.append(f"| later clicks to painted report, median (max) "
+               f"| {w['later_click_median_ms']:.2f} ({w['later_click_max_ms']:.1f}) ms "
+               f"| {b['later_click_median_ms']:.2f} ({b['later_click_max_ms']:.1f}) ms "
+               f"| {w['later_click_median_ms'] / b['later_click_median_ms']:.2f} | – |")
+    out.append("")
+    budgets.append(("Window start-up against the bare QDialog", f"{start:.3f}×",
+                    f"≤ {WINDOW_RATIO}×", yes(start <= WINDOW_RATIO)))
+    budgets.append(("Window peak memory against the bare QDialog", f"{rss:.3f}×",
+                    f"≤ {WINDOW_RATIO}×", yes(rss <= WINDOW_RATIO)))
+    worst = max(w["first_click_median_ms"], w["later_click_median_ms"])
+    budgets.append(("Click to painted report (median; first and later clicks)",
+                    f"{w['first_click_median_ms']:.1f} ms first, "
+                    f"{w['later_click_median_ms']:.1f} ms later", f"< {FRAME_MS:.0f} ms",
+                    yes(worst < FRAME_MS)))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("results", type=Path)
+    parser.add_argument("--docs", type=Path)
+    args = parser.parse_args()
+
+    meta = json.loads((args.results / "meta.json").read_text())
+    sections, budgets = [], []
+    engine_section(args.results, sections, budgets)
+    console_section(args.results, sections, budgets)
+    window_section(args.results, sections, budgets)
+
+    out = [BEGIN, "",
+           f"Run of {meta['date']} at commit `{meta['commit']}`: {meta['cpu']}, "
+           f"{meta['cores']} cores, {meta['compiler']}, build type {meta['build_type']}. "
+           f"Load average {meta['load_before']} before the run and {meta['load_after']} after "
+           "it (the machine is shared with other work).", "",
+           "### Budgets", "", "| budget | measured | limit | result |", "|---|---|---|---|"]
+    out += [f"| {a} | {b} | {c} | {d} |" for a, b, c, d in budgets]
+    out.append("")
+    out += sections
+    out.append(END)
+    summary = "\n".join(out) + "\n"
+    (args.results / "summary.md").write_text(summary)
+    if args.docs:
+        page = args.docs.read_text()
+        start, end = page.index(BEGIN), page.index(END) + len(END) + 1
+        args.docs.write_text(page[:start] + summary + page[end:])
+    for a, b, c, d in budgets:
+        print(f"{d:9} {a}: {b} (limit {c})")
+    return 0 if all(d == "pass" for *_, d in budgets) else 3
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "number_text.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Pellmora::Fuzz {
+
+// The formats every target runs under; the first input byte picks one. None of them
+// has a symbol that is a prefix of another or starts with a digit, white space or
+// the exponent letter, so the number grammar stays unambiguous under each.
+const NumberFormat& PickFormat(std::uint8_t selector);
+std::size_t FormatCount();
+
+// A second reading of the number grammar: the text rewritten as a plain ASCII
+// number for the "C" locale ("-12.5e-3"), or nullopt when it is not a number.
+std::optional<std::string> NormaliseDecimal(std::string_view text, const NumberFormat& format);
+
+// What the probability reader must return, by NormaliseDecimal and strtod_l in the
+// "C" locale, then the locale's symbols.
+std::optional<double> ExpectedProbability(std::string_view text, const NumberFormat& format);
+
+// What the count reader must return, by plain digit arithmetic.
+std::optional<std::int32_t> ExpectedCount(std::string_view text, const NumberFormat& format);
+
+// strtod_l in the "C" locale; nullopt on overflow to infinity.
+std::optional<double> CLocaleStrtod(const std::string& text);
+
+// Printable form of arbitrary bytes for failure reports.
+std::string Escape(std::string_view bytes);
+
+// Reports a broken property with the input and aborts, so libFuzzer keeps the input.
+[[noreturn]] void Fail(const std::string& what, std::string_view input);
+
+}  // namespace Pellmora::Fuzz

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time.
+#   fuzz/run.sh [seconds per target]     (default 30)
+# Environment:
+#   PELLMORA_FUZZ_BUILD    build folder (default build-fuzz/ in the repository)
+#   PELLMORA_FUZZ_WORK     corpus growth, logs and failing inputs (default fuzz/corpus-work/);
+#                          the committed seeds in fuzz/corpus/ are only read
+#   PELLMORA_FUZZ_JOBS     fuzzing processes per target, run in parallel (default 1)
+#   PELLMORA_FUZZ_TARGETS  which targets, e.g. "read_count writers" (default all)
+# Exits with 1 when a target crashes or finds a broken property; the input is kept in
+# the work folder and its path printed.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-30}"
+build="${PELLMORA_FUZZ_BUILD:-$root/build-fuzz}"
+work="${PELLMORA_FUZZ_WORK:-$root/fuzz/corpus-work}"
+jobs="${PELLMORA_FUZZ_JOBS:-1}"
+read -r -a targets <<<"${PELLMORA_FUZZ_TARGETS:-read_probability read_count writers calc_request}"
+
+"$root/scripts/deps.sh" build test
+options=(-DPELLMORA_FUZZ=ON -DPELLMORA_WINDOW=OFF -DPELLMORA_TESTS=OFF)
+if [ -n "${CI:-}" ]; then
+  options+=(-DPELLMORA_WERROR=ON)
+fi
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${options[@]}" >/dev/null
+cmake --build "$build" --target "${targets[@]/#/fuzz_}" -j "$(nproc)"
+
+work="$(mkdir -p "$work" && cd "$work" && pwd)"
+run="$work/runs/$(date +%Y%m%d-%H%M%S)"
+mkdir -p "$run"
+failed=0
+for target in "${targets[@]}"; do
+  corpus="$work/$target"
+  logs="$run/$target"
+  mkdir -p "$corpus" "$logs"
+  args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25
+        -artifact_prefix="$run/$target-")
+  if [ "$target" != writers ]; then
+    args+=(-dict="$root/fuzz/numbers.dict")
+  fi
+  if [ "$jobs" -gt 1 ]; then
+    args+=(-jobs="$jobs" -workers="$jobs")
+  fi
+  # New inputs go to the first corpus folder only: the seeds stay as committed.
+  status=0
+  (cd "$logs" && "$build/fuzz/fuzz_$target" "${args[@]}" "$corpus" "$root/fuzz/corpus/$target" \
+    >"$logs/fuzz.log" 2>&1) || status=$?
+  stats=("$logs/fuzz.log")
+  if [ "$jobs" -gt 1 ]; then
+    stats=("$logs"/fuzz-*.log)  # one per job; fuzz.log repeats them all
+  fi
+  executions=$(cat "${stats[@]}" | sed -n 's/^stat::number_of_executed_units: *//p' |
+               awk '{ sum += $1 } END { print sum + 0 }')
+  found=$(find "$run" -maxdepth 1 -name "$target-*" ! -name "$target-slow-unit-*" | sort)
+  echo "fuzz_$target: $executions executions in ${seconds} s x $jobs job(s)," \
+       "corpus $(find "$corpus" -type f | wc -l) inputs"
+  if [ "$status" -ne 0 ] || [ -n "$found" ]; then
+    failed=1
+    echo "fuzz_$target FAILED (exit $status); logs in $logs" >&2
+    if [ -n "$found" ]; then
+      while IFS= read -r input; do
+        echo "  failing input: $input" >&2
+      done <<<"$found"
+    fi
+    grep -h -E '^\*\*\* [^ N]|ERROR:|runtime error' "${stats[@]}" | head -40 >&2 || true
+  fi
+done
+exit "$failed"
