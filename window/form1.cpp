@@ -22,6 +22,7 @@ namespace Pellmora {
 namespace {
 
 constexpr const char* kCopied = "Copied on the clipboard.";
+constexpr qsizetype kMessageShownLength = 1000;
 
 // The design font; main maps the family to an installed Japanese Gothic font.
 QFont UiGothic(qreal points) {
@@ -209,7 +210,14 @@ void Form1::ShowMessage(const std::string& text) {
   box.setWindowTitle(QString());
   // The text may echo what the user typed: never read it as markup.
   box.setTextFormat(Qt::PlainText);
-  box.setText(ToQt(text));
+  // A field holds up to 32767 characters, which the box would echo in a column taller
+  // than any screen, its OK button out of reach: show the start of such a message.
+  QString shown = ToQt(text);
+  if (shown.size() > kMessageShownLength) {
+    shown.truncate(kMessageShownLength);
+    shown += QChar(0x2026);
+  }
+  box.setText(shown);
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
 }

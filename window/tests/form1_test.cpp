@@ -399,6 +399,20 @@ TEST_F(Form1Test, RejectedInputShowsItsMessageAndChangesNothing) {
   }
 }
 
+TEST_F(Form1Test, AVeryLongRejectedTextIsShownByItsStart) {
+  // A field takes up to 32767 characters; the box shows the first thousand of the
+  // message and an ellipsis, so that it still fits a screen.
+  const QString typed(40000, QLatin1Char('9'));
+  textBox1->setText(typed);
+  ASSERT_EQ(textBox1->text().size(), 32767);
+  MessageCatcher catcher;
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(catcher.messages().size(), 1U);
+  const QString message = QStringLiteral("Invalid value for p...p = ") + QString(32767, '9');
+  EXPECT_EQ(catcher.messages()[0].text, message.left(1000) + QChar(0x2026));
+  EXPECT_EQ(labelMsg->text(), kBusy);
+}
+
 TEST_F(Form1Test, CopyPutsTheWholeLogOnTheClipboardAndSaysSo) {
   QTest::mouseClick(buttonOK, Qt::LeftButton);
   richTextBox1->setFocus();
