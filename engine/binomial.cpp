@@ -58,8 +58,8 @@ double UpperTailSum(double p, std::int32_t n, std::int32_t x) {
   return s;
 }
 
-// The edge cases give the values the direct sums give; the continued fraction is only
-// asked for 0 < p < 1 and a tail that is not a single term.
+// The edge cases give the values the direct sums give; the incomplete beta function is
+// only asked for 0 < p < 1 and a tail that is not all of the distribution.
 double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {
   if (std::isnan(p)) {
     return std::numeric_limits<double>::quiet_NaN();
@@ -69,9 +69,6 @@ double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {
   }
   if (p >= 1.0) {
     return 0.0;
-  }
-  if (x == 0) {
-    return static_cast<double>(LargeN::BinomialPmf(0, n, p, 1.0L - p));
   }
   return LargeN::LowerTail(p, n, x);
 }
@@ -85,9 +82,6 @@ double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
   }
   if (p <= 0.0) {
     return 0.0;
-  }
-  if (x == n) {
-    return static_cast<double>(LargeN::BinomialPmf(n, n, p, 1.0L - p));
   }
   return LargeN::UpperTail(p, n, x);
 }

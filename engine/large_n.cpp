@@ -130,8 +130,6 @@ Real SmallLower(std::int32_t k, std::int32_t n, Real p, Real q) {
   return static_cast<Real>(n - k) * p * pmf / Fraction(a, b, q, p);
 }
 
-Real UpperSide(double p) { return 1.0L - static_cast<Real>(p); }
-
 }  // namespace
 
 long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long double q) {
@@ -150,25 +148,27 @@ long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long doub
 }
 
 double LowerTail(double p, std::int32_t n, std::int32_t x) {
-  const Real pp = p;
-  const Real q = UpperSide(p);
-  const Real mean = (static_cast<Real>(n) + 1.0L) * pp;
+  const Real q = 1.0L - static_cast<Real>(p);
+  if (x == 0) {
+    return static_cast<double>(BinomialPmf(0, n, p, q));
+  }
   // The side that converges: Prob(Sn <= x) itself when it is the smaller tail, else
   // one minus the smaller tail Prob(Sn >= x + 1), which is then below about 1/2.
-  if (static_cast<Real>(x) + 1.0L <= mean) {
-    return static_cast<double>(SmallLower(x, n, pp, q));
+  if (static_cast<Real>(x) + 1.0L <= (static_cast<Real>(n) + 1.0L) * p) {
+    return static_cast<double>(SmallLower(x, n, p, q));
   }
-  return static_cast<double>(1.0L - SmallUpper(x + 1, n, pp, q));
+  return static_cast<double>(1.0L - SmallUpper(x + 1, n, p, q));
 }
 
 double UpperTail(double p, std::int32_t n, std::int32_t x) {
-  const Real pp = p;
-  const Real q = UpperSide(p);
-  const Real mean = (static_cast<Real>(n) + 1.0L) * pp;
-  if (static_cast<Real>(x) >= mean) {
-    return static_cast<double>(SmallUpper(x, n, pp, q));
+  const Real q = 1.0L - static_cast<Real>(p);
+  if (x == n) {
+    return static_cast<double>(BinomialPmf(n, n, p, q));
   }
-  return static_cast<double>(1.0L - SmallLower(x - 1, n, pp, q));
+  if (static_cast<Real>(x) >= (static_cast<Real>(n) + 1.0L) * p) {
+    return static_cast<double>(SmallUpper(x, n, p, q));
+  }
+  return static_cast<double>(1.0L - SmallLower(x - 1, n, p, q));
 }
 
 std::uintmax_t LastFractionTerms() { return lastFractionTerms; }

@@ -8,9 +8,10 @@ namespace Pellmora::LargeN {
 // deviance so that no large quantities cancel; relative error near 1e-15 for any n.
 long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long double q);
 
-// Prob(Sn <= x) and Prob(Sn >= x) for 0 < p < 1, 0 < x < n, through the continued
-// fraction of the regularized incomplete beta function on whichever side converges,
-// times the accurately computed pmf.
+// Prob(Sn <= x) for 0 <= x < n and Prob(Sn >= x) for 0 < x <= n, with 0 < p < 1: a
+// single term at x = 0 and x = n respectively, else the continued fraction of the
+// regularized incomplete beta function on whichever side converges, times the
+// accurately computed pmf.
 double LowerTail(double p, std::int32_t n, std::int32_t x);
 double UpperTail(double p, std::int32_t n, std::int32_t x);
 
