@@ -222,50 +222,46 @@ void Form1::ShowMessage(const std::string& text) {
   box.exec();
 }
 
-const QString& Form1::LogText() {
+const std::string& Form1::LogText() {
   if (!logText_) {
-    logText_ = richTextBox1->toPlainText();
+    logText_ = richTextBox1->toPlainText().toStdString();
   }
   return *logText_;
 }
 
-void Form1::InsertAtLogEnd(const QString& text) {
+QTextCursor Form1::InsertAtLogEnd(const QString& text) {
   const bool wasOwnEdit = std::exchange(ownLogEdit_, true);
   QTextCursor end(richTextBox1->document());
   end.movePosition(QTextCursor::End);
   end.insertText(text);
   ownLogEdit_ = wasOwnEdit;
   if (logText_) {
-    *logText_ += AsPlainText(text);
+    *logText_ += AsPlainText(text).toStdString();
   }
+  // As after setting the whole text, and so that a report is never half undone, Ctrl+Z
+  // stops at the user's own edits.
+  richTextBox1->document()->clearUndoRedoStacks();
+  return end;
 }
 
-std::string Form1::ReadLogText() { return LogText().toStdString(); }
+std::string Form1::ReadLogText() { return LogText(); }
 
 void Form1::ReplaceLogText(const std::string& text) {
-  const QString replacement = ToQt(text);
-  if (!replacement.startsWith(LogText())) {
-    richTextBox1->setPlainText(replacement);
+  if (!text.starts_with(LogText())) {
+    richTextBox1->setPlainText(ToQt(text));
     return;
   }
   // The request only ever adds at the end. Laying out the whole document anew would
   // cost time in proportion to the log, three times per Calc, so only the new part is
-  // inserted; as after setting the whole text, the caret then stands at the start and
-  // there is nothing to undo.
-  InsertAtLogEnd(replacement.sliced(LogText().size()));
-  richTextBox1->document()->clearUndoRedoStacks();
+  // inserted; as after setting the whole text, the caret then stands at the start.
+  InsertAtLogEnd(ToQt(text.substr(LogText().size())));
   richTextBox1->setTextCursor(QTextCursor(richTextBox1->document()));
 }
 
 void Form1::AppendToLog(const std::string& text) {
   // The user's caret or selection may stand anywhere in the log: insert at the end
   // with a cursor of its own, then leave the caret after the text.
-  InsertAtLogEnd(ToQt(text));
-  // A report is never half undone: Ctrl+Z stops at the user's own edits.
-  richTextBox1->document()->clearUndoRedoStacks();
-  QTextCursor end(richTextBox1->document());
-  end.movePosition(QTextCursor::End);
-  richTextBox1->setTextCursor(end);
+  richTextBox1->setTextCursor(InsertAtLogEnd(ToQt(text)));
 }
 
 void Form1::FocusLogAndScrollToCaret() {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QTextCursor>
 
 #include <optional>
 #include <string>
@@ -46,13 +47,14 @@ class Form1 : public QDialog, private WindowOperations {
   void FocusLogAndScrollToCaret() override;
   void FocusExit() override;
 
-  // The log's text as toPlainText() gives it, kept while only the request edits the log,
-  // so that a Calc on a long log does not convert the whole document six times.
-  const QString& LogText();
-  void InsertAtLogEnd(const QString& text);
+  // The log's text as toPlainText() gives it, in UTF-8, kept while only the request edits
+  // the log, so that a Calc on a long log does not convert the whole document each time.
+  const std::string& LogText();
+  // Adds the text at the end of the log; returns a cursor just after it.
+  QTextCursor InsertAtLogEnd(const QString& text);
 
   const NumberFormat numberFormat_;
-  std::optional<QString> logText_;
+  std::optional<std::string> logText_;
   bool ownLogEdit_ = false;
 
   QLineEdit* textBox1 = nullptr;
