@@ -15,15 +15,17 @@ desktop_entry=usr/share/applications/org.pellmora.Pellmora.desktop
 rm -rf "$scratch"
 mkdir -p "$scratch"
 installed_for_real=no
-pids=()
+# The private X server and the program's start and lookup, as in the window's own tests.
+# shellcheck source-path=SCRIPTDIR/../.. source=window/e2e/xvfb_session.sh
+. "$(cd "$(dirname "$0")/../.." && pwd)/window/e2e/xvfb_session.sh"
+app_pid=
 cleanup() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   if [ "$installed_for_real" = yes ]; then
     DEBIAN_FRONTEND=noninteractive apt-get remove -y -q pellmora >"$scratch/remove.log" 2>&1 ||
       cat "$scratch/remove.log" >&2
   fi
+  end_session
 }
 trap cleanup EXIT
 
@@ -108,37 +110,15 @@ echo "installed pellmora-calc gives the expected report"
 # The window maps once under a private X server. It must not carry an icon of its own (the
 # launcher supplies it), and its WM_CLASS must match the launcher's StartupWMClass so that
 # the menu entry and the running window are grouped.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" \
-  >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-[ -s "$scratch/display" ] || {
-  cat "$scratch/xvfb.log" >&2
-  fail "Xvfb did not start"
-}
-DISPLAY=":$(head -n 1 "$scratch/display")"
-export DISPLAY
-unset WAYLAND_DISPLAY
+start_xvfb || fail "Xvfb did not start"
 export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$bin/pellmora" >"$scratch/window.log" 2>&1 &
-window_pid=$!
-pids+=("$window_pid")
-window_id=
-for _ in $(seq 300); do
-  window_id="$(xdotool search --onlyvisible --pid "$window_pid" --name '^Form1$' 2>/dev/null |
-    head -n 1)" || true
-  [ -n "$window_id" ] && break
-  kill -0 "$window_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$window_id" ] || {
-  cat "$scratch/window.log" >&2
+start_pellmora "$bin/pellmora"
+wait_for 30 find_form1 || {
+  cat "$session_dir/pellmora.log" >&2
   fail "installed pellmora mapped no window titled Form1"
 }
+window_id=$window
 echo "installed pellmora mapped window $window_id titled Form1"
 
 icon="$(xprop -id "$window_id" _NET_WM_ICON)"
@@ -150,9 +130,10 @@ echo "$wm_class"
 grep -qF "\"$startup_class\"" <<<"$wm_class" ||
   fail "$wm_class does not match StartupWMClass=$startup_class"
 
-kill "$window_pid"
+kill "$app_pid"
 status=0
-wait "$window_pid" || status=$?
+wait "$app_pid" || status=$?
+app_pid=
 # Ended by the signal (128 + SIGTERM) or by a handler that exits cleanly.
 [ "$status" -eq 143 ] || [ "$status" -eq 0 ] || fail "pellmora ended with status $status"
 echo "installed pellmora closed"
