@@ -1,8 +1,10 @@
 #include "console_app.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -91,7 +93,9 @@ TEST(Console, UsageAndWrongArguments) {
   }
 }
 
-// The real binary: streams, exit codes and the locale taken from the environment.
+#ifndef _WIN32
+// The real binary: streams, exit codes and the locale taken from the environment. The
+// Windows build checks its binary from the shell under Wine instead (windows_console_test.sh).
 Result RunBinary(const std::string& environment, const std::string& arguments,
                  const std::string& input = "") {
   // ctest runs the tests of this file in parallel processes: the files are per process.
@@ -157,6 +161,8 @@ TEST(ConsoleBinary, NeedsNoDisplay) {
   EXPECT_EQ(done.out,
             "\np = 0.5\nn = 1030\nProb(Sn <= 515) = 0.5124276\nProb(Sn >= 515) = 0.5124276\n");
 }
+
+#endif
 
 }  // namespace
 }  // namespace Pellmora

@@ -5,11 +5,13 @@
 #include "binomial.hpp"
 #include "reference_data.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -22,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace Pellmora {
 namespace {
@@ -119,6 +123,9 @@ TEST(ReferenceSweep, EngineInProcess) {
   }
 }
 
+#ifndef _WIN32
+// The Windows build compares its binary's report lines byte for byte with the Linux
+// binary's instead (console/tests/compare_with_linux.sh).
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -232,6 +239,8 @@ TEST(ReferenceSweep, ConsoleReportLines) {
   std::printf("%zu report lines compared, %zu near a rounding tie skipped, %zu mismatches\n",
               compared, skipped, mismatches);
 }
+
+#endif
 
 }  // namespace
 }  // namespace Pellmora

@@ -1,0 +1,28 @@
+# Settings of the Windows build (MinGW-w64, see mingw-w64-x86_64.cmake), included from the
+# top-level CMakeLists.txt before the folders.
+
+# Static executables: no libstdc++, libgcc or winpthread DLL to ship beside them.
+add_link_options(-static)
+target_compile_definitions(pellmora_settings INTERFACE UNICODE _UNICODE NOMINMAX
+                                                       _WIN32_WINNT=0x0A00)
+
+# Boost.Math is header-only: a folder holding only a link to the host's boost/ headers, so
+# that the host's other headers stay off the Windows include path.
+find_path(PELLMORA_HOST_BOOST_DIR boost/version.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+          NO_DEFAULT_PATH REQUIRED)
+set(boost_link_dir ${CMAKE_BINARY_DIR}/boost-headers)
+file(MAKE_DIRECTORY ${boost_link_dir})
+file(CREATE_LINK ${PELLMORA_HOST_BOOST_DIR}/boost ${boost_link_dir}/boost SYMBOLIC)
+set(Boost_INCLUDE_DIR ${boost_link_dir} CACHE PATH "Boost headers for the Windows build" FORCE)
+set(Boost_NO_SYSTEM_PATHS ON)
+
+if(PELLMORA_TESTS)
+  # GoogleTest from its sources, built by the same compiler.
+  set(PELLMORA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${PELLMORA_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL
+                   SYSTEM)
+  # The tests are listed when ctest runs, under Wine, rather than while building.
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()

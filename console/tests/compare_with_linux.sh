@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# compare_with_linux.sh LINUX_CALC LOCALE_DIR WINDOWS_CALC RUNNER...: the same requests through
+# the Linux pellmora-calc and through pellmora-calc.exe under Wine (RUNNER runs it in the
+# build's Wine prefix); stdout, stderr and the exit status must be the same bytes. The
+# requests are those of the reference sweep (every n range, both engine paths) and a table
+# of rejected and edge inputs, in the C locale and, a part of them, in German.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+linux_calc="$1"
+locales="$2"
+windows_calc="$3"
+shift 3
+runner=("$@")
+if [ ! -x "$linux_calc" ]; then
+  echo "no Linux pellmora-calc to compare with (configure with -DPELLMORA_LINUX_CALC=...)" >&2
+  exit 77
+fi
+command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 77; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+sweep="$here/../../tests/reference/sweep_cases.txt"
+grep -v '^#' "$sweep" | cut -f1-3 | tr '\t' ' ' >"$work/requests"
+cat >>"$work/requests" <<'LINES'
+NaN 10 5
+∞ 10 5
+-∞ 10 5
+1e400 10 5
+1e-400 10 5
+4.9e-324 3 1
+0,5 10 5
+1,000 10 5
+0.5 5.0 1
+0.5 1,000 1
+0.5 2147483647 1073741823
+0.5 2147483648 1
+0.5 -1 0
+0.5 10 -1
+0.5 10 11
++0.5 +10 +5
+  0.5	10   5   
+0.5 10
+0.5 10 5 5
+x y z
+0.5 10 5
+0.5 十 5
+1 1029 1029
+0 1029 0
+0.5 1029 514
+0.5 1030 515
+LINES
+printf '0.5 10 5\r\n' >>"$work/requests"
+# Some sweep lines again with a decimal comma, for the German run.
+head -n 500 "$work/requests" | tr '.' ',' >"$work/requests.de"
+
+# compare NAME INPUT ENVIRONMENT...
+compare() {
+  local name="$1" input="$2"
+  shift 2
+  local linux_status=0 windows_status=0
+  env "$@" "$linux_calc" <"$input" >"$work/linux.out" 2>"$work/linux.err" || linux_status=$?
+  env "$@" "${runner[@]}" "$windows_calc" <"$input" >"$work/windows.out" 2>"$work/windows.err" ||
+    windows_status=$?
+  local lines
+  lines=$(wc -l <"$input")
+  if [ "$linux_status" != "$windows_status" ] || ! cmp -s "$work/linux.out" "$work/windows.out" ||
+    ! cmp -s "$work/linux.err" "$work/windows.err"; then
+    echo "FAILED: $name ($lines requests): exit $linux_status on Linux, $windows_status on Windows"
+    diff "$work/linux.out" "$work/windows.out" | head -20 || true
+    diff "$work/linux.err" "$work/windows.err" | head -20 || true
+    return 1
+  fi
+  echo "$name: $lines requests, $(wc -l <"$work/linux.out") report lines and" \
+    "$(wc -l <"$work/linux.err") messages byte-identical (exit $linux_status)"
+}
+
+failed=0
+compare "C locale" "$work/requests" LC_ALL=C.UTF-8 LANG=C.UTF-8 || failed=1
+if "$here/../../cmake/wine-locale.sh" "$locales" de_DE.UTF-8; then
+  compare "German" "$work/requests.de" LOCPATH="$locales" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ||
+    failed=1
+else
+  echo "no German locale: the German run skipped"
+fi
+exit "$failed"

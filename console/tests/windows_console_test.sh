@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# windows_console_test.sh LOCALE_DIR VERSION CALC_EXE RUNNER...: pellmora-calc.exe under Wine, from a
+# Unix shell as a user would run it: the exact bytes on stdout and stderr (no CR added), the
+# exit codes, arguments beyond ASCII, and the locale. RUNNER runs a Windows program in the
+# build's Wine prefix.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+locales="$1"
+version="$2"
+calc="$3"
+shift 3
+runner=("$@")
+command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 77; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+# check NAME STATUS STDOUT STDERR -- ARGS... (stdin from $work/in)
+check() {
+  local name="$1" status="$2" out="$3" err="$4"
+  shift 5
+  local got=0
+  env "${locale[@]}" "${runner[@]}" "$calc" "$@" <"$work/in" >"$work/out" 2>"$work/err" || got=$?
+  printf '%s' "$out" >"$work/out.want"
+  printf '%s' "$err" >"$work/err.want"
+  if [ "$got" != "$status" ] || ! cmp -s "$work/out" "$work/out.want" ||
+    ! cmp -s "$work/err" "$work/err.want"; then
+    echo "FAILED: $name: exit $got (want $status)"
+    echo "  stdout:"; od -c "$work/out" | head -8
+    echo "  stderr:"; od -c "$work/err" | head -8
+    failures=$((failures + 1))
+  fi
+}
+
+block=$'\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n'
+# Wine converts the Unix arguments by the locale's character set: UTF-8 here.
+locale=(LC_ALL=C.UTF-8 LANG=C.UTF-8)
+: >"$work/in"
+check "one request" 0 "$block" "" -- 0.5 10 5
+check "rejected x" 1 "" $'Invalid value for x...x = 11\n' -- 0.5 10 11
+check "infinity typed" 1 "" $'Invalid value for p...p = \xe2\x88\x9e\n' -- '∞' 10 5
+check "Japanese text" 1 "" $'Invalid value for n...n = 十\n' -- 0.5 '十' 5
+check "spaces in an argument" 1 "" $'Invalid value for p...p = 0.5 1\n' -- '0.5 1' 10 5
+check "minus p" 1 "" $'Invalid value for p...p = -0.5\n' -- -- -0.5 10 5
+printf '0.5 10 5\r\nx 1 1\n\n0.5 10\n0.5 10 5' >"$work/in"
+check "lines" 1 "$block$block" \
+  $'line 2: Invalid value for p...p = x\nline 4: expected three fields (p n x), found 2\n' --
+: >"$work/in"
+env "${locale[@]}" "${runner[@]}" "$calc" --help >"$work/usage" 2>/dev/null
+check "help" 0 "$(cat "$work/usage")"$'\n' "" -- --help
+grep -q $'\r' "$work/usage" && { echo "FAILED: CR in the usage"; failures=$((failures + 1)); }
+check "wrong arguments" 2 "" \
+  $'pellmora-calc: expected three arguments P N X, or none to read standard input\n\n'"$(cat "$work/usage")"$'\n' \
+  -- 1 2
+check "version" 0 "pellmora-calc $version"$'\n' "" -- --version
+
+if "$here/../../cmake/wine-locale.sh" "$locales" de_DE.UTF-8; then
+  locale=(LOCPATH="$locales" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8)
+  check "German" 0 $'\np = 0,3\nn = 20\nProb(Sn <= 7) = 0,7722718\nProb(Sn >= 7) = 0,3919902\n' "" \
+    -- 0,3 20 7
+  # The full stop groups digits in German, so 0.5 is 5.
+  check "German reads 0.5 as 5" 1 "" $'Invalid value for p...p = 5\n' -- 0.5 10 5
+else
+  echo "no German locale: its cases skipped"
+fi
+[ "$failures" -eq 0 ] || exit 1
+echo "pellmora-calc.exe: every case as expected"

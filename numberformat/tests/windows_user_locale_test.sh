@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# windows_user_locale_test.sh LOCALE_DIR TEST_EXE RUNNER...: the user's number symbols under
+# Wine, first those of the German locale, then with Control Panel overrides of several
+# characters each. RUNNER runs a Windows program in the build's Wine prefix.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+locales="$1"
+test_exe="$2"
+shift 2
+runner=("$@")
+command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 77; }
+"$here/../../cmake/wine-locale.sh" "$locales" de_DE.UTF-8 || exit $?
+export LOCPATH="$locales" LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
+
+key='HKCU\Control Panel\International'
+# Without the key Wine writes it afresh from the locale, overrides gone.
+reset() { "${runner[@]}" reg delete "$key" /f >/dev/null 2>&1 || true; }
+trap reset EXIT
+
+hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
+expect() {
+  local joined="" symbol
+  for symbol in "$@"; do joined+="${joined:+,}$(hex "$symbol")"; done
+  PELLMORA_EXPECTED_FORMAT="$joined" "${runner[@]}" "$test_exe" \
+    --gtest_filter=SystemNumberFormat.UserLocaleWithOverrides >"$locales/run.out" 2>&1 || true
+  if ! grep -q '^\[       OK \] SystemNumberFormat.UserLocaleWithOverrides' "$locales/run.out"; then
+    cat "$locales/run.out"
+    echo "FAILED: the user's symbols are not: $*" >&2
+    exit 1
+  fi
+}
+
+reset
+# German has no positive sign of its own.
+expect "," "." "+" "-" "NaN" "∞" "-∞"
+
+"${runner[@]}" reg add "$key" /v sDecimal /d '·|' /f >/dev/null
+"${runner[@]}" reg add "$key" /v sThousand /d "_'" /f >/dev/null
+"${runner[@]}" reg add "$key" /v sPositiveSign /d 'plus' /f >/dev/null
+"${runner[@]}" reg add "$key" /v sNegativeSign /d '~−' /f >/dev/null
+# The infinities are the locale's own: Control Panel has no override for them.
+expect "·|" "_'" "plus" "~−" "NaN" "∞" "-∞"
+echo "user locale and its overrides read as expected"
