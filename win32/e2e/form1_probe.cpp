@@ -1,0 +1,211 @@
+// Reads the running window from another process of the same Wine or Windows session, for the
+// end-to-end test: what a screenshot cannot be trusted for. Prints UTF-8 on stdout.
+//   form1_probe form        Form1's controls from front to back: name, class, client
+//                           rectangle and text; then the control with the keyboard focus,
+//                           the client area and the window's DPI
+//   form1_probe layout DPI  compares the window with the design table scaled to DPI: client
+//                           area, stacking order, the rectangles of fields, buttons and
+//                           log, the top-left corners of the labels; prints each mismatch
+//   form1_probe box         the visible message box: its caption, then each child's text
+//   form1_probe clipboard   the clipboard's Unicode text, as the system holds it
+//   form1_probe face        the face the window draws its Japanese labels with
+// Exits 1 when the window, box or text is not there.
+#include "design/form1_design.hpp"
+#include "display_scale.hpp"
+#include "utf16.hpp"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void Print(std::wstring_view text) {
+  const std::string utf8 = Pellmora::ToUtf8(text);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+}
+
+std::wstring Text(HWND window) {
+  // WM_GETTEXT rather than GetWindowText, which does not ask another process's controls.
+  const auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const auto copied = SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                   reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(copied));
+  return text;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+HWND Form1() { return FindWindowW(L"Pellmora.Form1", L"Form1"); }
+
+// The window numbers its controls 100 and up in the order of the design table.
+std::wstring ControlName(HWND control) {
+  const int row = GetDlgCtrlID(control) - 100;
+  if (control == nullptr || row < 0 ||
+      row >= static_cast<int>(Pellmora::Design::kControls.size())) {
+    return L"-";
+  }
+  return Pellmora::ToUtf16(Pellmora::Design::kControls[static_cast<std::size_t>(row)].name);
+}
+
+int PrintForm() {
+  const HWND form = Form1();
+  if (form == nullptr) {
+    return 1;
+  }
+  for (HWND child = GetWindow(form, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&rect), 2);
+    Print(ControlName(child) + L"\t" + ClassName(child) + L"\t");
+    std::printf("%ld,%ld %ldx%ld\t", rect.left, rect.top, rect.right - rect.left,
+                rect.bottom - rect.top);
+    Print(Text(child) + L"\n");
+  }
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread);
+  Print(L"focus\t" + ControlName(thread.hwndFocus) + L"\n");
+  RECT client{};
+  GetClientRect(form, &client);
+  std::printf("client\t%ldx%ld\ndpi\t%u\n", client.right, client.bottom, Pellmora::WindowDpi(form));
+  return 0;
+}
+
+std::string Rectangle(const RECT& rect) {
+  return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
+         std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
+}
+
+int CheckLayout(UINT dpi) {
+  namespace Design = Pellmora::Design;
+  const HWND form = Form1();
+  if (form == nullptr) {
+    return 1;
+  }
+  int mismatches = 0;
+  const auto mismatch = [&mismatches](const std::string& what, const std::string& expected,
+                                      const std::string& actual) {
+    std::printf("%s: expected %s, got %s\n", what.c_str(), expected.c_str(), actual.c_str());
+    ++mismatches;
+  };
+  const auto scaled = [dpi](int length) { return Pellmora::ScaleToDpi(length, dpi); };
+  if (const UINT windowDpi = Pellmora::WindowDpi(form); windowDpi != dpi) {
+    mismatch("dpi", std::to_string(dpi), std::to_string(windowDpi));
+  }
+  RECT client{};
+  GetClientRect(form, &client);
+  const RECT designClient{0, 0, scaled(Design::kClientWidth), scaled(Design::kClientHeight)};
+  if (!EqualRect(&client, &designClient)) {
+    mismatch("client area", Rectangle(designClient), Rectangle(client));
+  }
+  HWND child = GetWindow(form, GW_CHILD);
+  for (const std::string_view name : Design::kAddOrder) {
+    const std::string actualName = child == nullptr ? "-" : Pellmora::ToUtf8(ControlName(child));
+    if (actualName != name) {
+      mismatch("stacking order", std::string(name), actualName);
+    }
+    child = child == nullptr ? nullptr : GetWindow(child, GW_HWNDNEXT);
+  }
+  for (const Design::Control& control : Design::kControls) {
+    const auto row = &control - Design::kControls.data();
+    const HWND handle = GetDlgItem(form, static_cast<int>(100 + row));
+    RECT rect{};
+    GetWindowRect(handle, &rect);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&rect), 2);
+    RECT expected{scaled(control.x), scaled(control.y), 0, 0};
+    if (control.kind == Design::Kind::Label) {
+      // A label sizes itself to its text, which depends on the font installed.
+      expected.right = expected.left + (rect.right - rect.left);
+      expected.bottom = expected.top + (rect.bottom - rect.top);
+    } else {
+      expected.right = expected.left + scaled(control.width);
+      expected.bottom = expected.top + scaled(control.height);
+    }
+    if (!EqualRect(&rect, &expected)) {
+      mismatch(std::string(control.name), Rectangle(expected), Rectangle(rect));
+    }
+  }
+  if (mismatches == 0) {
+    std::printf("layout as designed at %u dpi\n", dpi);
+  }
+  return mismatches == 0 ? 0 : 1;
+}
+
+BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+  if (IsWindowVisible(window) && ClassName(window) == L"#32770") {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int PrintBox() {
+  HWND box = nullptr;
+  EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr) {
+    return 1;
+  }
+  Print(L"caption\t" + Text(box) + L"\n");
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsWindowVisible(child)) {
+      Print(ClassName(child) + L"\t" + Text(child) + L"\n");
+    }
+  }
+  return 0;
+}
+
+int PrintClipboard() {
+  if (!OpenClipboard(nullptr)) {
+    return 1;
+  }
+  int result = 1;
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data)); text != nullptr) {
+      Print(text);
+      GlobalUnlock(data);
+      result = 0;
+    }
+  }
+  CloseClipboard();
+  return result;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  // Coordinates and DPI as the system has them, not scaled for a program unaware of DPI.
+  SetProcessDPIAware();
+  const std::wstring_view command = argc >= 2 ? argv[1] : L"";
+  if (command == L"form") {
+    return PrintForm();
+  }
+  if (command == L"layout" && argc == 3) {
+    return CheckLayout(static_cast<UINT>(std::wcstoul(argv[2], nullptr, 10)));
+  }
+  if (command == L"box") {
+    return PrintBox();
+  }
+  if (command == L"clipboard") {
+    return PrintClipboard();
+  }
+  if (command == L"face") {
+    Print(Pellmora::ChooseJapaneseUiFace(L"MS UI Gothic") + L"\n");
+    return 0;
+  }
+  std::fputs("usage: form1_probe form|layout DPI|box|clipboard|face\n", stderr);
+  return 2;
+}

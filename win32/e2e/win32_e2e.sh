@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# The Win32 window end to end under Wine, on a private Xvfb display with a Wine prefix and
+# server of its own: the layout at 96 and 144 dpi, typed inputs and the Tab order, Calc, Copy
+# with the clipboard read from outside Wine, a rejected p and its message box, and Exit, the
+# close box (WM_DELETE_WINDOW) and Alt+F4, each of which must end the program with code 0.
+#   win32_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
+# PROBE_EXE (form1_probe.cpp) reads the window's controls, focus and message box from inside
+# Wine; by default the one the build left in win32/e2e/ beside PELLMORA_EXE's folder. WORK_DIR
+# (default a temporary folder, removed afterwards) holds the prefix, logs and a screenshot
+# of the rejected p's message box.
+# A DISPLAY or WINEPREFIX in the environment is not used. Exits 77 (skipped) when Wine, Xvfb,
+# xdotool, xclip or a C++ compiler with Xlib for the close-box helper is missing.
+set -euo pipefail
+exe=$(realpath "$1")
+probe_exe=$(realpath -m "${2:-$(dirname "$exe")/win32/e2e/pellmora_form1_probe.exe}")
+work=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wine_session.bash
+. "$here/wine_session.bash"
+has_commands wine wineserver wineboot Xvfb xdotool xclip c++ || exit 77
+[ -f "$probe_exe" ] || { echo "FAIL: no probe at $probe_exe" >&2; exit 1; }
+if [ -z "$work" ]; then
+  work=$(mktemp -d)
+  remove_work=1
+else
+  mkdir -p "$work"
+  rm -rf "$work/prefix"
+fi
+work=$(realpath "$work")
+
+# The window manager's close box, which a bare Xvfb lacks: WM_DELETE_WINDOW from a client.
+wm_close="$work/wm_close"
+if ! c++ -O1 -o "$wm_close" "$here/../../window/e2e/wm_close.cpp" -lX11 2>"$work/wm_close.log"
+then
+  echo "SKIP: the close-box helper cannot be built (Xlib headers missing?)" >&2
+  exit 77
+fi
+
+app_pid=
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$work/pellmora.log" ]; then
+    sed 's/^/  wine: /' "$work/pellmora.log" >&2
+  fi
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  exit 1
+}
+ok() { echo "ok: $*"; }
+
+probe() { wine "$probe_exe" "$@" 2>/dev/null; }
+# field NAME: the text of a control as the probe lists it (a one-line text only).
+field() { probe form | awk -F'\t' -v name="$1" '$1 == name { print $4 }'; }
+focus() { probe form | awk -F'\t' '$1 == "focus" { print $2 }'; }
+focus_is() { [ "$(focus)" = "$1" ]; }
+status_is() { [ "$(field labelMsg)" = "$1" ]; }
+log_is() {
+  probe form >"$work/form.txt"
+  # The log's text, as WM_GETTEXT gives it (CR LF), back to LF.
+  sed -n '/^richTextBox1\t/,/^buttonExit\t/p' "$work/form.txt" | sed '$d' |
+    tr -d '\r' | sed '1s/^richTextBox1\t[^\t]*\t[^\t]*\t//' >"$work/log.txt"
+  printf '%b' "$1" >"$work/log-expected.txt"
+  # sed ends the last line with a line feed of its own.
+  [ "$(cat "$work/log.txt")" = "$(cat "$work/log-expected.txt")" ]
+}
+box_shown() { probe box >"$work/box.txt"; }
+no_box() { ! probe box >/dev/null; }
+# box_is TEXT: the message box has an empty caption, that text and one button, OK.
+box_is() {
+  wait_for 10 box_shown || fail "no message box appeared for: $1"
+  grep -qx 'caption	' "$work/box.txt" || fail "message box caption: $(head -n1 "$work/box.txt")"
+  grep -qxF "Static	$1" "$work/box.txt" || fail "message box text: $(cat "$work/box.txt")"
+  [ "$(grep -c '^Button	' "$work/box.txt")" = 1 ] && grep -qx 'Button	OK' "$work/box.txt" ||
+    fail "message box buttons: $(grep '^Button' "$work/box.txt")"
+}
+# The X window of the message box: the program's visible window that is not Form1.
+find_box_window() {
+  box_window=$(xdotool search --onlyvisible --classname 'pellmora.exe' 2>/dev/null |
+    grep -vx "$window" | head -n1)
+  [ -n "$box_window" ]
+}
+dismiss_box() {
+  wait_for 10 find_box_window || fail "no X window for the message box"
+  # Its caption is empty, so X sees a window without a name.
+  [ -z "$(xdotool getwindowname "$box_window")" ] ||
+    fail "message box window name: $(xdotool getwindowname "$box_window")"
+  xdotool windowfocus --sync "$box_window"
+  xdotool key Return
+  wait_for 10 no_box || fail "Return did not dismiss the message box"
+}
+
+# A child that has ended stays a zombie until it is waited for.
+app_ended() {
+  local state
+  [ -r "/proc/$app_pid/stat" ] || return 0
+  read -r _ _ state _ <"/proc/$app_pid/stat" || return 0
+  [ "$state" = Z ]
+}
+expect_exit_zero() {
+  wait_for 30 app_ended || fail "$1: the program is still running"
+  local code=0
+  wait "$app_pid" || code=$?
+  app_pid=
+  [ "$code" -eq 0 ] || fail "$1: exit code $code"
+  ok "$1 ends the program with exit code 0"
+}
+
+open_form1() {
+  start_pellmora "$exe"
+  wait_for 60 find_form1 || fail "no Form1 window appeared"
+  wait_for 10 probe form >/dev/null || fail "the probe does not see Form1"
+}
+# Clicks at a point of Form1's client area: the centre of a button at 96 dpi.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+click_calc() { click 465 102; }
+click_copy() { click 541 168; }
+click_exit() { click 623 102; }
+
+block='\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n'
+
+start_xvfb
+start_wine 96
+
+# Run 1: the whole round at 96 dpi.
+open_form1
+probe layout 96 || fail "layout at 96 dpi"
+ok "layout at 96 dpi as the design table has it, stacking order the add order"
+[ "$(probe face)" = "MS UI Gothic" ] || fail "Japanese face: $(probe face)"
+status_is "値を設定してCalcボタンをクリック" || fail "initial status: $(field labelMsg)"
+[ "$(field textBox1)/$(field textBoxN)/$(field textBoxX)" = "0.5/10/5" ] ||
+  fail "default fields: $(field textBox1)/$(field textBoxN)/$(field textBoxX)"
+log_is '' || fail "the log is not empty at start"
+focus_is textBox1 || fail "focus at start: $(focus)"
+ok "at start: status text, defaults, empty log, focus in the p field"
+
+xdotool windowfocus --sync "$window"
+# The p field's text is selected at start, and Tab selects the whole text of the next field.
+xdotool type --delay 30 0.3
+xdotool key Tab
+xdotool type --delay 30 20
+xdotool key Tab
+xdotool type --delay 30 7
+[ "$(field textBox1)/$(field textBoxN)/$(field textBoxX)" = "0.3/20/7" ] ||
+  fail "typed fields: $(field textBox1)/$(field textBoxN)/$(field textBoxX)"
+xdotool key Return Escape
+sleep 0.3
+no_box || fail "Return or Escape in a field showed a message"
+find_form1 || fail "Escape closed the window"
+focus_is textBoxX && log_is '' || fail "Return or Escape in a field did something"
+ok "typed inputs; Return and Escape in a field do nothing"
+
+click_calc
+click_calc
+wait_for 10 status_is "計算を終了しました。" || fail "status after Calc: $(field labelMsg)"
+focus_is buttonExit || fail "focus after Calc: $(focus)"
+log_is "$block$block" || fail "log after two Calc: $(od -c "$work/log.txt")"
+ok "two Calc runs: the two blocks in the log, the finished status, the focus on Exit"
+
+printf '%b' "$block$block" >"$work/expected"
+clipboard_holds_expected() {
+  xclip -o -selection clipboard >"$work/clipboard" 2>/dev/null &&
+    cmp -s "$work/clipboard" "$work/expected"
+}
+click_copy
+wait_for 20 clipboard_holds_expected ||
+  fail "X clipboard: expected $(od -c "$work/expected"), got $(od -c "$work/clipboard")"
+ok "Copy: the X clipboard holds the log byte for byte, with LF line breaks"
+# Windows programs get the text with CR LF, as the rich edit control copies it.
+probe clipboard >"$work/clipboard-windows"
+sed 's/$/\r/' "$work/expected" | cmp -s - "$work/clipboard-windows" ||
+  fail "Windows clipboard: $(od -c "$work/clipboard-windows")"
+ok "Copy: Windows programs read the same text with CR LF"
+box_is "Copied on the clipboard."
+dismiss_box
+ok "Copy shows \"Copied on the clipboard.\" with an empty caption and one OK button"
+
+# The focus came back to Copy with the window; Tab goes round in the design's order.
+focus_is buttonCopy || fail "focus after the message: $(focus)"
+for next in buttonExit richTextBox1 textBox1 textBoxN textBoxX buttonOK buttonCopy; do
+  xdotool key Tab
+  focus_is "$next" || fail "Tab: expected $next, got $(focus)"
+done
+xdotool key shift+Tab
+focus_is buttonOK || fail "Shift+Tab: expected buttonOK, got $(focus)"
+ok "Tab and Shift+Tab follow the focus order"
+
+# A rejected p: Tab to the p field, which selects its text, then Space on Calc.
+xdotool key Tab Tab Tab Tab
+focus_is textBox1 || fail "focus: expected textBox1, got $(focus)"
+xdotool type --delay 30 1.5
+xdotool key Tab Tab Tab
+focus_is buttonOK || fail "focus: expected buttonOK, got $(focus)"
+xdotool key space
+box_is "Invalid value for p...p = 1.5"
+import -window root "$work/rejected-p.png" 2>/dev/null || true
+status_is "計算中です。" || fail "status after a rejected p: $(field labelMsg)"
+dismiss_box
+log_is "$block$block" || fail "a rejected p changed the log"
+ok "p = 1.5: its message box, the busy status stays, the log is unchanged"
+# Return presses the focused button, which had the focus back with the window.
+focus_is buttonOK || fail "focus after the message: $(focus)"
+xdotool key Return
+box_is "Invalid value for p...p = 1.5"
+dismiss_box
+ok "Return presses the focused button"
+
+click_exit
+expect_exit_zero "Exit"
+
+# Run 2: the close box.
+open_form1
+"$wm_close" "$window" || fail "could not send WM_DELETE_WINDOW"
+expect_exit_zero "the close box (WM_DELETE_WINDOW)"
+
+# Run 3: Alt+F4, through XTEST to the focused window.
+open_form1
+xdotool windowfocus --sync "$window"
+xdotool key alt+F4
+expect_exit_zero "Alt+F4"
+
+# Run 4: 150 % scale.
+set_dpi 144
+open_form1
+probe layout 144 || fail "layout at 144 dpi"
+ok "layout at 144 dpi: the design table scaled by 1.5"
+xdotool windowfocus --sync "$window"
+xdotool key alt+F4
+expect_exit_zero "Alt+F4 at 144 dpi"
+
+echo "win32 window e2e: all checks passed"

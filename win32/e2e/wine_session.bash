@@ -1,0 +1,109 @@
+# shellcheck shell=bash
+# Sourced by the Win32 window's end-to-end test and screenshot script, which set $work to a
+# folder of their own: a private Xvfb display and a Wine prefix and server inside $work.
+# Everything it starts is stopped by its process id (Wine's server by its prefix) on exit,
+# and $work is removed then when remove_work is 1.
+
+# has_commands COMMAND...: true when all are installed, else names the first one missing.
+has_commands() {
+  local command
+  for command in "$@"; do
+    if ! command -v "$command" >/dev/null 2>&1; then
+      echo "SKIP: $command is missing" >&2
+      return 1
+    fi
+  done
+}
+
+xvfb_pid=
+wineserver_pid=
+remove_work=0
+end_session() {
+  if [ -n "$wineserver_pid" ]; then
+    wineserver -k 2>/dev/null || true
+    wait "$wineserver_pid" 2>/dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  if [ "$remove_work" = 1 ]; then
+    rm -rf "$work"
+  fi
+}
+trap end_session EXIT
+
+# wait_for SECONDS COMMAND...: runs the command every 0.1 s until it succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+# Starts Xvfb on the first free display number and points DISPLAY at it.
+start_xvfb() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 10 test -s "$work/display" || {
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    return 1
+  }
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
+}
+
+# Keeps one Wine server running for the prefix, so that each program starts quickly.
+start_wineserver() {
+  wineserver -f -p &
+  wineserver_pid=$!
+  # The first program starts Wine's services, which keep its output open for as long as the
+  # server runs: let that be a program whose output goes nowhere, not one read through a pipe.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+stop_wineserver() {
+  wineserver -k 2>/dev/null || true
+  wait "$wineserver_pid" 2>/dev/null || true
+  wineserver_pid=
+}
+
+# start_wine DPI: a prefix of its own under $work, with the Japanese design font mapped to
+# an installed one and the display at DPI.
+start_wine() {
+  export WINEPREFIX="$work/prefix"
+  export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+  export WINEDEBUG=-all
+  export LC_ALL=C.UTF-8
+  mkdir -p "$WINEPREFIX"
+  start_wineserver
+  wineboot -i >"$work/wineboot.log" 2>&1
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d IPAPGothic /f \
+    >/dev/null
+  set_dpi "$1"
+}
+
+# set_dpi DPI: the display's DPI for the programs started from now on.
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+  # The server and the desktop process read it when they start.
+  stop_wineserver
+  start_wineserver
+}
+
+# start_pellmora EXE: the program as a user starts it; sets app_pid.
+start_pellmora() {
+  wine "$1" 2>>"$work/pellmora.log" &
+  app_pid=$!
+}
+
+# Sets window to the X window of the visible Form1.
+find_form1() {
+  window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n1)
+  [ -n "$window" ]
+}

@@ -1,0 +1,608 @@
+#include "form1.hpp"
+
+#include "design/form1_design.hpp"
+#include "display_scale.hpp"
+#include "numberformat/windows_number_format.hpp"
+#include "utf16.hpp"
+
+#include <richedit.h>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+namespace Pellmora {
+
+namespace {
+
+constexpr const char* kCopied = "Copied on the clipboard.";
+constexpr std::size_t kMessageShownLength = 1000;
+constexpr const wchar_t* kWindowClass = L"Pellmora.Form1";
+constexpr int kFirstControlId = 100;
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExStyle = 0;
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// The log keeps a paragraph break as a single CR, whatever line break it was given, and
+// gives its text back with LF.
+std::string AsStoredInLog(std::string_view text) {
+  std::string stored;
+  stored.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+      }
+      stored += '\n';
+    } else {
+      stored += text[i];
+    }
+  }
+  return stored;
+}
+
+HFONT CreateDesignFont(const std::wstring& face, double points, UINT dpi) {
+  LOGFONTW font{};
+  font.lfHeight = FontHeightForPoints(points, dpi);
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = Design::kFontCharSet;
+  face.copy(font.lfFaceName, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&font);
+}
+
+// The system's default GUI font, which the stock object holds at the system DPI, at the
+// window's DPI.
+HFONT CreateDefaultGuiFont(UINT dpi) {
+  LOGFONTW font{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  const HDC screen = GetDC(nullptr);
+  const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), systemDpi > 0 ? systemDpi : 96);
+  return CreateFontIndirectW(&font);
+}
+
+struct ControlClass {
+  const wchar_t* className;
+  DWORD style;
+  DWORD exStyle;
+};
+
+// Every control clips its siblings, so where two overlap the one in front is drawn there.
+ControlClass ClassOf(Design::Kind kind) {
+  constexpr DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  switch (kind) {
+    case Design::Kind::Label:
+      return {L"STATIC", child | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
+    case Design::Kind::TextField:
+      return {L"EDIT", child | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case Design::Kind::Button:
+      return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, 0};
+    case Design::Kind::Log:
+      return {MSFTEDIT_CLASS,
+              child | WS_TABSTOP | ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN,
+              WS_EX_CLIENTEDGE};
+  }
+  throw std::logic_error("unknown control kind");
+}
+
+bool IsKeyboardMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
+
+}  // namespace
+
+Form1::Form1(HINSTANCE instance) : instance_(instance), numberFormat_(SystemNumberFormat()) {
+  try {
+    InitializeComponent();
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+Form1::~Form1() { Release(); }
+
+void Form1::Release() {
+  if (window_ != nullptr) {
+    DestroyWindow(window_);
+  }
+  for (const HFONT font : fonts_) {
+    DeleteObject(font);
+  }
+  fonts_.clear();
+  // Msftedit.dll stays loaded: after a Copy the clipboard holds a data object of the log's
+  // until OleUninitialize hands its text over to the system.
+}
+
+HWND& Form1::Handle(std::string_view name) {
+  const std::array<std::pair<std::string_view, HWND*>, 11> handles = {{
+      {"textBox1", &textBox1},
+      {"label1", &label1},
+      {"buttonCopy", &buttonCopy},
+      {"richTextBox1", &richTextBox1},
+      {"buttonExit", &buttonExit},
+      {"buttonOK", &buttonOK},
+      {"textBoxX", &textBoxX},
+      {"textBoxN", &textBoxN},
+      {"label3", &label3},
+      {"label2", &label2},
+      {"labelMsg", &labelMsg},
+  }};
+  for (const auto& [controlName, handle] : handles) {
+    if (controlName == name) {
+      return *handle;
+    }
+  }
+  throw std::logic_error("no such control");
+}
+
+void Form1::InitializeComponent() {
+  if (LoadLibraryW(L"Msftedit.dll") == nullptr) {
+    throw std::runtime_error("The rich edit control (Msftedit.dll) cannot be loaded.");
+  }
+
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.hInstance = instance_;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  // No icon of its own: the system shows its default application icon.
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    throw std::runtime_error("The window class cannot be registered.");
+  }
+
+  // Sized for the system DPI first; the window's own DPI is known once it exists.
+  const UINT systemDpi = WindowDpi(nullptr);
+  const SIZE size = WindowSizeForClient(ScaleToDpi(Design::kClientWidth, systemDpi),
+                                        ScaleToDpi(Design::kClientHeight, systemDpi), kWindowStyle,
+                                        kWindowExStyle, systemDpi);
+  const std::wstring title = ToUtf16(Design::kTitle);
+  CreateWindowExW(kWindowExStyle, kWindowClass, title.c_str(), kWindowStyle, CW_USEDEFAULT,
+                  CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance_, this);
+  if (window_ == nullptr) {
+    throw std::runtime_error("The window cannot be created.");
+  }
+  dpi_ = WindowDpi(window_);
+  japaneseFace_ = ChooseJapaneseUiFace(ToUtf16(Design::kFontFamily));
+
+  // Created in the add order, each behind the ones before it: the first added is frontmost.
+  for (const std::string_view name : Design::kAddOrder) {
+    const Design::Control& control = Design::Find(name);
+    const ControlClass kind = ClassOf(control.kind);
+    const auto id = static_cast<INT_PTR>(kFirstControlId + (&control - Design::kControls.data()));
+    const std::wstring text = ToUtf16(control.text);
+    const HWND handle =
+        CreateWindowExW(kind.exStyle, kind.className, text.c_str(), kind.style, 0, 0, 0, 0, window_,
+                        reinterpret_cast<HMENU>(id), instance_, nullptr);
+    if (handle == nullptr) {
+      throw std::runtime_error("A control of the window cannot be created.");
+    }
+    SetWindowPos(handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Handle(name) = handle;
+  }
+
+  // The log holds plain text of any length and reports the user's edits, which make the
+  // kept copy of its text stale.
+  SendMessageW(richTextBox1, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO, 0);
+  SendMessageW(richTextBox1, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendMessageW(richTextBox1, EM_SETEVENTMASK, 0, ENM_CHANGE);
+
+  if (dpi_ != systemDpi) {
+    const SIZE scaled = WindowSizeForClient(ScaleToDpi(Design::kClientWidth, dpi_),
+                                            ScaleToDpi(Design::kClientHeight, dpi_), kWindowStyle,
+                                            kWindowExStyle, dpi_);
+    SetWindowPos(window_, nullptr, 0, 0, scaled.cx, scaled.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ApplyLayout();
+
+  // The p field is first in the focus order: it has the focus when the window opens, with
+  // its text selected as when the focus arrives by Tab.
+  SendMessageW(textBox1, EM_SETSEL, 0, -1);
+  lastFocus_ = textBox1;
+}
+
+void Form1::ApplyLayout() {
+  std::vector<HFONT> previous = std::exchange(fonts_, {});
+  const HFONT defaultFont = CreateDefaultGuiFont(dpi_);
+  fonts_.push_back(defaultFont);
+  std::vector<std::pair<double, HFONT>> designFonts;
+  const auto designFont = [&](double points) {
+    for (const auto& [size, font] : designFonts) {
+      if (size == points) {
+        return font;
+      }
+    }
+    const HFONT font = CreateDesignFont(japaneseFace_, points, dpi_);
+    designFonts.emplace_back(points, font);
+    fonts_.push_back(font);
+    return font;
+  };
+
+  for (const Design::Control& control : Design::kControls) {
+    const HWND handle = Handle(control.name);
+    const HFONT font = control.fontPoints == 0 ? defaultFont : designFont(control.fontPoints);
+    SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const int x = ScaleToDpi(control.x, dpi_);
+    const int y = ScaleToDpi(control.y, dpi_);
+    if (control.kind == Design::Kind::Label) {
+      SetWindowPos(handle, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetAutoSizedText(handle, WindowText(handle));
+    } else {
+      SetWindowPos(handle, nullptr, x, y, ScaleToDpi(control.width, dpi_),
+                   ScaleToDpi(control.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  for (const HFONT font : previous) {
+    DeleteObject(font);
+  }
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+// Labels size themselves to their text, growing right and down from their top-left corner.
+void Form1::SetAutoSizedText(HWND label, const std::wstring& text) {
+  SetWindowTextW(label, text.c_str());
+  const HDC context = GetDC(label);
+  const HGDIOBJ previous =
+      SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  RECT extent{};
+  DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &extent,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(context, previous);
+  ReleaseDC(label, context);
+  SetWindowPos(label, nullptr, 0, 0, extent.right - extent.left, extent.bottom - extent.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Form1::ShowDialog() {
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  MSG message{};
+  int exitCode = 0;
+  for (;;) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      exitCode = static_cast<int>(message.wParam);
+      break;
+    }
+    if (got == -1) {
+      exitCode = 1;
+      break;
+    }
+    Dispatch(message);
+  }
+  if (failure_) {
+    std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+  return exitCode;
+}
+
+void Form1::Dispatch(MSG& message) {
+  if (window_ != nullptr && IsKeyboardMessage(message.message) &&
+      (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
+    if (HandleKey(message)) {
+      return;
+    }
+    // The log takes every other key itself, Return included.
+    if (message.hwnd != richTextBox1 && IsDialogMessageW(window_, &message)) {
+      return;
+    }
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+// Tab follows the design's focus order rather than the controls' stacking order, which is
+// the add order; Return presses the focused button and nothing else (there is no accept
+// button), and Escape does not close the window (there is no cancel button).
+bool Form1::HandleKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN) {
+    return false;
+  }
+  const HWND focus = GetFocus();
+  const bool onButton = focus == buttonOK || focus == buttonCopy || focus == buttonExit;
+  switch (message.wParam) {
+    case VK_TAB:
+      // Ctrl+Tab types a tab character into the log.
+      if (focus == richTextBox1 && GetKeyState(VK_CONTROL) < 0) {
+        return false;
+      }
+      MoveFocus(GetKeyState(VK_SHIFT) >= 0);
+      return true;
+    case VK_RETURN:
+      if (focus == richTextBox1) {
+        return false;
+      }
+      if (onButton) {
+        SendMessageW(focus, BM_CLICK, 0, 0);
+      }
+      return true;
+    case VK_ESCAPE:
+      return true;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      if (!onButton) {
+        return false;
+      }
+      MoveFocus(message.wParam == VK_RIGHT || message.wParam == VK_DOWN);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Form1::MoveFocus(bool forward) {
+  std::array<HWND, Design::kTabOrder.size()> order{};
+  std::transform(Design::kTabOrder.begin(), Design::kTabOrder.end(), order.begin(),
+                 [this](std::string_view name) { return Handle(name); });
+  const auto current = std::find(order.begin(), order.end(), GetFocus());
+  std::size_t next = 0;
+  if (current != order.end()) {
+    const auto index = static_cast<std::size_t>(current - order.begin());
+    next = (index + (forward ? 1 : order.size() - 1)) % order.size();
+  } else if (!forward) {
+    next = order.size() - 1;
+  }
+  FocusControl(order[next]);
+  if (order[next] == textBox1 || order[next] == textBoxN || order[next] == textBoxX) {
+    SendMessageW(order[next], EM_SETSEL, 0, -1);
+  }
+  // The user navigates by keyboard: show where the focus is.
+  SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+void Form1::FocusControl(HWND control) {
+  SetFocus(control);
+  lastFocus_ = control;
+}
+
+void Form1::Close() {
+  if (requestDepth_ > 0) {
+    closePending_ = true;
+    return;
+  }
+  DestroyWindow(window_);
+}
+
+LRESULT CALLBACK Form1::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Form1* form = nullptr;
+  if (message == WM_NCCREATE) {
+    form = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    form->window_ = window;
+  } else {
+    form = reinterpret_cast<Form1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  }
+  if (form == nullptr) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  // A failure must not unwind through the system's frames: it ends the message loop and
+  // passes on from ShowDialog.
+  try {
+    return form->HandleMessage(message, wParam, lParam);
+  } catch (...) {
+    form->failure_ = std::current_exception();
+    PostQuitMessage(1);
+    return 0;
+  }
+}
+
+LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND window = window_;
+  switch (message) {
+    case WM_COMMAND: {
+      const auto from = reinterpret_cast<HWND>(lParam);
+      const WORD code = HIWORD(wParam);
+      // The dialog keys' IDOK and IDCANCEL come from no control and are ignored.
+      if (code == BN_CLICKED && from != nullptr) {
+        if (from == buttonOK) {
+          buttonOK_Click();
+        } else if (from == buttonCopy) {
+          buttonCopy_Click();
+        } else if (from == buttonExit) {
+          buttonExit_Click();
+        }
+      } else if (code == EN_CHANGE && from == richTextBox1 && !ownLogEdit_) {
+        logText_.reset();
+      }
+      return 0;
+    }
+    case WM_ACTIVATE:
+      // As a dialog does: the focus leaves with the window and comes back where it was.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        if (const HWND focus = GetFocus(); focus != nullptr && IsChild(window_, focus)) {
+          lastFocus_ = focus;
+        }
+      } else if (HIWORD(wParam) == 0 && lastFocus_ != nullptr) {
+        SetFocus(lastFocus_);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (lastFocus_ != nullptr) {
+        SetFocus(lastFocus_);
+      }
+      return 0;
+    case WM_GETDPISCALEDSIZE: {
+      // The client area keeps the design size at the new DPI.
+      const UINT dpi = static_cast<UINT>(wParam);
+      *reinterpret_cast<SIZE*>(lParam) = WindowSizeForClient(ScaleToDpi(Design::kClientWidth, dpi),
+                                                             ScaleToDpi(Design::kClientHeight, dpi),
+                                                             kWindowStyle, kWindowExStyle, dpi);
+      return TRUE;
+    }
+    case WM_DPICHANGED: {
+      dpi_ = HIWORD(wParam);
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      ApplyLayout();
+      return 0;
+    }
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      window_ = nullptr;
+      for (const std::string_view name : Design::kAddOrder) {
+        Handle(name) = nullptr;
+      }
+      lastFocus_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Form1::buttonOK_Click() {
+  // A close asked for while the request processes pending events waits for its end.
+  struct RequestScope {
+    Form1& form;
+    explicit RequestScope(Form1& f) : form(f) { ++form.requestDepth_; }
+    ~RequestScope() { --form.requestDepth_; }
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+  };
+  {
+    const RequestScope scope(*this);
+    RunCalcRequest(*this, numberFormat_);
+  }
+  if (requestDepth_ == 0 && std::exchange(closePending_, false)) {
+    Close();
+  }
+}
+
+void Form1::buttonCopy_Click() {
+  SendMessageW(richTextBox1, EM_SETSEL, 0, -1);
+  SendMessageW(richTextBox1, WM_COPY, 0, 0);
+  ShowMessage(kCopied);
+}
+
+void Form1::buttonExit_Click() { Close(); }
+
+void Form1::SetStatusText(const std::string& text) { SetAutoSizedText(labelMsg, ToUtf16(text)); }
+
+void Form1::RepaintNow() {
+  RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void Form1::ProcessPendingEvents() {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Left for the message loop, which ends on it.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    Dispatch(message);
+  }
+}
+
+std::string Form1::ReadFieldText(InputField field) {
+  switch (field) {
+    case InputField::P:
+      return ToUtf8(WindowText(textBox1));
+    case InputField::N:
+      return ToUtf8(WindowText(textBoxN));
+    case InputField::X:
+      return ToUtf8(WindowText(textBoxX));
+  }
+  return {};
+}
+
+void Form1::ShowMessage(const std::string& text) {
+  // A field holds up to 32767 characters, which the box would echo in a column taller
+  // than any screen, its OK button out of reach: show the start of such a message.
+  std::wstring shown = ToUtf16(text);
+  if (shown.size() > kMessageShownLength) {
+    shown.resize(kMessageShownLength);
+    if (IS_HIGH_SURROGATE(shown.back())) {
+      shown.pop_back();
+    }
+    shown += L'\u2026';
+  }
+  MessageBoxW(window_, shown.c_str(), L"", MB_OK);
+}
+
+LONG Form1::LogLength() const {
+  // Characters as the control counts them, a paragraph break as one.
+  GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
+  return static_cast<LONG>(
+      SendMessageW(richTextBox1, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0));
+}
+
+const std::string& Form1::LogText() {
+  if (!logText_) {
+    std::wstring text(static_cast<std::size_t>(LogLength()) + 1, L'\0');
+    GETTEXTEX request{};
+    request.cb = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    // Without GT_USECRLF each paragraph break comes as the single CR the control keeps.
+    request.flags = GT_DEFAULT;
+    request.codepage = 1200;
+    text.resize(static_cast<std::size_t>(SendMessageW(richTextBox1, EM_GETTEXTEX,
+                                                      reinterpret_cast<WPARAM>(&request),
+                                                      reinterpret_cast<LPARAM>(text.data()))));
+    std::replace(text.begin(), text.end(), L'\r', L'\n');
+    logText_ = ToUtf8(text);
+  }
+  return *logText_;
+}
+
+void Form1::InsertAtLogEnd(const std::string& text) {
+  const LONG end = LogLength();
+  const std::wstring wide = ToUtf16(text);
+  const bool wasOwnEdit = std::exchange(ownLogEdit_, true);
+  SendMessageW(richTextBox1, EM_SETSEL, static_cast<WPARAM>(end), end);
+  SendMessageW(richTextBox1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
+  ownLogEdit_ = wasOwnEdit;
+  if (logText_) {
+    *logText_ += AsStoredInLog(text);
+  }
+  // As after setting the whole text, and so that a report is never half undone, Ctrl+Z
+  // stops at the user's own edits.
+  SendMessageW(richTextBox1, EM_EMPTYUNDOBUFFER, 0, 0);
+}
+
+std::string Form1::ReadLogText() { return LogText(); }
+
+void Form1::ReplaceLogText(const std::string& text) {
+  if (!text.starts_with(LogText())) {
+    const std::wstring wide = ToUtf16(text);
+    SetWindowTextW(richTextBox1, wide.c_str());
+    logText_.reset();
+    return;
+  }
+  // The request only ever adds at the end. Setting the whole text would lay out the whole
+  // log anew, three times per Calc, so only the new part is inserted; as after setting the
+  // whole text, the caret then stands at the start.
+  InsertAtLogEnd(text.substr(LogText().size()));
+  SendMessageW(richTextBox1, EM_SETSEL, 0, 0);
+}
+
+void Form1::AppendToLog(const std::string& text) {
+  // Inserted at the end wherever the user's caret or selection is; the caret stays after it.
+  InsertAtLogEnd(text);
+}
+
+void Form1::FocusLogAndScrollToCaret() {
+  FocusControl(richTextBox1);
+  SendMessageW(richTextBox1, EM_SCROLLCARET, 0, 0);
+}
+
+void Form1::FocusExit() { FocusControl(buttonExit); }
+
+}  // namespace Pellmora

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "calculator/calc_request.hpp"
+
+#include <windows.h>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Pellmora {
+
+// The calculator's one window, on plain Win32. Each control's window text is its design
+// text; its control id is 100 plus its row in the design table.
+class Form1 : private WindowOperations {
+ public:
+  explicit Form1(HINSTANCE instance);
+  ~Form1() override;
+  Form1(const Form1&) = delete;
+  Form1& operator=(const Form1&) = delete;
+
+  // Shows the window and runs its message loop until it has closed; returns the exit code.
+  int ShowDialog();
+
+ private:
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void InitializeComponent();
+  void Release();
+  HWND& Handle(std::string_view name);
+  // Positions, sizes and fonts at the window's DPI.
+  void ApplyLayout();
+  void SetAutoSizedText(HWND label, const std::wstring& text);
+
+  // The window's share of the message loop: keys this window handles itself, then the
+  // dialog keys, then plain dispatch.
+  void Dispatch(MSG& message);
+  bool HandleKey(const MSG& message);
+  void MoveFocus(bool forward);
+  void FocusControl(HWND control);
+  void Close();
+
+  void buttonOK_Click();
+  void buttonCopy_Click();
+  void buttonExit_Click();
+
+  void SetStatusText(const std::string& text) override;
+  void RepaintNow() override;
+  void ProcessPendingEvents() override;
+  std::string ReadFieldText(InputField field) override;
+  void ShowMessage(const std::string& text) override;
+  std::string ReadLogText() override;
+  void ReplaceLogText(const std::string& text) override;
+  void AppendToLog(const std::string& text) override;
+  void FocusLogAndScrollToCaret() override;
+  void FocusExit() override;
+
+  // The log's text in UTF-8 with LF line breaks, kept while only the request edits the log,
+  // so that a Calc on a long log does not read and convert the whole control each time.
+  const std::string& LogText();
+  LONG LogLength() const;
+  // Puts the text at the end of the log, as one edit that cannot be undone.
+  void InsertAtLogEnd(const std::string& text);
+
+  const HINSTANCE instance_;
+  // A failure in a message handler, passed on from ShowDialog.
+  std::exception_ptr failure_;
+  const NumberFormat numberFormat_;
+  HWND window_ = nullptr;
+  UINT dpi_ = 96;
+  std::wstring japaneseFace_;
+  std::vector<HFONT> fonts_;
+  // The control that had the focus when the window was last deactivated.
+  HWND lastFocus_ = nullptr;
+  // A close asked for while a Calc request runs waits until it has ended.
+  int requestDepth_ = 0;
+  bool closePending_ = false;
+  std::optional<std::string> logText_;
+  bool ownLogEdit_ = false;
+
+  HWND textBox1 = nullptr;
+  HWND label1 = nullptr;
+  HWND buttonCopy = nullptr;
+  HWND richTextBox1 = nullptr;
+  HWND buttonExit = nullptr;
+  HWND buttonOK = nullptr;
+  HWND textBoxX = nullptr;
+  HWND textBoxN = nullptr;
+  HWND label3 = nullptr;
+  HWND label2 = nullptr;
+  HWND labelMsg = nullptr;
+};
+
+}  // namespace Pellmora

@@ -1,0 +1,30 @@
+#include "form1.hpp"
+#include "utf16.hpp"
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // A single-threaded apartment: the log's copy goes through the OLE clipboard.
+  const HRESULT ole = OleInitialize(nullptr);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  int exitCode = 0;
+  try {
+    Pellmora::Form1 form(instance);
+    form.ShowDialog();
+  } catch (const std::exception& failure) {
+    const std::wstring text = Pellmora::ToUtf16(failure.what());
+    MessageBoxW(nullptr, text.c_str(), L"Pellmora", MB_OK | MB_ICONERROR);
+    exitCode = 1;
+  }
+  // Also hands what Copy put on the clipboard over to the system, so it outlives the process.
+  if (SUCCEEDED(ole)) {
+    OleUninitialize();
+  }
+  return exitCode;
+}
