@@ -211,9 +211,20 @@ open_form1
 "$wm_close" "$window" || fail "could not send WM_DELETE_WINDOW"
 expect_exit_zero "the close box (WM_DELETE_WINDOW)"
 
-# Run 3: Alt+F4, through XTEST to the focused window.
+# Run 3: what the user types into the log stays and is added to; then Alt+F4, through XTEST
+# to the focused window.
 open_form1
 xdotool windowfocus --sync "$window"
+click 300 400
+focus_is richTextBox1 || fail "a click into the log left the focus on $(focus)"
+xdotool type --delay 30 note
+xdotool key Return
+xdotool type --delay 30 more
+click_calc
+wait_for 10 status_is "計算を終了しました。" || fail "status after Calc: $(field labelMsg)"
+log_is 'note\nmore\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n' ||
+  fail "log after typing and Calc: $(od -c "$work/log.txt")"
+ok "Return in the log breaks the line; a Calc adds its block after the typed text"
 xdotool key alt+F4
 expect_exit_zero "Alt+F4"
 
