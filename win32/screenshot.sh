@@ -9,7 +9,7 @@ output=$2
 dpi=${3:-96}
 here=$(cd "$(dirname "$0")" && pwd)
 work=
-# shellcheck source=e2e/wine_session.bash
+# shellcheck source-path=SCRIPTDIR source=e2e/wine_session.bash
 . "$here/e2e/wine_session.bash"
 has_commands wine wineserver wineboot Xvfb xdotool import
 work=$(mktemp -d)

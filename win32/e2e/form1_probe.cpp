@@ -2,11 +2,13 @@
 // end-to-end test: what a screenshot cannot be trusted for. Prints UTF-8 on stdout.
 //   form1_probe form        Form1's controls from front to back: name, class, client
 //                           rectangle and text; then the control with the keyboard focus,
-//                           the client area and the window's DPI
+//                           the client area, the window's DPI and its DPI awareness
 //   form1_probe layout DPI  compares the window with the design table scaled to DPI: client
-//                           area, stacking order, the rectangles of fields, buttons and
-//                           log, the top-left corners of the labels; prints each mismatch
+//                           area, stacking order, the rectangles of fields,
+//                           buttons and log, the top-left corners of the labels; prints each
+//                           mismatch
 //   form1_probe box         the visible message box: its caption, then each child's text
+//   form1_probe manifest EXE  the manifest embedded in EXE, as the loader reads it
 //   form1_probe clipboard   the clipboard's Unicode text, as the system holds it
 //   form1_probe face        the face the window draws its Japanese labels with
 // Exits 1 when the window, box or text is not there.
@@ -46,6 +48,11 @@ std::wstring ClassName(HWND window) {
   return name;
 }
 
+// What the window's process declared in its manifest, as the system applies it to the window.
+DPI_AWARENESS Awareness(HWND window) {
+  return GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window));
+}
+
 HWND Form1() { return FindWindowW(L"Pellmora.Form1", L"Form1"); }
 
 // The window numbers its controls 100 and up in the order of the design table.
@@ -79,7 +86,8 @@ int PrintForm() {
   Print(L"focus\t" + ControlName(thread.hwndFocus) + L"\n");
   RECT client{};
   GetClientRect(form, &client);
-  std::printf("client\t%ldx%ld\ndpi\t%u\n", client.right, client.bottom, Pellmora::WindowDpi(form));
+  std::printf("client\t%ldx%ld\ndpi\t%u\nawareness\t%d\n", client.right, client.bottom,
+              Pellmora::WindowDpi(form), static_cast<int>(Awareness(form)));
   return 0;
 }
 
@@ -167,6 +175,23 @@ int PrintBox() {
   return 0;
 }
 
+int PrintManifest(const wchar_t* program) {
+  const HMODULE module = LoadLibraryExW(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) {
+    return 1;
+  }
+  int result = 1;
+  if (const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+      resource != nullptr) {
+    if (const HGLOBAL data = LoadResource(module, resource); data != nullptr) {
+      std::fwrite(LockResource(data), 1, SizeofResource(module, resource), stdout);
+      result = 0;
+    }
+  }
+  FreeLibrary(module);
+  return result;
+}
+
 int PrintClipboard() {
   if (!OpenClipboard(nullptr)) {
     return 1;
@@ -199,6 +224,9 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"box") {
     return PrintBox();
   }
+  if (command == L"manifest" && argc == 3) {
+    return PrintManifest(argv[2]);
+  }
   if (command == L"clipboard") {
     return PrintClipboard();
   }
@@ -206,6 +234,6 @@ int wmain(int argc, wchar_t** argv) {
     Print(Pellmora::ChooseJapaneseUiFace(L"MS UI Gothic") + L"\n");
     return 0;
   }
-  std::fputs("usage: form1_probe form|layout DPI|box|clipboard|face\n", stderr);
+  std::fputs("usage: form1_probe form|layout DPI|box|manifest EXE|clipboard|face\n", stderr);
   return 2;
 }

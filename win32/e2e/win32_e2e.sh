@@ -15,7 +15,7 @@ exe=$(realpath "$1")
 probe_exe=$(realpath -m "${2:-$(dirname "$exe")/win32/e2e/pellmora_form1_probe.exe}")
 work=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=wine_session.bash
+# shellcheck source-path=SCRIPTDIR source=wine_session.bash
 . "$here/wine_session.bash"
 has_commands wine wineserver wineboot Xvfb xdotool xclip c++ || exit 77
 [ -f "$probe_exe" ] || { echo "FAIL: no probe at $probe_exe" >&2; exit 1; }
@@ -69,8 +69,10 @@ box_is() {
   wait_for 10 box_shown || fail "no message box appeared for: $1"
   grep -qx 'caption	' "$work/box.txt" || fail "message box caption: $(head -n1 "$work/box.txt")"
   grep -qxF "Static	$1" "$work/box.txt" || fail "message box text: $(cat "$work/box.txt")"
-  [ "$(grep -c '^Button	' "$work/box.txt")" = 1 ] && grep -qx 'Button	OK' "$work/box.txt" ||
+  if [ "$(grep -c '^Button	' "$work/box.txt")" != 1 ] || ! grep -qx 'Button	OK' "$work/box.txt"
+  then
     fail "message box buttons: $(grep '^Button' "$work/box.txt")"
+  fi
 }
 # The X window of the message box: the program's visible window that is not Form1.
 find_box_window() {
@@ -120,6 +122,17 @@ block='\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n
 start_xvfb
 start_wine 96
 
+# The manifest that makes the window per-monitor DPI aware, with the version 6 controls. Wine
+# gives every program the display's DPI, so that the layout at 144 dpi below cannot tell
+# whether the system read it.
+probe manifest "$(winepath -w "$exe" 2>/dev/null)" >"$work/manifest.xml" ||
+  fail "no manifest resource in $exe"
+for declaration in '>true/pm<' '>PerMonitorV2' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'
+do
+  grep -qF "$declaration" "$work/manifest.xml" || fail "the manifest lacks $declaration"
+done
+ok "the embedded manifest declares per-monitor DPI awareness and the version 6 controls"
+
 # Run 1: the whole round at 96 dpi.
 open_form1
 probe layout 96 || fail "layout at 96 dpi"
@@ -145,7 +158,8 @@ xdotool key Return Escape
 sleep 0.3
 no_box || fail "Return or Escape in a field showed a message"
 find_form1 || fail "Escape closed the window"
-focus_is textBoxX && log_is '' || fail "Return or Escape in a field did something"
+focus_is textBoxX || fail "Return or Escape moved the focus to $(focus)"
+log_is '' || fail "Return or Escape in a field changed the log"
 ok "typed inputs; Return and Escape in a field do nothing"
 
 click_calc
