@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# zip_test.sh ZIP DIST_DIR OBJDUMP: the zip holds exactly the two shipped programs, at its top level,
+# byte for byte, and each needs no DLL beyond those of Windows itself.
+set -euo pipefail
+zip="$1"
+dist="$2"
+objdump="$3"
+command -v unzip >/dev/null || { echo "unzip is not installed" >&2; exit 77; }
+listing="$(unzip -Z1 "$zip" | sort | tr '\n' ' ')"
+[ "$listing" = "pellmora-calc.exe pellmora.exe " ] || { echo "FAILED: the zip holds: $listing"; exit 1; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+unzip -q "$zip" -d "$work"
+system_dlls='^(ADVAPI32|COMCTL32|GDI32|KERNEL32|msvcrt|ole32|SHELL32|USER32|UxTheme|IMM32|COMDLG32)\.dll$'
+for program in pellmora.exe pellmora-calc.exe; do
+  cmp "$work/$program" "$dist/$program"
+  dlls="$("$objdump" -p "$work/$program" | awk '/DLL Name:/ {print $3}')"
+  if others="$(grep -viE "$system_dlls" <<<"$dlls")"; then
+    echo "FAILED: $program needs $others"
+    exit 1
+  fi
+  echo "$program: $(tr '\n' ' ' <<<"$dlls")"
+done
