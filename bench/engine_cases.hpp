@@ -4,7 +4,7 @@
 // compared on them: this engine, the bare Boost incomplete beta pair (the floor above
 // kMaxDirectN) and the direct sums (the original method).
 
-#include "binomial.hpp"
+#include "engine/binomial.hpp"
 
 #include <boost/math/special_functions/beta.hpp>
 

@@ -3,7 +3,7 @@
 // Run as valgrind --tool=callgrind engine_count; without valgrind it only runs the cases.
 // The direct sums are counted up to n = 1030, beyond which they take minutes under callgrind.
 
-#include "engine_cases.hpp"
+#include "bench/engine_cases.hpp"
 
 #include <valgrind/callgrind.h>
 

@@ -5,9 +5,9 @@
 //
 // window_click [--bare] [--clicks N]: prints one JSON line, the times in milliseconds.
 
-#include "bare_dialog.hpp"
-#include "form1.hpp"
-#include "startup.hpp"
+#include "bench/bare_dialog.hpp"
+#include "window/form1.hpp"
+#include "window/startup.hpp"
 
 #include <QApplication>
 #include <QDialog>

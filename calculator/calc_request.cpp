@@ -1,6 +1,6 @@
-#include "calc_request.hpp"
+#include "calculator/calc_request.hpp"
 
-#include "binomial.hpp"
+#include "engine/binomial.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "number_text.hpp"
-#include "window_operations.hpp"
+#include "calculator/number_text.hpp"
+#include "calculator/window_operations.hpp"
 
 namespace Pellmora {
 

@@ -1,5 +1,6 @@
-#include "number_text.hpp"
+#include "calculator/number_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>

@@ -1,23 +1,13 @@
 #pragma once
 
+#include "calculator/number_format.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace Pellmora {
-
-// The locale's number symbols, each a UTF-8 string of any length. An empty sign or
-// separator is never matched by the readers.
-struct NumberFormat {
-  std::string decimalSeparator = ".";
-  std::string groupSeparator = ",";
-  std::string positiveSign = "+";
-  std::string negativeSign = "-";
-  std::string nanSymbol = "NaN";
-  std::string positiveInfinitySymbol = "∞";
-  std::string negativeInfinitySymbol = "-∞";
-};
 
 // Space, tab, line feed, vertical tab, form feed and carriage return.
 bool IsNumberWhiteSpace(char c);

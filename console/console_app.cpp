@@ -1,7 +1,7 @@
-#include "console_app.hpp"
+#include "console/console_app.hpp"
 
-#include "calc_request.hpp"
-#include "console_window.hpp"
+#include "calculator/calc_request.hpp"
+#include "console/console_window.hpp"
 
 #include <vector>
 

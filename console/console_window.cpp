@@ -1,4 +1,4 @@
-#include "console_window.hpp"
+#include "console/console_window.hpp"
 
 #include <utility>
 

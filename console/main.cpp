@@ -1,5 +1,5 @@
-#include "console_app.hpp"
-#include "system_number_format.hpp"
+#include "console/console_app.hpp"
+#include "numberformat/system_number_format.hpp"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "binomial.hpp"
+#include "engine/binomial.hpp"
 
-#include "large_n.hpp"
+#include "engine/large_n.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "large_n.hpp"
+#include "engine/large_n.hpp"
 
 #include <boost/math/tools/fraction.hpp>
 

@@ -1,8 +1,8 @@
 // The whole Calc request on three arbitrary field texts. Input: a format byte, then
 // the p, n and x texts separated by 0xFF bytes (never part of UTF-8); the x text takes
 // the rest. The outcome is predicted with the fuzzers' own readers.
-#include "calc_request.hpp"
-#include "fuzz_support.hpp"
+#include "calculator/calc_request.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 #include <algorithm>
 #include <cmath>

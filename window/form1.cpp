@@ -1,6 +1,6 @@
-#include "form1.hpp"
+#include "window/form1.hpp"
 
-#include "system_number_format.hpp"
+#include "numberformat/system_number_format.hpp"
 
 #include <QApplication>
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc_request.hpp"
+#include "calculator/calc_request.hpp"
 
 #include <QDialog>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "form1.hpp"
-#include "startup.hpp"
+#include "window/form1.hpp"
+#include "window/startup.hpp"
 
 #include <QApplication>
 

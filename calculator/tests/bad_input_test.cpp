@@ -1,5 +1,5 @@
 // Every kind of text a user can type into each field, through the whole request.
-#include "calc_request.hpp"
+#include "calculator/calc_request.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "calc_request.hpp"
+#include "calculator/calc_request.hpp"
 
 #include <gtest/gtest.h>
 

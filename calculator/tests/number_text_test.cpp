@@ -1,4 +1,4 @@
-#include "number_text.hpp"
+#include "calculator/number_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console_app.hpp"
+#include "console/console_app.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

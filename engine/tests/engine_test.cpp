@@ -1,5 +1,5 @@
-#include "binomial.hpp"
-#include "large_n.hpp"
+#include "engine/binomial.hpp"
+#include "engine/large_n.hpp"
 
 #include <gtest/gtest.h>
 

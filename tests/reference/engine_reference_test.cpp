@@ -2,8 +2,8 @@
 // this folder: exact rational tails (exact_tails.txt, gen_exact_tails.py) and 50-digit
 // pmf sums (high_precision_tails.txt, gen_engine_table.py).
 
-#include "binomial.hpp"
-#include "reference_data.hpp"
+#include "engine/binomial.hpp"
+#include "tests/reference/reference_data.hpp"
 
 #include <gtest/gtest.h>
 

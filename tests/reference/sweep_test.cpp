@@ -2,8 +2,8 @@
 // whole input range against 50-digit reference tails, first through the engine in this
 // process, then as report lines through the pellmora-calc binary.
 
-#include "binomial.hpp"
-#include "reference_data.hpp"
+#include "engine/binomial.hpp"
+#include "tests/reference/reference_data.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

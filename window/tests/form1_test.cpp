@@ -1,4 +1,4 @@
-#include "form1.hpp"
+#include "window/form1.hpp"
 
 #include <gtest/gtest.h>
 

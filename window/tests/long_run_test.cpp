@@ -1,5 +1,5 @@
 // Many Calc requests in one window: nothing lost or doubled, and no memory kept per request.
-#include "form1.hpp"
+#include "window/form1.hpp"
 
 #include <gtest/gtest.h>
 #include <malloc.h>

@@ -1,4 +1,4 @@
-#include "startup.hpp"
+#include "window/startup.hpp"
 
 #include <gtest/gtest.h>
 
