@@ -5,6 +5,7 @@
 // kMaxDirectN) and the direct sums (the original method).
 
 #include "engine/binomial.hpp"
+#include "engine/internal.hpp"
 
 #include <boost/math/special_functions/beta.hpp>
 

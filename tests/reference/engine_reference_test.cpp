@@ -3,6 +3,7 @@
 // pmf sums (high_precision_tails.txt, gen_engine_table.py).
 
 #include "engine/binomial.hpp"
+#include "engine/internal.hpp"
 #include "tests/reference/reference_data.hpp"
 
 #include <gtest/gtest.h>
