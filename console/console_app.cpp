@@ -1,7 +1,6 @@
 #include "console/console_app.hpp"
 
 #include "calculator/calc_request.hpp"
-#include "console/console_window.hpp"
 
 #include <vector>
 
@@ -26,19 +25,19 @@ std::vector<std::string> SplitFields(const std::string& line) {
   }
 }
 
-bool RunOne(ConsoleWindow& window, const NumberFormat& format, std::ostream& out, std::ostream& err,
+bool RunOne(const std::string& p, const std::string& n, const std::string& x,
+            const NumberFormat& format, std::ostream& out, std::ostream& err,
             const std::string& errorPrefix) {
-  RunCalcRequest(window, format);
-  out << window.TakeLog();
-  if (auto message = window.TakeMessage()) {
-    err << errorPrefix << *message << '\n';
+  const CalcOutcome outcome = Calculate(p, n, x, format);
+  if (!outcome.accepted) {
+    err << errorPrefix << outcome.text << '\n';
     return false;
   }
+  out << outcome.text;
   return true;
 }
 
 int RunLines(ConsoleStreams streams, const NumberFormat& format) {
-  ConsoleWindow window;
   int status = kDone;
   std::string line;
   for (long long number = 1; std::getline(streams.in, line); ++number) {
@@ -55,8 +54,7 @@ int RunLines(ConsoleStreams streams, const NumberFormat& format) {
       status = kRejected;
       continue;
     }
-    window.SetFields(fields[0], fields[1], fields[2]);
-    if (!RunOne(window, format, streams.out, streams.err, prefix)) {
+    if (!RunOne(fields[0], fields[1], fields[2], format, streams.out, streams.err, prefix)) {
       status = kRejected;
     }
     if (streams.interactive) {
@@ -114,9 +112,8 @@ int RunConsole(std::span<const std::string> args, ConsoleStreams streams,
                 << ConsoleUsage();
     return kWrongArguments;
   }
-  ConsoleWindow window;
-  window.SetFields(args[0], args[1], args[2]);
-  return RunOne(window, format, streams.out, streams.err, "") ? kDone : kRejected;
+  return RunOne(args[0], args[1], args[2], format, streams.out, streams.err, "") ? kDone
+                                                                                 : kRejected;
 }
 
 }  // namespace Pellmora

@@ -140,6 +140,9 @@ TEST(CalcRequest, ReportBlocks) {
     RunCalcRequest(window, kEnglish);
     EXPECT_EQ(window.log, c.block);
     EXPECT_TRUE(window.messages.empty());
+    const CalcOutcome outcome = Calculate(c.p, c.n, c.x, kEnglish);
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.text, c.block);
   }
 }
 
@@ -186,10 +189,14 @@ TEST(CalcRequest, RejectionsShowOneMessageAndChangeNothing) {
     window.x = c.x;
     window.log = "kept";
     RunCalcRequest(window, kEnglish);
+    const CalcOutcome outcome = Calculate(c.p, c.n, c.x, kEnglish);
     if (*c.message == '\0') {
       EXPECT_TRUE(window.messages.empty());
+      EXPECT_TRUE(outcome.accepted);
       continue;
     }
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_EQ(outcome.text, c.message);
     EXPECT_EQ(window.log, "kept");
     ASSERT_EQ(window.messages, std::vector<std::string>{c.message});
     // Busy text up, the field read, the message, and nothing more: no status change,
