@@ -1,7 +1,5 @@
 #include "window/form1.hpp"
 
-#include "numberformat/system_number_format.hpp"
-
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
@@ -49,7 +47,7 @@ QString AsPlainText(QString text) {
 
 }  // namespace
 
-Form1::Form1(QWidget* parent) : QDialog(parent), numberFormat_(SystemNumberFormat()) {
+Form1::Form1(const NumberFormat& format, QWidget* parent) : QDialog(parent), numberFormat_(format) {
   InitializeComponent();
 }
 

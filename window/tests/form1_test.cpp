@@ -23,6 +23,10 @@
 namespace {
 
 using Pellmora::Form1;
+using Pellmora::NumberFormat;
+
+// Full stop, comma, + and -: the format the expected texts below are written in.
+const NumberFormat kEnglish;
 
 const QString kInitial = QString::fromUtf8("値を設定してCalcボタンをクリック");
 const QString kBusy = QString::fromUtf8("計算中です。");
@@ -108,7 +112,7 @@ class Form1Test : public testing::Test {
     QTest::keyClicks(field, text);
   }
 
-  Form1 form;
+  Form1 form{kEnglish};
   QLabel* labelMsg = nullptr;
   QLabel* label1 = nullptr;
   QLineEdit* textBox1 = nullptr;
@@ -445,6 +449,32 @@ TEST_F(Form1Test, CopyOnAnEmptyLogStillSaysSo) {
   EXPECT_EQ(QApplication::clipboard()->text(), "before");
 }
 
+TEST(Form1Format, ReadsAndWritesWithTheFormatItIsGiven) {
+  NumberFormat german;
+  german.decimalSeparator = ",";
+  german.groupSeparator = ".";
+  Form1 form(german);
+  form.show();
+  auto* p = form.findChild<QLineEdit*>(QStringLiteral("textBox1"));
+  auto* n = form.findChild<QLineEdit*>(QStringLiteral("textBoxN"));
+  auto* x = form.findChild<QLineEdit*>(QStringLiteral("textBoxX"));
+  auto* calc = form.findChild<QPushButton*>(QStringLiteral("buttonOK"));
+  auto* log = form.findChild<QPlainTextEdit*>(QStringLiteral("richTextBox1"));
+  ASSERT_TRUE(p && n && x && calc && log);
+  p->setText(QStringLiteral("0,3"));
+  n->setText(QStringLiteral("20"));
+  x->setText(QStringLiteral("7"));
+  MessageCatcher catcher;
+  QTest::mouseClick(calc, Qt::LeftButton);
+  EXPECT_EQ(log->toPlainText(),
+            "\np = 0,3\nn = 20\nProb(Sn <= 7) = 0,7722718\nProb(Sn >= 7) = 0,3919902\n");
+  // A full stop groups digits here: "0.5" reads as 5.
+  p->setText(QStringLiteral("0.5"));
+  QTest::mouseClick(calc, Qt::LeftButton);
+  ASSERT_EQ(catcher.messages().size(), 1U);
+  EXPECT_EQ(catcher.messages()[0].text, "Invalid value for p...p = 5");
+}
+
 // Runs the window's modal display as main does, with the given user actions inside it.
 int RunModal(Form1& form, const std::function<void()>& actions) {
   QTimer::singleShot(0, &form, [&] {
@@ -459,7 +489,7 @@ int RunModal(Form1& form, const std::function<void()>& actions) {
 }
 
 TEST(Form1ModalDisplay, ExitButtonEndsIt) {
-  Form1 form;
+  Form1 form(kEnglish);
   const int result = RunModal(
       form, [&] { QTest::mouseClick(form.findChild<QPushButton*>("buttonExit"), Qt::LeftButton); });
   EXPECT_EQ(result, QDialog::Rejected);
@@ -467,7 +497,7 @@ TEST(Form1ModalDisplay, ExitButtonEndsIt) {
 }
 
 TEST(Form1ModalDisplay, CloseBoxEndsIt) {
-  Form1 form;
+  Form1 form(kEnglish);
   const int result = RunModal(form, [&] {
     // What the window system sends for the close box.
     QCloseEvent close;
@@ -478,7 +508,7 @@ TEST(Form1ModalDisplay, CloseBoxEndsIt) {
 }
 
 TEST(Form1ModalDisplay, EscapeLeavesItRunning) {
-  Form1 form;
+  Form1 form(kEnglish);
   bool visibleAfterEscape = false;
   const int result = RunModal(form, [&] {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -491,7 +521,7 @@ TEST(Form1ModalDisplay, EscapeLeavesItRunning) {
 }
 
 TEST(Form1Fonts, JapaneseStatusTextsHaveEveryGlyphInTheResolvedFont) {
-  Form1 form;
+  Form1 form(kEnglish);
   const auto* labelMsg = form.findChild<QLabel*>("labelMsg");
   ASSERT_NE(labelMsg, nullptr);
   // The primary font of the label, without Qt's per-character fallback.

@@ -83,7 +83,7 @@ constexpr bool kMallocCounts = true;
 #endif
 
 TEST(Form1LongRun, TenThousandRequestsKeepEveryBlockInOrder) {
-  Pellmora::Form1 form;
+  Pellmora::Form1 form(Pellmora::NumberFormat{});
   form.show();
   auto* p = form.findChild<QLineEdit*>(QStringLiteral("textBox1"));
   auto* n = form.findChild<QLineEdit*>(QStringLiteral("textBoxN"));
