@@ -1,4 +1,6 @@
 #include "calculator/calc_request.hpp"
+#include "tests/support/number_formats.hpp"
+#include "tests/support/report_blocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +66,14 @@ class FakeWindow final : public WindowOperations {
   void FocusExit() override { calls.push_back("focus exit"); }
 };
 
-const NumberFormat kEnglish;
+using TestSupport::kDefaultBlock;
 
-TEST(CalcRequest, DefaultsProduceTheBlockInTheDocumentedOrder) {
+const NumberFormat kEnglish = TestSupport::English();
+
+TEST(CalcRequest, DefaultsGiveTheBlockAndEveryWindowStepInOrder) {
   FakeWindow window;
   RunCalcRequest(window, kEnglish);
-  EXPECT_EQ(window.log,
-            "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n");
+  EXPECT_EQ(window.log, kDefaultBlock);
   const std::vector<std::string> expected = {
       std::string("status ") + kStatusBusy,
       "repaint",
@@ -98,9 +101,7 @@ TEST(CalcRequest, SecondRequestAddsAfterOneEmptyLineAndKeepsUserText) {
   window.log = "my notes";
   RunCalcRequest(window, kEnglish);
   RunCalcRequest(window, kEnglish);
-  const std::string block =
-      "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n";
-  EXPECT_EQ(window.log, "my notes" + block + block);
+  EXPECT_EQ(window.log, std::string("my notes") + kDefaultBlock + kDefaultBlock);
 }
 
 struct LinesCase {
@@ -122,8 +123,7 @@ TEST(CalcRequest, ReportBlocks) {
       {"0.3", "20", "7",
        "\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n"},
       {"-0", "10", "3", "\np = 0\nn = 10\nProb(Sn <= 3) = 1.0000000\nProb(Sn >= 3) = 0.0000000\n"},
-      {"5e-1", "+010", " 5 ",
-       "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n"},
+      {"5e-1", "+010", " 5 ", kDefaultBlock},
       {"0.5", "1", "0", "\np = 0.5\nn = 1\nProb(Sn <= 0) = 0.5000000\nProb(Sn >= 0) = 1.0000000\n"},
       // Above 1029 the tails stay finite: 0.51242756496828... from both tails by symmetry.
       {"0.5", "1030", "515",
@@ -222,16 +222,14 @@ TEST(CalcRequest, QueuedClickRunsNestedAndAppendsItsBlockFirst) {
     window.x = "5";
   };
   RunCalcRequest(window, kEnglish);
-  EXPECT_EQ(window.log,
-            "\np = 0.5\nn = 9\nProb(Sn <= 8) = 0.9980469\nProb(Sn >= 8) = 0.0195313\n"
-            "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n");
+  EXPECT_EQ(
+      window.log,
+      std::string("\np = 0.5\nn = 9\nProb(Sn <= 8) = 0.9980469\nProb(Sn >= 8) = 0.0195313\n") +
+          kDefaultBlock);
 }
 
 TEST(CalcRequest, WritesInTheWindowsLocale) {
-  NumberFormat format;
-  format.decimalSeparator = "\u2E31\u2E31";
-  format.groupSeparator = "\u02D9\u203F";
-  format.negativeSign = "\u2212minus";
+  const NumberFormat format = TestSupport::MultiByte();
   FakeWindow window;
   window.p = "0\u2E31\u2E313";
   window.n = "20";

@@ -1,12 +1,10 @@
 #include "console/console_app.hpp"
+#include "tests/support/calc_run.hpp"
+#include "tests/support/number_formats.hpp"
+#include "tests/support/report_blocks.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,22 +12,16 @@
 namespace Pellmora {
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = TestSupport::CalcRun;
+using TestSupport::kDefaultBlock;
 
 Result RunInProcess(std::vector<std::string> args, const std::string& input = "") {
   std::istringstream in(input);
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunConsole(args, {in, out, err, false}, NumberFormat{});
+  const int status = RunConsole(args, {in, out, err, false}, TestSupport::English());
   return {status, out.str(), err.str()};
 }
-
-const char* const kDefaultBlock =
-    "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n";
 
 TEST(Console, OneRequestFromArguments) {
   const Result done = RunInProcess({"0.5", "10", "5"});
@@ -92,46 +84,28 @@ TEST(Console, UsageAndWrongArguments) {
 }
 
 // The real binary: streams, exit codes and the locale taken from the environment.
-Result RunBinary(const std::string& environment, const std::string& arguments,
-                 const std::string& input = "") {
-  // ctest runs the tests of this file in parallel processes: the files are per process.
-  const std::string stem = testing::TempDir() + "/pellmora_console_" + std::to_string(getpid());
-  const std::string inPath = stem + ".in";
-  const std::string errPath = stem + ".err";
-  std::ofstream(inPath) << input;
-  const std::string command = "env " + environment + " " + PELLMORA_CALC_BINARY + " " + arguments +
-                              " <" + inPath + " 2>" + errPath;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer{};
-  for (std::size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
-    out.append(buffer.data(), got);
-  }
-  const int status = pclose(pipe);
-  std::ostringstream err;
-  err << std::ifstream(errPath).rdbuf();
-  std::remove(inPath.c_str());
-  std::remove(errPath.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err.str()};
+Result RunBinary(const std::vector<std::string>& environment,
+                 const std::vector<std::string>& arguments, const std::string& input = "") {
+  return TestSupport::RunCalc(PELLMORA_CALC_BINARY, arguments, input, environment);
 }
 
 TEST(ConsoleBinary, ReportsAndExitCodes) {
-  const Result done = RunBinary("LC_ALL=C", "0.5 10 5");
+  const Result done = RunBinary({"LC_ALL=C"}, {"0.5", "10", "5"});
   EXPECT_EQ(done.status, 0);
   EXPECT_EQ(done.out, kDefaultBlock);
   EXPECT_EQ(done.err, "");
 
-  const Result rejected = RunBinary("LC_ALL=C", "0.5 10 11");
+  const Result rejected = RunBinary({"LC_ALL=C"}, {"0.5", "10", "11"});
   EXPECT_EQ(rejected.status, 1);
   EXPECT_EQ(rejected.out, "");
   EXPECT_EQ(rejected.err, "Invalid value for x...x = 11\n");
 
-  const Result lines = RunBinary("LC_ALL=C", "", "0.5 10 5\nx 1 1\n");
+  const Result lines = RunBinary({"LC_ALL=C"}, {}, "0.5 10 5\nx 1 1\n");
   EXPECT_EQ(lines.status, 1);
   EXPECT_EQ(lines.out, kDefaultBlock);
   EXPECT_EQ(lines.err, "line 2: Invalid value for p...p = x\n");
 
-  const Result wrong = RunBinary("LC_ALL=C", "1 2");
+  const Result wrong = RunBinary({"LC_ALL=C"}, {"1", "2"});
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.out, "");
 }
@@ -139,20 +113,20 @@ TEST(ConsoleBinary, ReportsAndExitCodes) {
 TEST(ConsoleBinary, FollowsTheLocaleOfTheEnvironment) {
   // Qt takes the number symbols from LC_ALL / LC_NUMERIC / LANG even when the C library
   // has no such locale generated, and reading ignores the C library's locale.
-  const Result german = RunBinary("LC_ALL=de_DE.UTF-8", "0,3 20 7");
+  const Result german = RunBinary({"LC_ALL=de_DE.UTF-8"}, {"0,3", "20", "7"});
   EXPECT_EQ(german.status, 0);
   EXPECT_EQ(german.out,
             "\np = 0,3\nn = 20\nProb(Sn <= 7) = 0,7722718\nProb(Sn >= 7) = 0,3919902\n");
-  const Result swedish = RunBinary("LC_ALL=sv_SE.UTF-8", "\xE2\x88\x92\x30,5 20 7");
+  const Result swedish = RunBinary({"LC_ALL=sv_SE.UTF-8"}, {"\xE2\x88\x92\x30,5", "20", "7"});
   EXPECT_EQ(swedish.status, 1);
   EXPECT_EQ(swedish.err, "Invalid value for p...p = \xE2\x88\x92\x30,5\n");
-  EXPECT_EQ(RunBinary("LANG=C LC_ALL= LC_NUMERIC=de_DE.UTF-8", "0,5 10 5").out,
+  EXPECT_EQ(RunBinary({"LANG=C", "LC_ALL=", "LC_NUMERIC=de_DE.UTF-8"}, {"0,5", "10", "5"}).out,
             "\np = 0,5\nn = 10\nProb(Sn <= 5) = 0,6230469\nProb(Sn >= 5) = 0,6230469\n");
 }
 
 TEST(ConsoleBinary, NeedsNoDisplay) {
-  const Result done =
-      RunBinary("-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none LC_ALL=C", "0.5 1030 515");
+  const Result done = RunBinary({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=none", "LC_ALL=C"},
+                                {"0.5", "1030", "515"});
   EXPECT_EQ(done.status, 0);
   EXPECT_EQ(done.out,
             "\np = 0.5\nn = 1030\nProb(Sn <= 515) = 0.5124276\nProb(Sn >= 515) = 0.5124276\n");
