@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a task needs, only those missing: deps.sh build|run|test|bench
+# Installs the Debian packages a task needs, only those missing:
+#   deps.sh [--non-interactive] build|run|test|bench|screenshot...
+# --non-interactive (or CI set): never waits for a password; without root or password-free
+# sudo it fails with a message instead.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
 build=(cmake make g++ pkg-config qt6-base-dev libboost-dev libgtest-dev libgmock-dev dpkg-dev file)
 run=(libqt6widgets6 fonts-ipafont-gothic)
@@ -8,6 +13,14 @@ test=(xvfb xauth xdotool xclip x11-utils fonts-noto-cjk clang libclang-rt-14-dev
       libbenchmark-dev valgrind python3 libx11-dev desktop-file-utils appstream man-db
       librsvg2-bin clang-format clang-tidy)
 bench=(gnuplot-nox)
+screenshot=(xvfb xdotool imagemagick fonts-ipafont-gothic)
+
+if [ "${1:-}" = --non-interactive ]; then
+  export PELLMORA_NONINTERACTIVE=1
+  shift
+elif [ -n "${CI:-}" ]; then
+  export PELLMORA_NONINTERACTIVE=1
+fi
 
 wanted=("${build[@]}")
 for task in "$@"; do
@@ -16,20 +29,11 @@ for task in "$@"; do
     run) wanted+=("${run[@]}") ;;
     test) wanted+=("${run[@]}" "${test[@]}") ;;
     bench) wanted+=("${run[@]}" "${test[@]}" "${bench[@]}") ;;
-    *) echo "deps.sh: unknown task '$task' (build, run, test or bench)" >&2; exit 2 ;;
+    screenshot) wanted+=("${screenshot[@]}") ;;
+    *)
+      echo "deps.sh: unknown task '$task' (build, run, test, bench or screenshot)" >&2
+      exit 2
+      ;;
   esac
 done
-
-missing=()
-for package in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
-echo "Installing: ${missing[*]}" >&2
-"${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_missing "${wanted[@]}"
