@@ -5,5 +5,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$root/scripts/lib.sh"
 "$root/scripts/deps.sh" build run
-cmake_build "$root/build" -DPELLMORA_TESTS=OFF
+cmake_build "$root/build" -DPELLMORA_TESTS=OFF -DPELLMORA_BENCH=OFF
 exec "$root/build/window/pellmora"

@@ -8,7 +8,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$root/scripts/lib.sh"
 dir="$root/build"
-options=(-DPELLMORA_TESTS=ON)
+# With the benchmarks, so that each of them also runs briefly among the tests.
+options=(-DPELLMORA_TESTS=ON -DPELLMORA_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$root/build-sanitize"
   options+=(-DPELLMORA_SANITIZE=ON)
