@@ -200,6 +200,49 @@ TEST(WriteGeneral, Table) {
   EXPECT_EQ(WriteGeneral(1234.5, MultiByte()), "1234\u2E31\u2E315");  // no group separators
 }
 
+// The digits are those of the double's exact binary value rounded to N places (0.1 is
+// 0.1000000000000000055511151231257827..., 1/3 is 0.333333333333333314829616256247...,
+// 1 - 2^-53 is 0.99999999999999988897769753748..., 1.5e-7 is 1.49999999999999993...).
+TEST(WriteGeneral, SignificantDigits) {
+  const struct {
+    double value;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {0.5, 1, "0.5"},
+      {0.01953125, 1, "0.02"},
+      {0.998046875, 1, "1"},
+      {15.0, 1, "2E+01"},   // the exponent reaches the digits: scientific
+      {999.5, 3, "1E+03"},  // an exact tie, rounded to even, carries into the exponent
+      {123.0, 3, "123"},
+      {123456.0, 3, "1.23E+05"},
+      {0.1, 17, "0.10000000000000001"},
+      {1.0 / 3.0, 17, "0.33333333333333331"},
+      {1.0 - 0x1p-53, 17, "0.99999999999999989"},
+      {1.0 - 0x1p-53, 16, "0.9999999999999999"},
+      {1.0 - 0x1p-53, 15, "1"},
+      {0.00001, 17, "1.0000000000000001E-05"},
+      {0.0001, 17, "0.0001"},
+      {1e16, 17, "10000000000000000"},
+      {1e17, 17, "1E+17"},
+      {4.9e-324, 17, "4.9406564584124654E-324"},
+      {4.7235751005467291e-22, 6, "4.72358E-22"},
+      {-0.0, 17, "0"},
+      {-2.5e-8, 2, "-2.5E-08"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteGeneral(c.value, kEnglish, c.digits), c.text) << c.value << ", " << c.digits;
+  }
+  // 15 digits are the general form itself.
+  for (const double value : {0.5, 1.0 / 3.0, 1e15, 999999999999999.9, 4.9e-324, -1.5e-7, 1e-5}) {
+    EXPECT_EQ(WriteGeneral(value, kEnglish, 15), WriteGeneral(value, kEnglish)) << value;
+  }
+  EXPECT_EQ(WriteGeneral(1.0 / 3.0, German(), 4), "0,3333");
+  EXPECT_EQ(WriteGeneral(-1.5e-7, MultiByte(), 16), "\u2212minus1\u2E31\u2E315E\u2212minus07");
+  EXPECT_EQ(WriteGeneral(-1.5e-7, MultiByte(), 17),
+            "\u2212minus1\u2E31\u2E314999999999999999E\u2212minus07");
+}
+
 TEST(WriteFixed, Table) {
   const WriteCase cases[] = {
       {0.623046875, "0.6230469"},
