@@ -68,17 +68,27 @@ struct Report {
   std::string upper;
 };
 
-Report MakeReport(double p, std::int32_t n, std::int32_t x, const NumberFormat& format) {
+Report MakeReport(double p, std::int32_t n, std::int32_t x, const NumberFormat& format,
+                  const ReportForm& form) {
   const std::string xWritten = WriteInteger(x, format);
+  std::string lower;
+  std::string upper;
+  if (form.tailDigits > 0) {
+    lower = WriteGeneral(LowerTailAccurate(p, n, x), format, form.tailDigits);
+    upper = WriteGeneral(UpperTailAccurate(p, n, x), format, form.tailDigits);
+  } else {
+    lower = WriteFixed(LowerTail(p, n, x), format);
+    upper = WriteFixed(UpperTail(p, n, x), format);
+  }
   return {"\np = " + WriteGeneral(p, format), "\nn = " + WriteInteger(n, format),
-          "\nProb(Sn <= " + xWritten + ") = " + WriteFixed(LowerTail(p, n, x), format) + "\n",
-          "Prob(Sn >= " + xWritten + ") = " + WriteFixed(UpperTail(p, n, x), format) + "\n"};
+          "\nProb(Sn <= " + xWritten + ") = " + lower + "\n",
+          "Prob(Sn >= " + xWritten + ") = " + upper + "\n"};
 }
 
 }  // namespace
 
 CalcOutcome Calculate(std::string_view p, std::string_view n, std::string_view x,
-                      const NumberFormat& format) {
+                      const NumberFormat& format, const ReportForm& form) {
   const auto checkedP = CheckP(p, format);
   if (!checkedP.value) {
     return {false, checkedP.message};
@@ -91,7 +101,7 @@ CalcOutcome Calculate(std::string_view p, std::string_view n, std::string_view x
   if (!checkedX.value) {
     return {false, checkedX.message};
   }
-  const Report report = MakeReport(*checkedP.value, *checkedN.value, *checkedX.value, format);
+  const Report report = MakeReport(*checkedP.value, *checkedN.value, *checkedX.value, format, form);
   return {true, report.p + report.n + report.lower + report.upper};
 }
 
@@ -116,7 +126,7 @@ void RunCalcRequest(WindowOperations& window, const NumberFormat& format) {
     return;
   }
 
-  const Report report = MakeReport(*p.value, *n.value, *x.value, format);
+  const Report report = MakeReport(*p.value, *n.value, *x.value, format, ReportForm{});
   window.ReplaceLogText(window.ReadLogText() + report.p);
   window.ReplaceLogText(window.ReadLogText() + report.n);
   window.ReplaceLogText(window.ReadLogText() + report.lower);

@@ -23,10 +23,17 @@ struct CalcOutcome {
   std::string text;
 };
 
+// How a report writes the two tails. The window's form is the fixed form of seven decimals;
+// with tailDigits set (1 to 17) they are written in the general form with that many
+// significant digits instead, and computed on the engine's accurate path for every n.
+struct ReportForm {
+  int tailDigits = 0;
+};
+
 // One request from the three field texts: p, n and x are checked in that order, and the
 // first one rejected gives the message.
 CalcOutcome Calculate(std::string_view p, std::string_view n, std::string_view x,
-                      const NumberFormat& format);
+                      const NumberFormat& format, const ReportForm& form = {});
 
 // The Calc button: the same request against the window. Reads and checks p, n and x,
 // each only after the one before passed, and appends the report block to the log. A

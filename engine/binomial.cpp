@@ -94,4 +94,12 @@ double UpperTail(double p, std::int32_t n, std::int32_t x) {
   return n <= kMaxDirectN ? UpperTailSum(p, n, x) : UpperTailBeta(p, n, x);
 }
 
+double LowerTailAccurate(double p, std::int32_t n, std::int32_t x) {
+  return LowerTailBeta(p, n, x);
+}
+
+double UpperTailAccurate(double p, std::int32_t n, std::int32_t x) {
+  return UpperTailBeta(p, n, x);
+}
+
 }  // namespace Pellmora

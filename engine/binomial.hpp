@@ -14,4 +14,11 @@ inline constexpr std::int32_t kMaxDirectN = 1029;
 double LowerTail(double p, std::int32_t n, std::int32_t x);
 double UpperTail(double p, std::int32_t n, std::int32_t x);
 
+// The same tails on the incomplete beta path for every n, for callers that show more digits
+// than the seven decimals the direct sums are good for: within two units in the last place
+// of the exact tails up to kMaxDirectN, where the sums lose the small tails to cancellation
+// and pass 1 by their rounding, and as LowerTail above it.
+double LowerTailAccurate(double p, std::int32_t n, std::int32_t x);
+double UpperTailAccurate(double p, std::int32_t n, std::int32_t x);
+
 }  // namespace Pellmora

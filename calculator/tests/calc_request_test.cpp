@@ -228,6 +228,27 @@ TEST(CalcRequest, QueuedClickRunsNestedAndAppendsItsBlockFirst) {
           kDefaultBlock);
 }
 
+// With tail digits the two tail lines change form and nothing else does. At n = 1029 the
+// direct sums lose the upper tail 4.723575100546728978e-22 (exact rational arithmetic)
+// entirely; the accurate path keeps it. The window's request keeps the default form.
+TEST(CalcRequest, WritesTheTailsWithSignificantDigits) {
+  const CalcOutcome digits = Calculate("5e-1", "10", "5", kEnglish, ReportForm{3});
+  EXPECT_TRUE(digits.accepted);
+  EXPECT_EQ(digits.text, "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.623\nProb(Sn >= 5) = 0.623\n");
+  EXPECT_EQ(Calculate("0.3", "1029", "455", kEnglish).text,
+            "\np = 0.3\nn = 1029\nProb(Sn <= 455) = 1.0000000\nProb(Sn >= 455) = 0.0000000\n");
+  EXPECT_EQ(Calculate("0.3", "1029", "455", kEnglish, ReportForm{6}).text,
+            "\np = 0.3\nn = 1029\nProb(Sn <= 455) = 1\nProb(Sn >= 455) = 4.72358E-22\n");
+  EXPECT_EQ(Calculate("2", "1029", "455", kEnglish, ReportForm{6}).text,
+            "Invalid value for p...p = 2");
+  FakeWindow window;
+  window.n = "1029";
+  window.p = "0.3";
+  window.x = "455";
+  RunCalcRequest(window, kEnglish);
+  EXPECT_EQ(window.log, Calculate("0.3", "1029", "455", kEnglish).text);
+}
+
 TEST(CalcRequest, WritesInTheWindowsLocale) {
   const NumberFormat format = TestSupport::MultiByte();
   FakeWindow window;
@@ -238,11 +259,14 @@ TEST(CalcRequest, WritesInTheWindowsLocale) {
   EXPECT_EQ(window.log,
             "\np = 0\u2E31\u2E313\nn = 20\nProb(Sn <= 7) = 0\u2E31\u2E317722718\n"
             "Prob(Sn >= 7) = 0\u2E31\u2E313919902\n");
+  // Typed with a trailing zero, so that only the value as written gives the message.
   FakeWindow rejected;
-  rejected.p = "\u2212minus0\u2E31\u2E315";
+  rejected.p = "\u2212minus0\u2E31\u2E3150";
   RunCalcRequest(rejected, format);
   EXPECT_EQ(rejected.messages,
             std::vector<std::string>{"Invalid value for p...p = \u2212minus0\u2E31\u2E315"});
+  EXPECT_EQ(Calculate(rejected.p, "20", "7", format).text,
+            "Invalid value for p...p = \u2212minus0\u2E31\u2E315");
 }
 
 }  // namespace
