@@ -11,7 +11,7 @@ build=(cmake make g++ pkg-config qt6-base-dev libboost-dev libgtest-dev libgmock
 run=(libqt6widgets6 fonts-ipafont-gothic)
 test=(xvfb xauth xdotool xclip x11-utils fonts-noto-cjk clang libclang-rt-14-dev
       libbenchmark-dev valgrind python3 libx11-dev desktop-file-utils appstream man-db
-      librsvg2-bin clang-format clang-tidy)
+      librsvg2-bin clang-format clang-tidy locales)
 bench=(gnuplot-nox)
 screenshot=(xvfb xdotool imagemagick fonts-ipafont-gothic)
 
@@ -37,3 +37,15 @@ for task in "$@"; do
   esac
 done
 install_missing "${wanted[@]}"
+
+# The console tests read and write a Latin-1 locale; they skip when it is not generated.
+latin1_locale() {
+  locale -a 2>/dev/null | grep -qix 'sv_SE.iso88591' && return 0
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+    [ -n "${PELLMORA_NONINTERACTIVE:-}" ] && sudo=(sudo -n)
+  fi
+  "${sudo[@]}" localedef -i sv_SE -f ISO-8859-1 sv_SE.ISO-8859-1
+}
+case " $* " in *" test "* | *" bench "*) latin1_locale ;; esac
