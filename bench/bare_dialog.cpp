@@ -1,4 +1,4 @@
-#include "bare_dialog.hpp"
+#include "bench/bare_dialog.hpp"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // A bare QDialog shown modally, as the window is: the floor for start-up and memory.
 // bare_dialog [--text]: with --text it holds two labels (see BareKind::Text).
 
-#include "bare_dialog.hpp"
+#include "bench/bare_dialog.hpp"
 
 #include <QApplication>
 #include <QDialog>

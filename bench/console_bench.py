@@ -7,8 +7,6 @@ alternating so that a change in machine load hits both. Writes a JSON summary.
 --smoke: few lines, one run, no timing worth reading.
 """
 
-import argparse
-import json
 import os
 import statistics
 import subprocess
@@ -16,6 +14,8 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+
+from bench_common import parse_args, write_summary
 
 HERE = Path(__file__).resolve().parent
 N_MAX = 2147483647
@@ -73,13 +73,7 @@ def measure(programs, lines, count, runs, env):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--calc", required=True, help="pellmora-calc")
-    parser.add_argument("--bare", required=True, help="bare_calc")
-    parser.add_argument("--out", required=True, help="JSON summary to write")
-    parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--smoke", action="store_true")
-    args = parser.parse_args()
+    args = parse_args(__doc__, {"calc": "pellmora-calc", "bare": "bare_calc"}, runs=7)
 
     large, small, runs = (100000, 10000, args.runs) if not args.smoke else (200, 50, 1)
     env = dict(os.environ, LC_ALL="C")
@@ -95,7 +89,7 @@ def main():
         }
     result["ratio"] = (result["large_n"]["pellmora-calc"]["rate_per_s"] /
                        result["large_n"]["bare"]["rate_per_s"])
-    Path(args.out).write_text(json.dumps(result, indent=2) + "\n")
+    write_summary(args.out, result)
     for group in ("large_n", "small_n"):
         for name, r in result[group].items():
             print(f"{group:8} {name:14} {r['rate_per_s']:12.0f} requests/s "

@@ -22,7 +22,7 @@ plot data index 3 with points pt 7 ps 0.6 lc rgb "#9ecae1" notitle, \
      data index 6 with lines dt 2 lw 2 lc rgb "#555555" \
          title "direct sums carried on as n^2", \
      data index 2 with linespoints lw 2 pt 5 lc rgb "#555555" \
-         title "direct sums (the original method)", \
+         title "direct sums alone", \
      data index 1 with linespoints lw 2 pt 9 lc rgb "#e6550d" \
          title "bare Boost incomplete beta pair (the floor)", \
      data index 0 with linespoints lw 2 pt 7 lc rgb "#3182bd" title "this engine", \

@@ -1,7 +1,7 @@
 // Both tails per iteration, for each case, with this engine, the bare Boost pair and (up to
 // n = 20000) the direct sums. --smoke keeps the sums to small n so that a run is quick.
 
-#include "engine_cases.hpp"
+#include "bench/engine_cases.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,10 @@
 
 // The engine's benchmark inputs and the three ways of computing both tails that are
 // compared on them: this engine, the bare Boost incomplete beta pair (the floor above
-// kMaxDirectN) and the direct sums (the original method).
+// kMaxDirectN) and the direct sums alone, whose cost grows with n^2.
 
-#include "binomial.hpp"
+#include "engine/binomial.hpp"
+#include "engine/internal.hpp"
 
 #include <boost/math/special_functions/beta.hpp>
 

@@ -8,6 +8,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 docs=1
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  sed -n '2,7s/^# \{0,1\}//p' "$0"
+  exit 0
+fi
 if [ "${1:-}" = "--no-docs" ]; then
   docs=0
   shift
@@ -15,9 +19,10 @@ fi
 dir="$(realpath -m "${1:-$root/build-bench}")"
 results="$dir/results"
 
+# shellcheck source-path=SCRIPTDIR/.. source=scripts/lib.sh
+. "$root/scripts/lib.sh"
 "$root/scripts/deps.sh" bench
-cmake -S "$root" -B "$dir" -DPELLMORA_BENCH=ON -DPELLMORA_TESTS=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)" >/dev/null
+cmake_build "$dir" -DPELLMORA_BENCH=ON -DPELLMORA_TESTS=OFF >/dev/null
 rm -rf "$results"
 mkdir -p "$results/callgrind"
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Window start-up, peak memory and Calc click time, beside a bare QDialog.
 
-Runs on its own Xvfb display. Start-up and memory come from window_launch (fork to the
-MapNotify of the first top-level window; peak RSS of the process), the two programs
-alternating run by run; the click time from window_click, one process per run. Writes a
-JSON summary. --smoke: one short run of each, no timing worth reading.
+Runs on its own Xvfb display, started by scripts/lib.sh with-xvfb (exit status 77 without
+Xvfb). Start-up and memory come from window_launch (fork to the MapNotify of the first
+top-level window; peak RSS of the process), the two programs alternating run by run; the
+click time from window_click, one process per run. Writes a JSON summary.
+--smoke: one short run of each, no timing worth reading.
 """
 
-import argparse
 import json
 import os
 import statistics
@@ -15,19 +15,18 @@ import subprocess
 import sys
 from pathlib import Path
 
+from bench_common import parse_args, write_summary
 
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-                              pass_fds=[write_end], stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        server.kill()
-        sys.exit("Xvfb did not start")
-    return server, f":{number}"
+LIB = str(Path(__file__).resolve().parent.parent / "scripts" / "lib.sh")
+
+
+def run_on_private_display():
+    """Runs this script again on a private Xvfb of scripts/lib.sh, unless it runs on one."""
+    display = os.environ.get("PELLMORA_PRIVATE_DISPLAY")
+    if display and display == os.environ.get("DISPLAY"):
+        return
+    os.execv(LIB, [LIB, "with-xvfb", "--screen", "1280x1024x24", sys.executable,
+                   str(Path(__file__).resolve()), *sys.argv[1:]])
 
 
 def run_json(command, env):
@@ -38,38 +37,27 @@ def run_json(command, env):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--window", required=True, help="the pellmora window program")
-    parser.add_argument("--bare", required=True, help="bare_dialog")
-    parser.add_argument("--launch", required=True, help="window_launch")
-    parser.add_argument("--click", required=True, help="window_click")
-    parser.add_argument("--out", required=True, help="JSON summary to write")
-    parser.add_argument("--runs", type=int, default=25)
-    parser.add_argument("--smoke", action="store_true")
-    args = parser.parse_args()
+    args = parse_args(__doc__, {"window": "the pellmora window program", "bare": "bare_dialog",
+                                "launch": "window_launch", "click": "window_click"}, runs=25)
+    run_on_private_display()
 
     runs, warmups, settle_ms, clicks = (1, 0, 200, 2) if args.smoke else (args.runs, 2, 1000, 20)
-    server, display = start_xvfb()
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
     env.pop("WAYLAND_DISPLAY", None)
     # bare_text is no floor: it shows what drawing any text costs a bare dialog.
     programs = {"pellmora": [args.window], "bare": [args.bare], "bare_text": [args.bare, "--text"]}
     clickers = {"pellmora": [args.click], "bare": [args.click, "--bare"]}
-    try:
-        launches = {name: [] for name in programs}
-        for i in range(warmups + runs):
-            for name, command in programs.items():
-                result = run_json([args.launch, "--settle", str(settle_ms)] + command, env)
-                if i >= warmups:
-                    launches[name].append(result)
-        click_runs = {name: [] for name in clickers}
-        for _ in range(runs):
-            for name, command in clickers.items():
-                result = run_json(command + ["--clicks", str(clicks)], env)
-                click_runs[name].append(result["click_ms"])
-    finally:
-        server.terminate()
-        server.wait()
+    launches = {name: [] for name in programs}
+    for i in range(warmups + runs):
+        for name, command in programs.items():
+            result = run_json([args.launch, "--settle", str(settle_ms)] + command, env)
+            if i >= warmups:
+                launches[name].append(result)
+    click_runs = {name: [] for name in clickers}
+    for _ in range(runs):
+        for name, command in clickers.items():
+            result = run_json(command + ["--clicks", str(clicks)], env)
+            click_runs[name].append(result["click_ms"])
 
     result = {}
     for name in programs:
@@ -87,7 +75,7 @@ def main():
             "later_click_median_ms": statistics.median(later) if later else None,
             "later_click_max_ms": max(later) if later else None,
         })
-    Path(args.out).write_text(json.dumps(result, indent=2) + "\n")
+    write_summary(args.out, result)
     for name, r in result.items():
         click = (f"  first click {r['first_click_median_ms']:6.2f} ms"
                  if "first_click_median_ms" in r else "")

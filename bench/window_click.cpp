@@ -5,9 +5,10 @@
 //
 // window_click [--bare] [--clicks N]: prints one JSON line, the times in milliseconds.
 
-#include "bare_dialog.hpp"
-#include "form1.hpp"
-#include "startup.hpp"
+#include "bench/bare_dialog.hpp"
+#include "numberformat/system_number_format.hpp"
+#include "window/form1.hpp"
+#include "window/startup.hpp"
 
 #include <QApplication>
 #include <QDialog>
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
   if (!bare) {
     Pellmora::InstallFontSubstitutions();
   }
-  const std::unique_ptr<QDialog> window(bare ? MakeBareDialog(BareKind::Log) : new Pellmora::Form1);
+  const std::unique_ptr<QDialog> window(bare ? MakeBareDialog(BareKind::Log)
+                                             : new Pellmora::Form1(Pellmora::SystemNumberFormat()));
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get(), 30000)) {
     Fail("the window was not exposed within 30 s");

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "number_text.hpp"
-#include "window_operations.hpp"
+#include "calculator/number_format.hpp"
+#include "calculator/window_operations.hpp"
+
+#include <string>
+#include <string_view>
 
 namespace Pellmora {
 
@@ -13,9 +16,29 @@ inline constexpr const char* kInvalidP = "Invalid value for p...p = ";
 inline constexpr const char* kInvalidN = "Invalid value for n...n = ";
 inline constexpr const char* kInvalidX = "Invalid value for x...x = ";
 
-// The Calc button: reads and checks p, n and x, computes both tails and appends the
-// report block to the log. A rejected field shows its message and ends the request
-// with the log untouched and the busy text standing.
+struct CalcOutcome {
+  bool accepted;
+  // accepted: the report block, "\np = ...\nn = ...\nProb(Sn <= x) = ...\nProb(Sn >= x) = ...\n";
+  // else the message of the first field that was rejected.
+  std::string text;
+};
+
+// How a report writes the two tails. The window's form is the fixed form of seven decimals;
+// with tailDigits set (1 to 17) they are written in the general form with that many
+// significant digits instead, and computed on the engine's accurate path for every n.
+struct ReportForm {
+  int tailDigits = 0;
+};
+
+// One request from the three field texts: p, n and x are checked in that order, and the
+// first one rejected gives the message.
+CalcOutcome Calculate(std::string_view p, std::string_view n, std::string_view x,
+                      const NumberFormat& format, const ReportForm& form = {});
+
+// The Calc button: the same request against the window. Reads and checks p, n and x,
+// each only after the one before passed, and appends the report block to the log. A
+// rejected field shows its message and ends the request with the log untouched and the
+// busy text standing.
 void RunCalcRequest(WindowOperations& window, const NumberFormat& format);
 
 }  // namespace Pellmora

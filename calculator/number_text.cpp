@@ -1,5 +1,6 @@
-#include "number_text.hpp"
+#include "calculator/number_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -148,23 +149,28 @@ std::optional<double> ReadDecimal(std::string_view text, const NumberFormat& for
   return negative ? -value : value;
 }
 
-// Digits and decimal exponent of |value| rounded to 15 significant digits.
-struct Decimal15 {
-  std::string digits;  // exactly 15
+// Digits and decimal exponent of |value| rounded to a number of significant digits.
+struct RoundedDecimal {
+  std::string digits;  // exactly as many as asked for
   int exponent = 0;    // of the first digit
 };
 
-Decimal15 RoundTo15Digits(double magnitude) {
+RoundedDecimal RoundToDigits(double magnitude, int significantDigits) {
   char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                    std::chars_format::scientific, significantDigits - 1);
   const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  Decimal15 decimal;
+  const std::size_t e = text.find('e');
+  RoundedDecimal decimal;
   decimal.digits.push_back(text[0]);
-  decimal.digits.append(text.substr(2, 14));
-  decimal.exponent = std::atoi(std::string(text.substr(17)).c_str());
+  if (significantDigits > 1) {
+    decimal.digits.append(text.substr(2, e - 2));
+  }
+  decimal.exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
   return decimal;
 }
+
+RoundedDecimal RoundTo15Digits(double magnitude) { return RoundToDigits(magnitude, 15); }
 
 std::optional<std::string> NonFinite(double value, const NumberFormat& format) {
   if (std::isnan(value)) {
@@ -233,20 +239,20 @@ std::optional<std::int32_t> ReadCount(std::string_view text, const NumberFormat&
   return static_cast<std::int32_t>(value);
 }
 
-std::string WriteGeneral(double value, const NumberFormat& format) {
+std::string WriteGeneral(double value, const NumberFormat& format, int significantDigits) {
   if (auto symbol = NonFinite(value, format)) {
     return *symbol;
   }
   if (value == 0.0) {
     return "0";
   }
-  Decimal15 decimal = RoundTo15Digits(std::fabs(value));
+  RoundedDecimal decimal = RoundToDigits(std::fabs(value), significantDigits);
   std::string digits = decimal.digits;
   digits.erase(digits.find_last_not_of('0') + 1);
   const int e = decimal.exponent;
 
   std::string text = value < 0 ? format.negativeSign : std::string();
-  if (e > -5 && e < 15) {
+  if (e > -5 && e < significantDigits) {
     if (e >= 0) {
       const auto integerLength = static_cast<std::size_t>(e) + 1;
       if (digits.size() <= integerLength) {
@@ -280,6 +286,10 @@ std::string WriteGeneral(double value, const NumberFormat& format) {
   return text;
 }
 
+std::string WriteGeneral(double value, const NumberFormat& format) {
+  return WriteGeneral(value, format, 15);
+}
+
 std::string WriteFixed(double value, const NumberFormat& format) {
   constexpr int kDecimals = 7;
   if (auto symbol = NonFinite(value, format)) {
@@ -288,7 +298,7 @@ std::string WriteFixed(double value, const NumberFormat& format) {
   // scaled holds |value| * 10^7 rounded half away from zero, as decimal digits.
   std::string scaled = "0";
   if (value != 0.0) {
-    const Decimal15 decimal = RoundTo15Digits(std::fabs(value));
+    const RoundedDecimal decimal = RoundTo15Digits(std::fabs(value));
     const int keep = decimal.exponent + kDecimals + 1;
     if (keep > 0) {
       const auto kept = static_cast<std::size_t>(keep);

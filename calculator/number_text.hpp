@@ -1,23 +1,13 @@
 #pragma once
 
+#include "calculator/number_format.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace Pellmora {
-
-// The locale's number symbols, each a UTF-8 string of any length. An empty sign or
-// separator is never matched by the readers.
-struct NumberFormat {
-  std::string decimalSeparator = ".";
-  std::string groupSeparator = ",";
-  std::string positiveSign = "+";
-  std::string negativeSign = "-";
-  std::string nanSymbol = "NaN";
-  std::string positiveInfinitySymbol = "∞";
-  std::string negativeInfinitySymbol = "-∞";
-};
 
 // Space, tab, line feed, vertical tab, form feed and carriage return.
 bool IsNumberWhiteSpace(char c);
@@ -33,6 +23,9 @@ std::optional<std::int32_t> ReadCount(std::string_view text, const NumberFormat&
 
 // 15 significant digits, trailing zeros dropped; scientific notation outside 1e-5 .. 1e15.
 std::string WriteGeneral(double value, const NumberFormat& format);
+// The same rules with 1 to 17 significant digits; plain notation while the exponent is below
+// that number. 17 digits read back as the same double.
+std::string WriteGeneral(double value, const NumberFormat& format, int significantDigits);
 
 // Seven decimals, from the value rounded to 15 significant digits, half away from zero.
 std::string WriteFixed(double value, const NumberFormat& format);

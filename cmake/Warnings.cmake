@@ -1,5 +1,7 @@
 # Project-wide compile settings, applied to every target through this interface library.
 add_library(pellmora_settings INTERFACE)
+# One include root: every header is included with its folder, "engine/binomial.hpp".
+target_include_directories(pellmora_settings INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(pellmora_settings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                                    -Wno-sign-conversion)
 if(PELLMORA_WERROR)

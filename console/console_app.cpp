@@ -1,122 +1,267 @@
-#include "console_app.hpp"
+#include "console/console_app.hpp"
 
-#include "calc_request.hpp"
-#include "console_window.hpp"
+#include "calculator/calc_request.hpp"
+#include "console/line_reader.hpp"
+#include "console/options.hpp"
 
+#include <cerrno>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace Pellmora {
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kRejected = 1;
-constexpr int kWrongArguments = 2;
+constexpr std::size_t kOutputBuffer = 65'536;
 
-std::vector<std::string> SplitFields(const std::string& line) {
+// One output stream in the locale's character set. The first failed write is kept and
+// every later one is skipped, so that the run can end on it.
+class Output {
+ public:
+  Output(ByteSink& sink, const TextEncoding& encoding, std::size_t buffer)
+      : sink_(sink), encoding_(encoding), buffer_(buffer) {}
+
+  void Write(std::string_view utf8) {
+    if (error_ != 0) {
+      return;
+    }
+    if (encoding_.fromUtf8) {
+      pending_ += encoding_.fromUtf8(utf8);
+    } else {
+      pending_ += utf8;
+    }
+    if (pending_.size() >= buffer_) {
+      Flush();
+    }
+  }
+
+  void Flush() {
+    if (error_ != 0 || pending_.empty()) {
+      return;
+    }
+    used_ = true;
+    error_ = sink_.Write(pending_);
+    pending_.clear();
+  }
+
+  // The last flush and the close, where a delayed error shows. A stream that was closed
+  // before the run and never written to is no failure, as for any tool that has nothing
+  // to say.
+  int Finish() {
+    Flush();
+    if (error_ != 0) {
+      return error_;
+    }
+    const int closed = sink_.Close();
+    if (closed != 0 && !(closed == EBADF && !used_)) {
+      error_ = closed;
+    }
+    return error_;
+  }
+
+  int error() const { return error_; }
+
+ private:
+  ByteSink& sink_;
+  const TextEncoding& encoding_;
+  std::size_t buffer_;
+  std::string pending_;
+  int error_ = 0;
+  bool used_ = false;
+};
+
+std::vector<std::string> SplitFields(std::string_view line) {
   std::vector<std::string> fields;
   std::size_t at = 0;
   while (true) {
     at = line.find_first_not_of(" \t", at);
-    if (at == std::string::npos) {
+    if (at == std::string_view::npos) {
       return fields;
     }
     const std::size_t end = line.find_first_of(" \t", at);
-    fields.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    fields.emplace_back(line.substr(at, end == std::string_view::npos ? end : end - at));
     at = end;
   }
 }
 
-bool RunOne(ConsoleWindow& window, const NumberFormat& format, std::ostream& out, std::ostream& err,
-            const std::string& errorPrefix) {
-  RunCalcRequest(window, format);
-  out << window.TakeLog();
-  if (auto message = window.TakeMessage()) {
-    err << errorPrefix << *message << '\n';
-    return false;
-  }
-  return true;
+std::string ToUtf8(const TextEncoding& encoding, std::string_view text) {
+  return encoding.toUtf8 ? encoding.toUtf8(text) : std::string(text);
 }
 
-int RunLines(ConsoleStreams streams, const NumberFormat& format) {
-  ConsoleWindow window;
-  int status = kDone;
-  std::string line;
-  for (long long number = 1; std::getline(streams.in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    const std::vector<std::string> fields = SplitFields(line);
-    const std::string prefix = "line " + std::to_string(number) + ": ";
-    if (fields.empty()) {
-      continue;
-    }
-    if (fields.size() != 3) {
-      streams.err << prefix << "expected three fields (p n x), found " << fields.size() << '\n';
-      status = kRejected;
-      continue;
-    }
-    window.SetFields(fields[0], fields[1], fields[2]);
-    if (!RunOne(window, format, streams.out, streams.err, prefix)) {
-      status = kRejected;
-    }
-    if (streams.interactive) {
-      streams.out.flush();
-      streams.err.flush();
-    }
-  }
-  return status;
+std::string TooLong(std::string_view what) {
+  return std::string(what) + ": longer than " + std::to_string(kMaxRequestBytes) + " bytes\n";
 }
+
+class Console {
+ public:
+  Console(const ConsoleIo& io, const NumberFormat& format)
+      : io_(io),
+        format_(format),
+        out_(io.out, io.encoding, kOutputBuffer),
+        err_(io.err, io.encoding, 0) {}
+
+  int Run(std::span<const std::string> args) {
+    std::vector<std::string> utf8;
+    utf8.reserve(args.size());
+    for (const std::string& arg : args) {
+      utf8.push_back(ToUtf8(io_.encoding, arg));
+    }
+    const ConsoleOptions options = ParseOptions(utf8);
+    digits_ = options.digits;
+    int status = kExitDone;
+    switch (options.action) {
+      case ConsoleOptions::Action::Help:
+        out_.Write(ConsoleUsage());
+        break;
+      case ConsoleOptions::Action::Version:
+        out_.Write("pellmora-calc " PELLMORA_VERSION "\n");
+        break;
+      case ConsoleOptions::Action::UsageError:
+        err_.Write(CutMessage("pellmora-calc: " + options.error, kMessageShownCharacters) +
+                   "\nTry 'pellmora-calc --help' for more information.\n");
+        status = kExitUsage;
+        break;
+      case ConsoleOptions::Action::Run:
+        status = options.operands.empty() ? RunLines() : RunArguments(args, options.operands);
+        break;
+    }
+    return Finish(status);
+  }
+
+ private:
+  int RunArguments(std::span<const std::string> raw, const std::vector<std::string>& operands) {
+    // The operands are the last three arguments; their length is counted as given.
+    const std::size_t first = raw.size() - operands.size();
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+      if (raw[first + i].size() > kMaxRequestBytes) {
+        err_.Write(TooLong("argument " + std::to_string(first + i + 1)));
+        return kExitRejected;
+      }
+    }
+    return Request(operands[0], operands[1], operands[2], "") ? kExitDone : kExitRejected;
+  }
+
+  int RunLines() {
+    LineReader reader(io_.in, kMaxRequestBytes);
+    int status = kExitDone;
+    std::string raw;
+    for (long long number = 1; out_.error() == 0; ++number) {
+      const LineReader::Result result = reader.Next(raw);
+      if (result == LineReader::Result::End) {
+        break;
+      }
+      if (result == LineReader::Result::Error) {
+        err_.Write(std::string("pellmora-calc: cannot read the requests: ") +
+                   std::strerror(reader.error()) + "\n");
+        return kExitReadFailed;
+      }
+      const std::string prefix = "line " + std::to_string(number);
+      if (result == LineReader::Result::TooLong) {
+        err_.Write(TooLong(prefix));
+        status = kExitRejected;
+        continue;
+      }
+      std::string line = ToUtf8(io_.encoding, raw);
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+      }
+      const std::vector<std::string> fields = SplitFields(line);
+      if (fields.empty()) {
+        continue;
+      }
+      if (fields.size() != 3) {
+        err_.Write(prefix + ": expected three fields (p n x), found " +
+                   std::to_string(fields.size()) + "\n");
+        status = kExitRejected;
+        continue;
+      }
+      if (!Request(fields[0], fields[1], fields[2], prefix + ": ")) {
+        status = kExitRejected;
+      }
+      if (io_.interactive) {
+        out_.Flush();
+      }
+    }
+    return status;
+  }
+
+  bool Request(std::string_view p, std::string_view n, std::string_view x,
+               const std::string& prefix) {
+    const CalcOutcome outcome = Calculate(p, n, x, format_, ReportForm{digits_});
+    if (outcome.accepted) {
+      out_.Write(outcome.text);
+      return true;
+    }
+    err_.Write(prefix + CutMessage(outcome.text, kMessageShownCharacters) + "\n");
+    return false;
+  }
+
+  int Finish(int status) {
+    if (const int error = out_.Finish(); error != 0) {
+      err_.Write(std::string("pellmora-calc: cannot write the results: ") + std::strerror(error) +
+                 "\n");
+      status = kExitWriteFailed;
+    }
+    // Nothing is left to report a failure of standard error on but the status.
+    if (err_.Finish() != 0) {
+      status = kExitWriteFailed;
+    }
+    return status;
+  }
+
+  const ConsoleIo& io_;
+  const NumberFormat& format_;
+  Output out_;
+  Output err_;
+  int digits_ = 0;
+};
 
 }  // namespace
 
+std::string CutMessage(const std::string& text, std::size_t limit) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    // A character starts at every byte that is not a continuation byte.
+    if ((byte & 0xC0U) != 0x80U && characters++ == limit) {
+      return text.substr(0, at) + "\u2026";
+    }
+  }
+  return text;
+}
+
 const char* ConsoleUsage() {
-  return "Usage: pellmora-calc P N X\n"
-         "       pellmora-calc < REQUESTS\n"
+  return "Usage: pellmora-calc [OPTION]... [--] P N X\n"
+         "       pellmora-calc [OPTION]... < REQUESTS\n"
          "\n"
          "Computes Prob(Sn <= X) and Prob(Sn >= X), where Sn is the number of successes\n"
          "in N independent trials that each succeed with probability P, and writes the\n"
          "report block that the calculator window adds to its log.\n"
          "\n"
-         "With no arguments, reads one request per line from standard input, the three\n"
+         "With no operands, reads one request per line from standard input, the three\n"
          "fields separated by spaces or tabs, and writes the reports one after another.\n"
          "A rejected request is reported on standard error as \"line N: \" and its message.\n"
+         "A line may hold 100000 bytes; a longer one is rejected as a whole.\n"
          "\n"
-         "Numbers are read and written in the user's locale (LC_ALL, LC_NUMERIC, LANG).\n"
+         "Numbers are read and written in the user's locale (LC_ALL, LC_NUMERIC, LANG),\n"
+         "text in the locale's character set (LC_ALL, LC_CTYPE, LANG).\n"
          "\n"
-         "Options:\n"
+         "Options (before the operands):\n"
+         "  --digits=N     write the two tails with N significant digits (1 to 17)\n"
+         "                 instead of seven decimals, computed to full double precision\n"
          "  -h, --help     show this text and exit\n"
          "  --version      show the version and exit\n"
-         "  --             end of options (for a P that starts with a sign)\n"
+         "  --             end of options, for a P such as -NaN that starts with \"-\"\n"
+         "                 and no digit (-0.5 needs none)\n"
          "\n"
          "Exit status: 0 when every request was done, 1 when an input was rejected,\n"
-         "2 for wrong arguments.\n";
+         "2 for wrong arguments, 3 when the results could not be written, 4 when the\n"
+         "requests could not be read.\n";
 }
 
-int RunConsole(std::span<const std::string> args, ConsoleStreams streams,
-               const NumberFormat& format) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    streams.out << ConsoleUsage();
-    return kDone;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    streams.out << "pellmora-calc " << PELLMORA_VERSION << '\n';
-    return kDone;
-  }
-  if (!args.empty() && args[0] == "--") {
-    args = args.subspan(1);
-  }
-  if (args.empty()) {
-    return RunLines(streams, format);
-  }
-  if (args.size() != 3) {
-    streams.err << "pellmora-calc: expected three arguments P N X, or none to read standard "
-                   "input\n\n"
-                << ConsoleUsage();
-    return kWrongArguments;
-  }
-  ConsoleWindow window;
-  window.SetFields(args[0], args[1], args[2]);
-  return RunOne(window, format, streams.out, streams.err, "") ? kDone : kRejected;
+int RunConsole(std::span<const std::string> args, const ConsoleIo& io, const NumberFormat& format) {
+  Console console(io, format);
+  return console.Run(args);
 }
 
 }  // namespace Pellmora

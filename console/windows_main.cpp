@@ -1,7 +1,8 @@
-// pellmora-calc on Windows: the arguments are read in UTF-16 and passed on in UTF-8, and the
-// standard streams are binary, so the bytes are those of the Linux build (no CR before LF).
-#include "console_app.hpp"
-#include "windows_number_format.hpp"
+// pellmora-calc on Windows: the arguments are read in UTF-16 and passed on in UTF-8, the
+// text on the streams is UTF-8, and the streams are binary, so that the bytes are those of
+// the Linux build in a UTF-8 locale (no CR before each LF).
+#include "console/fd_io.hpp"
+#include "numberformat/windows_number_format.hpp"
 
 #include <fcntl.h>
 #include <io.h>
@@ -10,7 +11,6 @@
 #include <shellapi.h>
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -39,15 +39,29 @@ std::vector<std::string> Arguments() {
   return args;
 }
 
+bool IsConsole(int fd) {
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+}
+
 }  // namespace
 
 int main() {
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  std::ios::sync_with_stdio(false);
-  const std::vector<std::string> args = Arguments();
-  const bool interactive = _isatty(_fileno(stdin)) != 0 || _isatty(_fileno(stdout)) != 0;
-  return Pellmora::RunConsole(args, {std::cin, std::cout, std::cerr, interactive},
-                              Pellmora::SystemNumberFormat());
+  for (const int fd : {0, 1, 2}) {
+    _setmode(fd, _O_BINARY);
+  }
+  // A console shows the UTF-8 output as text while the program runs; its own code page is
+  // put back after.
+  const UINT consoleCodePage = GetConsoleOutputCP();
+  const bool console = IsConsole(1) || IsConsole(2);
+  if (console) {
+    SetConsoleOutputCP(CP_UTF8);
+  }
+  const bool interactive = _isatty(0) != 0 || _isatty(1) != 0;
+  const int status = Pellmora::RunConsoleOnStandardStreams(
+      Arguments(), interactive, Pellmora::TextEncoding{}, Pellmora::SystemNumberFormat());
+  if (console) {
+    SetConsoleOutputCP(consoleCodePage);
+  }
+  return status;
 }

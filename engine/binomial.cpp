@@ -1,6 +1,6 @@
-#include "binomial.hpp"
+#include "engine/binomial.hpp"
 
-#include "large_n.hpp"
+#include "engine/internal.hpp"
 
 #include <cmath>
 #include <limits>
@@ -70,7 +70,7 @@ double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {
   if (p >= 1.0) {
     return 0.0;
   }
-  return LargeN::LowerTail(p, n, x);
+  return static_cast<double>(LargeN::LowerTailFraction(p, n, x).value);
 }
 
 double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
@@ -83,7 +83,7 @@ double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
   if (p <= 0.0) {
     return 0.0;
   }
-  return LargeN::UpperTail(p, n, x);
+  return static_cast<double>(LargeN::UpperTailFraction(p, n, x).value);
 }
 
 double LowerTail(double p, std::int32_t n, std::int32_t x) {
@@ -92,6 +92,14 @@ double LowerTail(double p, std::int32_t n, std::int32_t x) {
 
 double UpperTail(double p, std::int32_t n, std::int32_t x) {
   return n <= kMaxDirectN ? UpperTailSum(p, n, x) : UpperTailBeta(p, n, x);
+}
+
+double LowerTailAccurate(double p, std::int32_t n, std::int32_t x) {
+  return LowerTailBeta(p, n, x);
+}
+
+double UpperTailAccurate(double p, std::int32_t n, std::int32_t x) {
+  return UpperTailBeta(p, n, x);
 }
 
 }  // namespace Pellmora

@@ -1,5 +1,7 @@
-#include "large_n.hpp"
+#include "engine/internal.hpp"
 
+#include <boost/math/policies/error_handling.hpp>
+#include <boost/math/policies/policy.hpp>
 #include <boost/math/tools/fraction.hpp>
 
 #include <cmath>
@@ -14,8 +16,6 @@ namespace {
 // carries a relative error of 5e-20, which keeps the deviance below good to ~1e-14
 // even where its terms are of size 2^31.
 using Real = long double;
-
-thread_local std::uintmax_t lastFractionTerms = 0;
 
 // log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m), the error of Stirling's formula.
 Real StirlingError(std::int32_t m) {
@@ -97,38 +97,48 @@ class BetaFraction {
   std::int64_t m_ = 0;
 };
 
-Real Fraction(Real a, Real b, Real x, Real y) {
+// The steps the fraction may take before it is given up as not converging; it takes about
+// sqrt(n) / 7 at the worst inputs, about 6600 for the largest n.
+using FractionPolicy =
+    boost::math::policies::policy<boost::math::policies::max_series_iterations<10'000'000>>;
+
+FractionResult Fraction(Real a, Real b, Real x, Real y) {
   BetaFraction terms(a, b, x, y);
-  std::uintmax_t maxTerms = 10'000'000;
-  const Real value = boost::math::tools::continued_fraction_b(
-      terms, std::numeric_limits<Real>::epsilon(), maxTerms);
-  lastFractionTerms = maxTerms;
-  return value;
+  std::uintmax_t steps = boost::math::policies::get_max_series_iterations<FractionPolicy>();
+  const Real value =
+      boost::math::tools::continued_fraction_b(terms, std::numeric_limits<Real>::epsilon(), steps);
+  boost::math::policies::check_series_iterations<Real>("Pellmora::LargeN::Fraction<%1%>", steps,
+                                                       FractionPolicy());
+  return {value, steps};
 }
 
 // Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p, so that it is at most about 1/2:
 // I_p(k, n - k + 1), whose prefix p^k q^(n-k+1) / B(k, n - k + 1) is k q Prob(Sn = k).
-Real SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
+FractionResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
   const Real pmf = BinomialPmf(k, n, p, q);
   if (pmf == 0.0L) {
-    return 0.0L;
+    return {0.0L, 0};
   }
   const Real a = k;
   const Real b = static_cast<Real>(n - k) + 1.0L;
-  return static_cast<Real>(k) * q * pmf / Fraction(a, b, p, q);
+  const FractionResult fraction = Fraction(a, b, p, q);
+  return {static_cast<Real>(k) * q * pmf / fraction.value, fraction.steps};
 }
 
 // Prob(Sn <= k) for 0 <= k <= n - 1 where k + 1 <= (n + 1) p: I_q(n - k, k + 1),
 // whose prefix is (n - k) p Prob(Sn = k).
-Real SmallLower(std::int32_t k, std::int32_t n, Real p, Real q) {
+FractionResult SmallLower(std::int32_t k, std::int32_t n, Real p, Real q) {
   const Real pmf = BinomialPmf(k, n, p, q);
   if (pmf == 0.0L) {
-    return 0.0L;
+    return {0.0L, 0};
   }
   const Real a = n - k;
   const Real b = static_cast<Real>(k) + 1.0L;
-  return static_cast<Real>(n - k) * p * pmf / Fraction(a, b, q, p);
+  const FractionResult fraction = Fraction(a, b, q, p);
+  return {static_cast<Real>(n - k) * p * pmf / fraction.value, fraction.steps};
 }
+
+FractionResult Complement(const FractionResult& tail) { return {1.0L - tail.value, tail.steps}; }
 
 }  // namespace
 
@@ -147,30 +157,28 @@ long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long doub
   return std::exp(exponent) * std::sqrt(nn / (2.0L * std::numbers::pi_v<Real> * kk * rest));
 }
 
-double LowerTail(double p, std::int32_t n, std::int32_t x) {
+FractionResult LowerTailFraction(double p, std::int32_t n, std::int32_t x) {
   const Real q = 1.0L - static_cast<Real>(p);
   if (x == 0) {
-    return static_cast<double>(BinomialPmf(0, n, p, q));
+    return {BinomialPmf(0, n, p, q), 0};
   }
   // The side that converges: Prob(Sn <= x) itself when it is the smaller tail, else
   // one minus the smaller tail Prob(Sn >= x + 1), which is then below about 1/2.
   if (static_cast<Real>(x) + 1.0L <= (static_cast<Real>(n) + 1.0L) * p) {
-    return static_cast<double>(SmallLower(x, n, p, q));
+    return SmallLower(x, n, p, q);
   }
-  return static_cast<double>(1.0L - SmallUpper(x + 1, n, p, q));
+  return Complement(SmallUpper(x + 1, n, p, q));
 }
 
-double UpperTail(double p, std::int32_t n, std::int32_t x) {
+FractionResult UpperTailFraction(double p, std::int32_t n, std::int32_t x) {
   const Real q = 1.0L - static_cast<Real>(p);
   if (x == n) {
-    return static_cast<double>(BinomialPmf(n, n, p, q));
+    return {BinomialPmf(n, n, p, q), 0};
   }
   if (static_cast<Real>(x) >= (static_cast<Real>(n) + 1.0L) * p) {
-    return static_cast<double>(SmallUpper(x, n, p, q));
+    return SmallUpper(x, n, p, q);
   }
-  return static_cast<double>(1.0L - SmallLower(x - 1, n, p, q));
+  return Complement(SmallLower(x - 1, n, p, q));
 }
-
-std::uintmax_t LastFractionTerms() { return lastFractionTerms; }
 
 }  // namespace Pellmora::LargeN

@@ -1,14 +1,16 @@
 // The whole Calc request on three arbitrary field texts. Input: a format byte, then
 // the p, n and x texts separated by 0xFF bytes (never part of UTF-8); the x text takes
 // the rest. The outcome is predicted with the fuzzers' own readers.
-#include "calc_request.hpp"
-#include "fuzz_support.hpp"
+#include "calculator/calc_request.hpp"
+#include "calculator/number_text.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -185,6 +187,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fuzz::Fail(std::string("the Calc request threw: ") + error.what(), input);
   } catch (...) {
     Fuzz::Fail("the Calc request threw", input);
+  }
+
+  // The request without a window gives the same text: the message or the block added.
+  const CalcOutcome outcome =
+      Calculate(window.fields[0], window.fields[1], window.fields[2], format);
+  const std::string added = window.log.substr(std::min(window.log.size(), std::strlen(kLogBefore)));
+  if (outcome.accepted != window.messages.empty() ||
+      outcome.text != (outcome.accepted ? added : window.messages.front())) {
+    Fuzz::Fail("Calculate gave \"" + Fuzz::Escape(outcome.text) + "\", not what the window showed",
+               input);
   }
 
   const std::vector<std::string> opening = {"status", "repaint", "events"};

@@ -1,4 +1,6 @@
-#include "fuzz_support.hpp"
+#include "fuzz/fuzz_support.hpp"
+
+#include "tests/support/number_formats.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,37 +16,6 @@
 
 namespace Pellmora::Fuzz {
 namespace {
-
-NumberFormat German() {
-  NumberFormat format;
-  format.decimalSeparator = ",";
-  format.groupSeparator = ".";
-  return format;
-}
-
-// Several bytes per character and several characters per symbol.
-NumberFormat MultiByte() {
-  NumberFormat format;
-  format.decimalSeparator = "\u2E31\u2E31";
-  format.groupSeparator = "\u02D9\u203F";
-  format.positiveSign = "\u2295plus";
-  format.negativeSign = "\u2212minus";
-  format.nanSymbol = "\u975E\u6570";
-  format.positiveInfinitySymbol = "\u221E";
-  format.negativeInfinitySymbol = "\u2212minus\u221E";
-  return format;
-}
-
-// Arabic as Qt gives it: both signs start with the same letter mark.
-NumberFormat Arabic() {
-  NumberFormat format;
-  format.decimalSeparator = "\u066B";
-  format.groupSeparator = "\u066C";
-  format.positiveSign = "\u061C+";
-  format.negativeSign = "\u061C-";
-  format.negativeInfinitySymbol = "\u061C-\u221E";
-  return format;
-}
 
 bool IsSpace(char c) { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -70,7 +41,8 @@ bool Unambiguous(const NumberFormat& format) {
 
 const std::array<NumberFormat, 4>& Formats() {
   static const std::array<NumberFormat, 4> formats = [] {
-    std::array<NumberFormat, 4> all = {NumberFormat{}, German(), MultiByte(), Arabic()};
+    std::array<NumberFormat, 4> all = {TestSupport::English(), TestSupport::German(),
+                                       TestSupport::MultiByte(), TestSupport::Arabic()};
     for (const auto& format : all) {
       if (!Unambiguous(format)) {
         std::fprintf(stderr, "ambiguous fuzz number format\n");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "number_text.hpp"
+#include "calculator/number_text.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The count reader on arbitrary text against plain digit arithmetic.
-#include "fuzz_support.hpp"
-#include "number_text.hpp"
+#include "calculator/number_text.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 #include <cstddef>
 #include <cstdint>

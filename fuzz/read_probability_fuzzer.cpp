@@ -1,7 +1,7 @@
 // The probability reader on arbitrary text: whatever it returns must be what the
 // grammar and strtod in the "C" locale give, bit for bit, and so must its failures.
-#include "fuzz_support.hpp"
-#include "number_text.hpp"
+#include "calculator/number_text.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 #include <bit>
 #include <cmath>

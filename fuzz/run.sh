@@ -17,13 +17,12 @@ work="${PELLMORA_FUZZ_WORK:-$root/fuzz/corpus-work}"
 jobs="${PELLMORA_FUZZ_JOBS:-1}"
 read -r -a targets <<<"${PELLMORA_FUZZ_TARGETS:-read_probability read_count writers calc_request}"
 
+# shellcheck source-path=SCRIPTDIR/.. source=scripts/lib.sh
+. "$root/scripts/lib.sh"
 "$root/scripts/deps.sh" build test
-options=(-DPELLMORA_FUZZ=ON -DPELLMORA_WINDOW=OFF -DPELLMORA_TESTS=OFF)
-if [ -n "${CI:-}" ]; then
-  options+=(-DPELLMORA_WERROR=ON)
-fi
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${options[@]}" >/dev/null
-cmake --build "$build" --target "${targets[@]/#/fuzz_}" -j "$(nproc)"
+# The compilers count only when the folder is first configured.
+CC=clang CXX=clang++ cmake_build "$build" -DPELLMORA_FUZZ=ON -DPELLMORA_WINDOW=OFF \
+  -DPELLMORA_TESTS=OFF -- "${targets[@]/#/fuzz_}"
 
 work="$(mkdir -p "$work" && cd "$work" && pwd)"
 run="$work/runs/$(date +%Y%m%d-%H%M%S)"

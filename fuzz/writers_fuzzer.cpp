@@ -6,8 +6,8 @@
 // the double (mode even) or a decimal exponent (2 bytes), a step count in units in the
 // last place (1 byte) and mantissa digits (mode odd), which reaches ties and round
 // decimals far more often than random bits do.
-#include "fuzz_support.hpp"
-#include "number_text.hpp"
+#include "calculator/number_text.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 #include <cmath>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "windows_number_format.hpp"
+#include "numberformat/windows_number_format.hpp"
 
 #include <windows.h>
 

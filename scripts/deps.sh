@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a task needs, only those missing: deps.sh build|run|test|bench
+# Installs the Debian packages a task needs, only those missing:
+#   deps.sh [--non-interactive] build|run|test|bench|screenshot...
+# --non-interactive (or CI set): never waits for a password; without root or password-free
+# sudo it fails with a message instead.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
 build=(cmake make g++ pkg-config qt6-base-dev libboost-dev libgtest-dev libgmock-dev dpkg-dev file)
 run=(libqt6widgets6 fonts-ipafont-gothic)
 test=(xvfb xauth xdotool xclip x11-utils fonts-noto-cjk clang libclang-rt-14-dev
       libbenchmark-dev valgrind python3 libx11-dev desktop-file-utils appstream man-db
-      librsvg2-bin clang-format clang-tidy)
+      librsvg2-bin clang-format clang-tidy locales)
 bench=(gnuplot-nox)
+screenshot=(xvfb xdotool imagemagick fonts-ipafont-gothic)
+
+if [ "${1:-}" = --non-interactive ]; then
+  export PELLMORA_NONINTERACTIVE=1
+  shift
+elif [ -n "${CI:-}" ]; then
+  export PELLMORA_NONINTERACTIVE=1
+fi
 
 wanted=("${build[@]}")
 for task in "$@"; do
@@ -16,20 +29,23 @@ for task in "$@"; do
     run) wanted+=("${run[@]}") ;;
     test) wanted+=("${run[@]}" "${test[@]}") ;;
     bench) wanted+=("${run[@]}" "${test[@]}" "${bench[@]}") ;;
-    *) echo "deps.sh: unknown task '$task' (build, run, test or bench)" >&2; exit 2 ;;
+    screenshot) wanted+=("${screenshot[@]}") ;;
+    *)
+      echo "deps.sh: unknown task '$task' (build, run, test, bench or screenshot)" >&2
+      exit 2
+      ;;
   esac
 done
+install_missing "${wanted[@]}"
 
-missing=()
-for package in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
+# The console tests read and write a Latin-1 locale; they skip when it is not generated.
+latin1_locale() {
+  locale -a 2>/dev/null | grep -qix 'sv_SE.iso88591' && return 0
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+    [ -n "${PELLMORA_NONINTERACTIVE:-}" ] && sudo=(sudo -n)
   fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
-echo "Installing: ${missing[*]}" >&2
-"${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" localedef -i sv_SE -f ISO-8859-1 sv_SE.ISO-8859-1
+}
+case " $* " in *" test "* | *" bench "*) latin1_locale ;; esac

@@ -2,6 +2,8 @@
 # Installs what is missing, builds and starts the calculator.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$root/scripts/lib.sh"
 "$root/scripts/deps.sh" build run
-"$root/scripts/build.sh" "$root/build" -DPELLMORA_TESTS=OFF
+cmake_build "$root/build" -DPELLMORA_TESTS=OFF -DPELLMORA_BENCH=OFF
 exec "$root/build/window/pellmora"

@@ -5,15 +5,15 @@
 # Warnings are errors when CI is set.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$root/scripts/lib.sh"
 dir="$root/build"
-options=(-DPELLMORA_TESTS=ON)
+# With the benchmarks, so that each of them also runs briefly among the tests.
+options=(-DPELLMORA_TESTS=ON -DPELLMORA_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$root/build-sanitize"
   options+=(-DPELLMORA_SANITIZE=ON)
 fi
-if [ -n "${CI:-}" ]; then
-  options+=(-DPELLMORA_WERROR=ON)
-fi
 "$root/scripts/deps.sh" build run test
-"$root/scripts/build.sh" "$dir" "${options[@]}"
+cmake_build "$dir" "${options[@]}"
 ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure

@@ -1,6 +1,4 @@
-#include "form1.hpp"
-
-#include "system_number_format.hpp"
+#include "window/form1.hpp"
 
 #include <QApplication>
 #include <QFont>
@@ -49,7 +47,7 @@ QString AsPlainText(QString text) {
 
 }  // namespace
 
-Form1::Form1(QWidget* parent) : QDialog(parent), numberFormat_(SystemNumberFormat()) {
+Form1::Form1(const NumberFormat& format, QWidget* parent) : QDialog(parent), numberFormat_(format) {
   InitializeComponent();
 }
 

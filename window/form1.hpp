@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc_request.hpp"
+#include "calculator/calc_request.hpp"
 
 #include <QDialog>
 #include <QString>
@@ -23,7 +23,8 @@ class Form1 : public QDialog, private WindowOperations {
   Q_OBJECT
 
  public:
-  explicit Form1(QWidget* parent = nullptr);
+  // Numbers are read and written with the given symbols.
+  explicit Form1(const NumberFormat& format, QWidget* parent = nullptr);
   ~Form1() override;
 
  protected:

@@ -1,5 +1,6 @@
-#include "form1.hpp"
-#include "startup.hpp"
+#include "numberformat/system_number_format.hpp"
+#include "window/form1.hpp"
+#include "window/startup.hpp"
 
 #include <QApplication>
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   const auto application = Pellmora::StartApplication(qtArgc, qtArgv);
   Pellmora::InstallFontSubstitutions();
   {
-    Pellmora::Form1 form;
+    Pellmora::Form1 form(Pellmora::SystemNumberFormat());
     form.exec();
   }
   return 0;

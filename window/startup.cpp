@@ -1,4 +1,4 @@
-#include "startup.hpp"
+#include "window/startup.hpp"
 
 #include <QApplication>
 #include <QFont>

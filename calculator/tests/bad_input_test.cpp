@@ -1,5 +1,7 @@
 // Every kind of text a user can type into each field, through the whole request.
-#include "calc_request.hpp"
+#include "calculator/calc_request.hpp"
+#include "tests/support/number_formats.hpp"
+#include "tests/support/report_blocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -79,13 +81,18 @@ void ExpectOutcome(const std::string& p, const std::string& n, const std::string
   window.fields[0] = p;
   window.fields[1] = n;
   window.fields[2] = x;
-  RunCalcRequest(window, NumberFormat{});
+  RunCalcRequest(window, TestSupport::English());
+  const CalcOutcome outcome = Calculate(p, n, x, TestSupport::English());
   if (message.empty()) {
     EXPECT_TRUE(window.messages.empty());
     EXPECT_EQ(window.log, kBefore + block);
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.text, block);
   } else {
     EXPECT_EQ(window.messages, std::vector<std::string>{message});
     EXPECT_EQ(window.log, kBefore);
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_EQ(outcome.text, message);
   }
 }
 
@@ -105,25 +112,21 @@ TEST(BadInput, ProbabilityField) {
                                     {"negative", "-1e-300", "-1E-300"},
                                     {"large", "1,000", "1000"},
                                 });
-  const std::string validTail = "\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n";
   for (const auto& e : entries) {
     SCOPED_TRACE(e.label);
     ExpectOutcome(e.text, "10", "5", "Invalid value for p...p = " + e.shown, "");
   }
-  // Valid texts at the edges of the grammar.
-  const struct {
-    std::string text;
-    std::string pLine;
-  } valid[] = {
-      {"  .5  ", "0.5"},
-      {"5E-0001", "0.5"},
-      {"0,0.5", "0.5"},
-      {"0.5" + std::string(10000, '0'), "0.5"},
-      {std::string(1 << 20, '0') + ".5", "0.5"},
+  // Valid texts at the edges of the grammar, each reading as 0.5.
+  const std::string valid[] = {
+      "  .5  ",
+      "5E-0001",
+      "0,0.5",
+      "0.5" + std::string(10000, '0'),
+      std::string(1 << 20, '0') + ".5",
   };
-  for (const auto& v : valid) {
-    SCOPED_TRACE(v.text.substr(0, 20));
-    ExpectOutcome(v.text, "10", "5", "", "\np = " + v.pLine + validTail);
+  for (const auto& text : valid) {
+    SCOPED_TRACE(text.substr(0, 20));
+    ExpectOutcome(text, "10", "5", "", TestSupport::kDefaultBlock);
   }
   for (const char* zero : {"1e-400", "-0", "-0e-0"}) {
     SCOPED_TRACE(zero);

@@ -1,4 +1,6 @@
-#include "calc_request.hpp"
+#include "calculator/calc_request.hpp"
+#include "tests/support/number_formats.hpp"
+#include "tests/support/report_blocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +66,14 @@ class FakeWindow final : public WindowOperations {
   void FocusExit() override { calls.push_back("focus exit"); }
 };
 
-const NumberFormat kEnglish;
+using TestSupport::kDefaultBlock;
 
-TEST(CalcRequest, DefaultsProduceTheBlockInTheDocumentedOrder) {
+const NumberFormat kEnglish = TestSupport::English();
+
+TEST(CalcRequest, DefaultsGiveTheBlockAndEveryWindowStepInOrder) {
   FakeWindow window;
   RunCalcRequest(window, kEnglish);
-  EXPECT_EQ(window.log,
-            "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n");
+  EXPECT_EQ(window.log, kDefaultBlock);
   const std::vector<std::string> expected = {
       std::string("status ") + kStatusBusy,
       "repaint",
@@ -98,9 +101,7 @@ TEST(CalcRequest, SecondRequestAddsAfterOneEmptyLineAndKeepsUserText) {
   window.log = "my notes";
   RunCalcRequest(window, kEnglish);
   RunCalcRequest(window, kEnglish);
-  const std::string block =
-      "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n";
-  EXPECT_EQ(window.log, "my notes" + block + block);
+  EXPECT_EQ(window.log, std::string("my notes") + kDefaultBlock + kDefaultBlock);
 }
 
 struct LinesCase {
@@ -122,8 +123,7 @@ TEST(CalcRequest, ReportBlocks) {
       {"0.3", "20", "7",
        "\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n"},
       {"-0", "10", "3", "\np = 0\nn = 10\nProb(Sn <= 3) = 1.0000000\nProb(Sn >= 3) = 0.0000000\n"},
-      {"5e-1", "+010", " 5 ",
-       "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n"},
+      {"5e-1", "+010", " 5 ", kDefaultBlock},
       {"0.5", "1", "0", "\np = 0.5\nn = 1\nProb(Sn <= 0) = 0.5000000\nProb(Sn >= 0) = 1.0000000\n"},
       // Above 1029 the tails stay finite: 0.51242756496828... from both tails by symmetry.
       {"0.5", "1030", "515",
@@ -140,6 +140,9 @@ TEST(CalcRequest, ReportBlocks) {
     RunCalcRequest(window, kEnglish);
     EXPECT_EQ(window.log, c.block);
     EXPECT_TRUE(window.messages.empty());
+    const CalcOutcome outcome = Calculate(c.p, c.n, c.x, kEnglish);
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.text, c.block);
   }
 }
 
@@ -186,10 +189,14 @@ TEST(CalcRequest, RejectionsShowOneMessageAndChangeNothing) {
     window.x = c.x;
     window.log = "kept";
     RunCalcRequest(window, kEnglish);
+    const CalcOutcome outcome = Calculate(c.p, c.n, c.x, kEnglish);
     if (*c.message == '\0') {
       EXPECT_TRUE(window.messages.empty());
+      EXPECT_TRUE(outcome.accepted);
       continue;
     }
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_EQ(outcome.text, c.message);
     EXPECT_EQ(window.log, "kept");
     ASSERT_EQ(window.messages, std::vector<std::string>{c.message});
     // Busy text up, the field read, the message, and nothing more: no status change,
@@ -215,16 +222,35 @@ TEST(CalcRequest, QueuedClickRunsNestedAndAppendsItsBlockFirst) {
     window.x = "5";
   };
   RunCalcRequest(window, kEnglish);
-  EXPECT_EQ(window.log,
-            "\np = 0.5\nn = 9\nProb(Sn <= 8) = 0.9980469\nProb(Sn >= 8) = 0.0195313\n"
-            "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n");
+  EXPECT_EQ(
+      window.log,
+      std::string("\np = 0.5\nn = 9\nProb(Sn <= 8) = 0.9980469\nProb(Sn >= 8) = 0.0195313\n") +
+          kDefaultBlock);
+}
+
+// With tail digits the two tail lines change form and nothing else does. At n = 1029 the
+// direct sums lose the upper tail 4.723575100546728978e-22 (exact rational arithmetic)
+// entirely; the accurate path keeps it. The window's request keeps the default form.
+TEST(CalcRequest, WritesTheTailsWithSignificantDigits) {
+  const CalcOutcome digits = Calculate("5e-1", "10", "5", kEnglish, ReportForm{3});
+  EXPECT_TRUE(digits.accepted);
+  EXPECT_EQ(digits.text, "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.623\nProb(Sn >= 5) = 0.623\n");
+  EXPECT_EQ(Calculate("0.3", "1029", "455", kEnglish).text,
+            "\np = 0.3\nn = 1029\nProb(Sn <= 455) = 1.0000000\nProb(Sn >= 455) = 0.0000000\n");
+  EXPECT_EQ(Calculate("0.3", "1029", "455", kEnglish, ReportForm{6}).text,
+            "\np = 0.3\nn = 1029\nProb(Sn <= 455) = 1\nProb(Sn >= 455) = 4.72358E-22\n");
+  EXPECT_EQ(Calculate("2", "1029", "455", kEnglish, ReportForm{6}).text,
+            "Invalid value for p...p = 2");
+  FakeWindow window;
+  window.n = "1029";
+  window.p = "0.3";
+  window.x = "455";
+  RunCalcRequest(window, kEnglish);
+  EXPECT_EQ(window.log, Calculate("0.3", "1029", "455", kEnglish).text);
 }
 
 TEST(CalcRequest, WritesInTheWindowsLocale) {
-  NumberFormat format;
-  format.decimalSeparator = "\u2E31\u2E31";
-  format.groupSeparator = "\u02D9\u203F";
-  format.negativeSign = "\u2212minus";
+  const NumberFormat format = TestSupport::MultiByte();
   FakeWindow window;
   window.p = "0\u2E31\u2E313";
   window.n = "20";
@@ -233,11 +259,14 @@ TEST(CalcRequest, WritesInTheWindowsLocale) {
   EXPECT_EQ(window.log,
             "\np = 0\u2E31\u2E313\nn = 20\nProb(Sn <= 7) = 0\u2E31\u2E317722718\n"
             "Prob(Sn >= 7) = 0\u2E31\u2E313919902\n");
+  // Typed with a trailing zero, so that only the value as written gives the message.
   FakeWindow rejected;
-  rejected.p = "\u2212minus0\u2E31\u2E315";
+  rejected.p = "\u2212minus0\u2E31\u2E3150";
   RunCalcRequest(rejected, format);
   EXPECT_EQ(rejected.messages,
             std::vector<std::string>{"Invalid value for p...p = \u2212minus0\u2E31\u2E315"});
+  EXPECT_EQ(Calculate(rejected.p, "20", "7", format).text,
+            "Invalid value for p...p = \u2212minus0\u2E31\u2E315");
 }
 
 }  // namespace

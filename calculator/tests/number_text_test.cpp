@@ -1,4 +1,5 @@
-#include "number_text.hpp"
+#include "calculator/number_text.hpp"
+#include "tests/support/number_formats.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +11,10 @@
 namespace Pellmora {
 namespace {
 
-const NumberFormat kEnglish;  // full stop, comma, + and -
+using TestSupport::German;
+using TestSupport::MultiByte;
 
-NumberFormat German() {
-  NumberFormat format;
-  format.decimalSeparator = ",";
-  format.groupSeparator = ".";
-  return format;
-}
-
-// No real locale looks like this: multi-byte, multi-character separators and signs,
-// one sign a prefix of a group separator's first byte sequence, symbols in other scripts.
-NumberFormat Odd() {
-  NumberFormat format;
-  format.decimalSeparator = "\u2E31\u2E31";  // two word-separator middle dots
-  format.groupSeparator = "\u02D9\u203F";    // dot above, undertie
-  format.positiveSign = "\u2295plus";
-  format.negativeSign = "\u2212minus";
-  format.nanSymbol = "\u975E\u6570";
-  format.positiveInfinitySymbol = "\u221E\u221E";
-  format.negativeInfinitySymbol = "\u2212minus\u221E\u221E";
-  return format;
-}
+const NumberFormat kEnglish = TestSupport::English();
 
 struct ReadCase {
   const char* text;
@@ -111,7 +94,7 @@ TEST(ReadProbability, CommaLocale) {
 }
 
 TEST(ReadProbability, MultiByteSeparatorsAndSigns) {
-  const NumberFormat odd = Odd();
+  const NumberFormat odd = MultiByte();
   const double inf = std::numeric_limits<double>::infinity();
   ExpectReads(odd, {
                        {"0\u2E31\u2E315", 0.5},
@@ -175,7 +158,7 @@ TEST(ReadCount, Table) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ReadCount(c.text, kEnglish), c.value);
   }
-  const NumberFormat odd = Odd();
+  const NumberFormat odd = MultiByte();
   EXPECT_EQ(ReadCount("\u2212minus7", odd), -7);
   EXPECT_EQ(ReadCount("\u2295plus7", odd), 7);
   EXPECT_EQ(ReadCount("-7", odd), std::nullopt);
@@ -212,9 +195,52 @@ TEST(WriteGeneral, Table) {
     EXPECT_EQ(WriteGeneral(c.value, kEnglish), c.text) << c.value;
   }
   EXPECT_EQ(WriteGeneral(-0.25, German()), "-0,25");
-  EXPECT_EQ(WriteGeneral(-1.5e-7, Odd()), "\u2212minus1\u2E31\u2E315E\u2212minus07");
-  EXPECT_EQ(WriteGeneral(2.5e20, Odd()), "2\u2E31\u2E315E\u2295plus20");
-  EXPECT_EQ(WriteGeneral(1234.5, Odd()), "1234\u2E31\u2E315");  // no group separators
+  EXPECT_EQ(WriteGeneral(-1.5e-7, MultiByte()), "\u2212minus1\u2E31\u2E315E\u2212minus07");
+  EXPECT_EQ(WriteGeneral(2.5e20, MultiByte()), "2\u2E31\u2E315E\u2295plus20");
+  EXPECT_EQ(WriteGeneral(1234.5, MultiByte()), "1234\u2E31\u2E315");  // no group separators
+}
+
+// The digits are those of the double's exact binary value rounded to N places (0.1 is
+// 0.1000000000000000055511151231257827..., 1/3 is 0.333333333333333314829616256247...,
+// 1 - 2^-53 is 0.99999999999999988897769753748..., 1.5e-7 is 1.49999999999999993...).
+TEST(WriteGeneral, SignificantDigits) {
+  const struct {
+    double value;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {0.5, 1, "0.5"},
+      {0.01953125, 1, "0.02"},
+      {0.998046875, 1, "1"},
+      {15.0, 1, "2E+01"},   // the exponent reaches the digits: scientific
+      {999.5, 3, "1E+03"},  // an exact tie, rounded to even, carries into the exponent
+      {123.0, 3, "123"},
+      {123456.0, 3, "1.23E+05"},
+      {0.1, 17, "0.10000000000000001"},
+      {1.0 / 3.0, 17, "0.33333333333333331"},
+      {1.0 - 0x1p-53, 17, "0.99999999999999989"},
+      {1.0 - 0x1p-53, 16, "0.9999999999999999"},
+      {1.0 - 0x1p-53, 15, "1"},
+      {0.00001, 17, "1.0000000000000001E-05"},
+      {0.0001, 17, "0.0001"},
+      {1e16, 17, "10000000000000000"},
+      {1e17, 17, "1E+17"},
+      {4.9e-324, 17, "4.9406564584124654E-324"},
+      {4.7235751005467291e-22, 6, "4.72358E-22"},
+      {-0.0, 17, "0"},
+      {-2.5e-8, 2, "-2.5E-08"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteGeneral(c.value, kEnglish, c.digits), c.text) << c.value << ", " << c.digits;
+  }
+  // 15 digits are the general form itself.
+  for (const double value : {0.5, 1.0 / 3.0, 1e15, 999999999999999.9, 4.9e-324, -1.5e-7, 1e-5}) {
+    EXPECT_EQ(WriteGeneral(value, kEnglish, 15), WriteGeneral(value, kEnglish)) << value;
+  }
+  EXPECT_EQ(WriteGeneral(1.0 / 3.0, German(), 4), "0,3333");
+  EXPECT_EQ(WriteGeneral(-1.5e-7, MultiByte(), 16), "\u2212minus1\u2E31\u2E315E\u2212minus07");
+  EXPECT_EQ(WriteGeneral(-1.5e-7, MultiByte(), 17),
+            "\u2212minus1\u2E31\u2E314999999999999999E\u2212minus07");
 }
 
 TEST(WriteFixed, Table) {
@@ -241,7 +267,7 @@ TEST(WriteFixed, Table) {
     EXPECT_EQ(WriteFixed(c.value, kEnglish), c.text) << c.value;
   }
   EXPECT_EQ(WriteFixed(1234.5, German()), "1234,5000000");
-  EXPECT_EQ(WriteFixed(-0.5, Odd()), "\u2212minus0\u2E31\u2E315000000");
+  EXPECT_EQ(WriteFixed(-0.5, MultiByte()), "\u2212minus0\u2E31\u2E315000000");
 }
 
 TEST(WriteInteger, Table) {
@@ -250,13 +276,13 @@ TEST(WriteInteger, Table) {
   EXPECT_EQ(WriteInteger(-1, kEnglish), "-1");
   EXPECT_EQ(WriteInteger(2147483647, kEnglish), "2147483647");
   EXPECT_EQ(WriteInteger(-2147483647 - 1, kEnglish), "-2147483648");
-  EXPECT_EQ(WriteInteger(-1, Odd()), "\u2212minus1");
+  EXPECT_EQ(WriteInteger(-1, MultiByte()), "\u2212minus1");
 }
 
 TEST(Writers, NonFiniteSymbols) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const auto& format : {kEnglish, Odd()}) {
+  for (const auto& format : {kEnglish, MultiByte()}) {
     EXPECT_EQ(WriteGeneral(nan, format), format.nanSymbol);
     EXPECT_EQ(WriteFixed(nan, format), format.nanSymbol);
     EXPECT_EQ(WriteGeneral(inf, format), format.positiveInfinitySymbol);
@@ -271,7 +297,7 @@ TEST(Writers, GeneralFormReadsBackTo15Digits) {
   // rounded to 15 digits, which is what %.15g gives too.
   for (const double value : {0.1, 1.0 / 3.0, 2.0 / 3.0, 1e-5, 6.02214076e23, 0.999999999999999,
                              1.0 - 1e-12, 5e-324, 1e-12}) {
-    for (const auto& format : {kEnglish, German(), Odd()}) {
+    for (const auto& format : {kEnglish, German(), MultiByte()}) {
       char buffer[64];
       std::snprintf(buffer, sizeof buffer, "%.15g", value);
       EXPECT_EQ(ReadProbability(WriteGeneral(value, format), format), std::strtod(buffer, nullptr))

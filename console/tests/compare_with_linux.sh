@@ -53,16 +53,31 @@ printf '0.5 10 5\r\n' >>"$work/requests"
 # Some sweep lines again with a decimal comma, for the German run.
 head -n 500 "$work/requests" | tr '.' ',' >"$work/requests.de"
 
-# compare NAME INPUT ENVIRONMENT...
+# run NAME INPUT ARGUMENTS -- ENVIRONMENT...: both programs; sets the two exit statuses.
+run() {
+  local input="$1"
+  shift
+  local args=()
+  while [ "$1" != -- ]; do
+    args+=("$1")
+    shift
+  done
+  shift
+  linux_status=0
+  windows_status=0
+  env "$@" "$linux_calc" "${args[@]}" <"$input" >"$work/linux.out" 2>"$work/linux.err" ||
+    linux_status=$?
+  env "$@" "${runner[@]}" "$windows_calc" "${args[@]}" <"$input" >"$work/windows.out" \
+    2>"$work/windows.err" || windows_status=$?
+}
+
+# compare NAME INPUT ARGUMENTS -- ENVIRONMENT...: every byte the same.
 compare() {
-  local name="$1" input="$2"
-  shift 2
-  local linux_status=0 windows_status=0
-  env "$@" "$linux_calc" <"$input" >"$work/linux.out" 2>"$work/linux.err" || linux_status=$?
-  env "$@" "${runner[@]}" "$windows_calc" <"$input" >"$work/windows.out" 2>"$work/windows.err" ||
-    windows_status=$?
+  local name="$1"
+  shift
+  run "$@"
   local lines
-  lines=$(wc -l <"$input")
+  lines=$(wc -l <"$1")
   if [ "$linux_status" != "$windows_status" ] || ! cmp -s "$work/linux.out" "$work/windows.out" ||
     ! cmp -s "$work/linux.err" "$work/windows.err"; then
     echo "FAILED: $name ($lines requests): exit $linux_status on Linux, $windows_status on Windows"
@@ -74,10 +89,41 @@ compare() {
     "$(wc -l <"$work/linux.err") messages byte-identical (exit $linux_status)"
 }
 
+# compare_digits NAME INPUT ARGUMENTS -- ENVIRONMENT...: the tails in 17 significant digits.
+# Up to n = 1029 they are sums of terms from exp and log, which the C runtime of Windows and
+# glibc round differently on a few inputs: those may differ in their last bits, and are
+# counted. From n = 1030 the engine uses neither, and every line must be the same.
+compare_digits() {
+  local name="$1"
+  shift
+  run "$@"
+  if [ "$linux_status" != "$windows_status" ] || ! cmp -s "$work/linux.err" "$work/windows.err"; then
+    echo "FAILED: $name: exit $linux_status on Linux, $windows_status on Windows, or other messages"
+    return 1
+  fi
+  paste -d '\t' "$work/linux.out" "$work/windows.out" | awk -F '\t' -v name="$name" '
+    /^n = / { split($1, w, " = "); n = w[2] + 0 }
+    $1 != $2 {
+      split($1, a, " = "); split($2, b, " = ")
+      if (n > 1029 || $1 !~ /^Prob/ || a[1] != b[1]) { print "FAILED: " name ": " $1 " | " $2; bad = 1; next }
+      d = (a[2] - b[2]) / (a[2] != 0 ? a[2] : 1); if (d < 0) d = -d
+      count++; if (d > worst) worst = d
+    }
+    END {
+      printf "%s: %d lines, %d tails of direct sums differ in the last bits (at most %.0f ulp)\n",
+             name, NR, count, worst / 2.220446049250313e-16
+      exit bad
+    }'
+}
+
 failed=0
-compare "C locale" "$work/requests" LC_ALL=C.UTF-8 LANG=C.UTF-8 || failed=1
+c_locale=(LC_ALL=C.UTF-8 LANG=C.UTF-8)
+compare "C locale" "$work/requests" -- "${c_locale[@]}" || failed=1
+# The tails in significant digits, which show the last bits of the engine's results.
+compare_digits "C locale, 17 digits" "$work/requests" --digits 17 -- "${c_locale[@]}" || failed=1
+compare "C locale, 6 digits" "$work/requests" --digits 6 -- "${c_locale[@]}" || failed=1
 if "$here/../../cmake/wine-locale.sh" "$locales" de_DE.UTF-8; then
-  compare "German" "$work/requests.de" LOCPATH="$locales" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ||
+  compare "German" "$work/requests.de" -- LOCPATH="$locales" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ||
     failed=1
 else
   echo "no German locale: the German run skipped"

@@ -1,20 +1,79 @@
-#include "console_app.hpp"
+// The console front end in this process, on byte sources and sinks that can be made to
+// fail at a chosen point.
+
+#include "console/console_app.hpp"
+#include "console/line_reader.hpp"
+#include "console/options.hpp"
+#include "tests/support/number_formats.hpp"
+#include "tests/support/report_blocks.hpp"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 namespace Pellmora {
 namespace {
+
+// Hands out its text `chunk` bytes at a time, then fails with `error` if that is set.
+class TextSource final : public ByteSource {
+ public:
+  explicit TextSource(std::string text, std::size_t chunk = 1 << 16, int error = 0)
+      : text_(std::move(text)), chunk_(chunk), error_(error) {}
+
+  std::ptrdiff_t Read(char* buffer, std::size_t size, int& error) override {
+    ++reads;
+    if (at_ == text_.size() && error_ != 0) {
+      error = error_;
+      return -1;
+    }
+    const std::size_t count = std::min({size, chunk_, text_.size() - at_});
+    std::copy_n(text_.data() + at_, count, buffer);
+    at_ += count;
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+  std::size_t consumed() const { return at_; }
+  int reads = 0;
+
+ private:
+  std::string text_;
+  std::size_t chunk_;
+  int error_;
+  std::size_t at_ = 0;
+};
+
+// Keeps what is written; with `capacity` set, a write that would pass it fails with
+// `error` and keeps nothing of itself. `closeError` is what Close reports.
+class TextSink final : public ByteSink {
+ public:
+  explicit TextSink(std::size_t capacity = std::string::npos, int error = 0, int closeError = 0)
+      : capacity_(capacity), error_(error), closeError_(closeError) {}
+
+  int Write(std::string_view bytes) override {
+    ++writes;
+    if (text.size() + bytes.size() > capacity_) {
+      return error_;
+    }
+    text += bytes;
+    return 0;
+  }
+  int Close() override {
+    ++closes;
+    return closeError_;
+  }
+
+  std::string text;
+  int writes = 0;
+  int closes = 0;
+
+ private:
+  std::size_t capacity_;
+  int error_;
+  int closeError_;
+};
 
 struct Result {
   int status;
@@ -23,24 +82,23 @@ struct Result {
 };
 
 Result RunInProcess(std::vector<std::string> args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunConsole(args, {in, out, err, false}, NumberFormat{});
-  return {status, out.str(), err.str()};
+  TextSource in(input);
+  TextSink out;
+  TextSink err;
+  const int status = RunConsole(args, {in, out, err, false, {}}, TestSupport::English());
+  return {status, out.text, err.text};
 }
 
-const char* const kDefaultBlock =
-    "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n";
+using TestSupport::kDefaultBlock;
 
 TEST(Console, OneRequestFromArguments) {
   const Result done = RunInProcess({"0.5", "10", "5"});
-  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.status, kExitDone);
   EXPECT_EQ(done.out, kDefaultBlock);
   EXPECT_EQ(done.err, "");
 
   const Result rejected = RunInProcess({"1.5", "10", "5"});
-  EXPECT_EQ(rejected.status, 1);
+  EXPECT_EQ(rejected.status, kExitRejected);
   EXPECT_EQ(rejected.out, "");
   EXPECT_EQ(rejected.err, "Invalid value for p...p = 1.5\n");
 
@@ -59,7 +117,7 @@ TEST(Console, LinesFromStandardInput) {
                                      "0.5 0 5\n"
                                      "0.3 20 7 extra\n"
                                      "0.3 20 7");
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, kExitRejected);
   EXPECT_EQ(result.out,
             std::string(kDefaultBlock) +
                 "\np = 0.5\nn = 9\nProb(Sn <= 8) = 0.9980469\nProb(Sn >= 8) = 0.0195313\n"
@@ -72,97 +130,216 @@ TEST(Console, LinesFromStandardInput) {
             "line 7: expected three fields (p n x), found 4\n");
 
   const Result clean = RunInProcess({}, "0.5 10 5\n0.5 10 5\n");
-  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.status, kExitDone);
   EXPECT_EQ(clean.out, std::string(kDefaultBlock) + kDefaultBlock);
-  EXPECT_EQ(RunInProcess({}, "").status, 0);
+  EXPECT_EQ(RunInProcess({}, "").status, kExitDone);
 }
 
-TEST(Console, UsageAndWrongArguments) {
-  const Result help = RunInProcess({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, ConsoleUsage());
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(RunInProcess({"-h"}).out, ConsoleUsage());
-  EXPECT_EQ(RunInProcess({"--version"}).out.rfind("pellmora-calc ", 0), 0u);
+TEST(Console, UsageAndVersion) {
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {"0.5"}, {"0.5", "10"}, {"0.5", "10", "5", "1"}, {"--bogus"}}) {
-    const Result wrong = RunInProcess(args);
-    EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.out, "");
-    EXPECT_NE(wrong.err.find(ConsoleUsage()), std::string::npos);
+           {"--help"}, {"-h"}, {"--he"}, {"--help", "0.5", "10"}, {"-hx"}, {"--help", "--bogus"}}) {
+    const Result help = RunInProcess(args);
+    EXPECT_EQ(help.status, kExitDone) << args[0];
+    EXPECT_EQ(help.out, ConsoleUsage()) << args[0];
+    EXPECT_EQ(help.err, "") << args[0];
+  }
+  const Result version = RunInProcess({"--version", "--help"});
+  EXPECT_EQ(version.status, kExitDone);
+  EXPECT_EQ(version.out, "pellmora-calc " PELLMORA_VERSION "\n");
+}
+
+// Every usage error is one line and the hint, with status 2 and nothing on stdout.
+TEST(Console, UsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    const char* complaint;
+  } cases[] = {
+      {{"0.5"}, "expected three operands P N X, or none to read standard input; found 1"},
+      {{"0.5", "10", "5", "1"},
+       "expected three operands P N X, or none to read standard input; found 4"},
+      // After an operand "--" is an operand too.
+      {{"0.5", "10", "5", "--"},
+       "expected three operands P N X, or none to read standard input; found 4"},
+      {{"0.5", "10", "5", "--digits", "3"},
+       "expected three operands P N X, or none to read standard input; found 5"},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus", "10", "5"}, "unknown option '--bogus'"},
+      {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      {{"-x", "0.5", "10", "5"}, "unknown option '-x'"},
+      {{"-NaN", "10", "5"}, "unknown option '-NaN'"},
+      {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+      {{"--digits"}, "option '--digits' requires an argument"},
+      {{"--digits", "0", "0.5", "10", "5"}, "invalid number of digits '0' (from 1 to 17)"},
+      {{"--digits=18", "0.5", "10", "5"}, "invalid number of digits '18' (from 1 to 17)"},
+      {{"--digits=", "0.5", "10", "5"}, "invalid number of digits '' (from 1 to 17)"},
+      {{"--digits", "+5", "0.5", "10", "5"}, "invalid number of digits '+5' (from 1 to 17)"},
+  };
+  for (const auto& c : cases) {
+    const Result wrong = RunInProcess(c.args);
+    EXPECT_EQ(wrong.status, kExitUsage) << c.complaint;
+    EXPECT_EQ(wrong.out, "") << c.complaint;
+    EXPECT_EQ(wrong.err, std::string("pellmora-calc: ") + c.complaint +
+                             "\nTry 'pellmora-calc --help' for more information.\n");
   }
 }
 
-#ifndef _WIN32
-// The real binary: streams, exit codes and the locale taken from the environment. The
-// Windows build checks its binary from the shell under Wine instead (windows_console_test.sh).
-Result RunBinary(const std::string& environment, const std::string& arguments,
-                 const std::string& input = "") {
-  // ctest runs the tests of this file in parallel processes: the files are per process.
-  const std::string stem = testing::TempDir() + "/pellmora_console_" + std::to_string(getpid());
-  const std::string inPath = stem + ".in";
-  const std::string errPath = stem + ".err";
-  std::ofstream(inPath) << input;
-  const std::string command = "env " + environment + " " + PELLMORA_CALC_BINARY + " " + arguments +
-                              " <" + inPath + " 2>" + errPath;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer{};
-  for (std::size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
-    out.append(buffer.data(), got);
+TEST(ConsoleOptions, DigitsAndOperands) {
+  const std::vector<std::string> args = {"--dig=7", "--digits", "12", "--", "-0.5", "10", "5"};
+  const ConsoleOptions options = ParseOptions(args);
+  EXPECT_EQ(options.action, ConsoleOptions::Action::Run);
+  EXPECT_EQ(options.digits, 12);  // the last one given counts
+  EXPECT_EQ(options.operands, (std::vector<std::string>{"-0.5", "10", "5"}));
+  // "-" alone, "-.5" and a sign that is not an ASCII hyphen start the operands.
+  for (const char* p : {"-", "-.5", "\u22120.5", "+0.5"}) {
+    const std::vector<std::string> request = {p, "--help", "5"};
+    EXPECT_EQ(ParseOptions(request).operands, request) << p;
   }
-  const int status = pclose(pipe);
-  std::ostringstream err;
-  err << std::ifstream(errPath).rdbuf();
-  std::remove(inPath.c_str());
-  std::remove(errPath.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err.str()};
 }
 
-TEST(ConsoleBinary, ReportsAndExitCodes) {
-  const Result done = RunBinary("LC_ALL=C", "0.5 10 5");
-  EXPECT_EQ(done.status, 0);
-  EXPECT_EQ(done.out, kDefaultBlock);
-  EXPECT_EQ(done.err, "");
+// The first failed write ends the run: one line on stderr, status 3, nothing more read.
+TEST(Console, WriteErrorEndsTheRun) {
+  std::string input;
+  for (int i = 0; i < 20'000; ++i) {
+    input += "0.5 10 5\n";
+  }
+  TextSource in(input, 4096);
+  TextSink out(100'000, EPIPE);
+  TextSink err;
+  EXPECT_EQ(
+      RunConsole(std::vector<std::string>{}, {in, out, err, false, {}}, TestSupport::English()),
+      kExitWriteFailed);
+  EXPECT_EQ(err.text, "pellmora-calc: cannot write the results: Broken pipe\n");
+  // What was written holds whole buffers of whole blocks, and the reading stopped there.
+  EXPECT_EQ(out.writes, 2);
+  EXPECT_EQ(out.text.size() % std::string(kDefaultBlock).size(), 0u);
+  EXPECT_LT(in.consumed(), input.size() / 4);
 
-  const Result rejected = RunBinary("LC_ALL=C", "0.5 10 11");
-  EXPECT_EQ(rejected.status, 1);
-  EXPECT_EQ(rejected.out, "");
-  EXPECT_EQ(rejected.err, "Invalid value for x...x = 11\n");
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"--version"}, {"0.5", "10", "5"}}) {
+    TextSource none("");
+    TextSink full(0, ENOSPC);
+    TextSink errors;
+    EXPECT_EQ(RunConsole(args, {none, full, errors, false, {}}, TestSupport::English()),
+              kExitWriteFailed);
+    EXPECT_EQ(errors.text, "pellmora-calc: cannot write the results: No space left on device\n");
+  }
+}
 
-  const Result lines = RunBinary("LC_ALL=C", "", "0.5 10 5\nx 1 1\n");
-  EXPECT_EQ(lines.status, 1);
+TEST(Console, CloseIsChecked) {
+  const std::vector<std::string> done = {"0.5", "10", "5"};
+  const std::vector<std::string> rejected = {"1.5", "10", "5"};
+  TextSource in("");
+  TextSink delayed(std::string::npos, 0, EIO);
+  TextSink err;
+  EXPECT_EQ(RunConsole(done, {in, delayed, err, false, {}}, TestSupport::English()),
+            kExitWriteFailed);
+  EXPECT_EQ(delayed.text, kDefaultBlock);
+  EXPECT_EQ(err.text, "pellmora-calc: cannot write the results: Input/output error\n");
+
+  // A stdout that was closed and never needed is no failure; standard error has no stream
+  // left to complain on, only the status.
+  TextSink closed(0, EBADF, EBADF);
+  TextSink err2;
+  EXPECT_EQ(RunConsole(rejected, {in, closed, err2, false, {}}, TestSupport::English()),
+            kExitRejected);
+  EXPECT_EQ(closed.writes, 0);
+  TextSink out3;
+  TextSink closedErr(0, EBADF, EBADF);
+  EXPECT_EQ(RunConsole(rejected, {in, out3, closedErr, false, {}}, TestSupport::English()),
+            kExitWriteFailed);
+}
+
+TEST(Console, ReadErrorEndsTheRun) {
+  TextSource in("0.5 10 5\n0.5 10", 4096, EISDIR);
+  TextSink out;
+  TextSink err;
+  EXPECT_EQ(
+      RunConsole(std::vector<std::string>{}, {in, out, err, false, {}}, TestSupport::English()),
+      kExitReadFailed);
+  EXPECT_EQ(out.text, kDefaultBlock);
+  EXPECT_EQ(err.text, "pellmora-calc: cannot read the requests: Is a directory\n");
+}
+
+// The limit counts the bytes before the line feed; chunk borders fall anywhere.
+TEST(LineReader, HoldsNoLineBeyondTheLimit) {
+  const std::string text = "abc\n" + std::string(10, 'x') + "\n" + std::string(11, 'y') + "\n\n" +
+                           std::string(25, 'z') + "\nlast";
+  for (const std::size_t chunk : {1, 3, 10, 11, 12, 100}) {
+    TextSource source(text, chunk);
+    LineReader reader(source, 10);
+    std::string line;
+    std::vector<std::string> got;
+    for (LineReader::Result r; (r = reader.Next(line)) != LineReader::Result::End;) {
+      got.push_back(r == LineReader::Result::TooLong ? "<too long>" : line);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"abc", std::string(10, 'x'), "<too long>", "",
+                                             "<too long>", "last"}))
+        << "chunk " << chunk;
+  }
+  TextSource endless(std::string(50, 'w'), 7);
+  LineReader reader(endless, 10);
+  std::string line;
+  EXPECT_EQ(reader.Next(line), LineReader::Result::TooLong);
+  EXPECT_EQ(reader.Next(line), LineReader::Result::End);
+}
+
+TEST(Console, OverLongLinesAndArguments) {
+  const std::string longest(kMaxRequestBytes, 'x');
+  const Result lines = RunInProcess({}, longest + "\n" + longest + "y\n0.5 10 5\n");
+  EXPECT_EQ(lines.status, kExitRejected);
   EXPECT_EQ(lines.out, kDefaultBlock);
-  EXPECT_EQ(lines.err, "line 2: Invalid value for p...p = x\n");
+  EXPECT_EQ(lines.err,
+            "line 1: expected three fields (p n x), found 1\n"
+            "line 2: longer than 100000 bytes\n");
 
-  const Result wrong = RunBinary("LC_ALL=C", "1 2");
-  EXPECT_EQ(wrong.status, 2);
-  EXPECT_EQ(wrong.out, "");
+  const Result argument = RunInProcess({"0.5", longest + "1", "5"});
+  EXPECT_EQ(argument.status, kExitRejected);
+  EXPECT_EQ(argument.err, "argument 2: longer than 100000 bytes\n");
 }
 
-TEST(ConsoleBinary, FollowsTheLocaleOfTheEnvironment) {
-  // Qt takes the number symbols from LC_ALL / LC_NUMERIC / LANG even when the C library
-  // has no such locale generated, and reading ignores the C library's locale.
-  const Result german = RunBinary("LC_ALL=de_DE.UTF-8", "0,3 20 7");
-  EXPECT_EQ(german.status, 0);
-  EXPECT_EQ(german.out,
-            "\np = 0,3\nn = 20\nProb(Sn <= 7) = 0,7722718\nProb(Sn >= 7) = 0,3919902\n");
-  const Result swedish = RunBinary("LC_ALL=sv_SE.UTF-8", "\xE2\x88\x92\x30,5 20 7");
-  EXPECT_EQ(swedish.status, 1);
-  EXPECT_EQ(swedish.err, "Invalid value for p...p = \xE2\x88\x92\x30,5\n");
-  EXPECT_EQ(RunBinary("LANG=C LC_ALL= LC_NUMERIC=de_DE.UTF-8", "0,5 10 5").out,
-            "\np = 0,5\nn = 10\nProb(Sn <= 5) = 0,6230469\nProb(Sn >= 5) = 0,6230469\n");
+// A message that echoes a long field shows its first 1000 characters, counted in
+// characters rather than bytes, and an ellipsis.
+TEST(Console, LongMessagesAreCut) {
+  const std::string field(5000, '9');
+  const std::string prefix = "Invalid value for n...n = ";
+  const std::string shown = prefix + field.substr(0, 1000 - prefix.size()) + "\u2026";
+  EXPECT_EQ(RunInProcess({"0.5", field, "5"}).err, shown + "\n");
+  EXPECT_EQ(RunInProcess({}, "0.5 " + field + " 5\n").err, "line 1: " + shown + "\n");
+
+  const std::string alpha = "\u03B1\u03B2\u03B3";  // two bytes each
+  EXPECT_EQ(CutMessage(alpha, 3), alpha);
+  EXPECT_EQ(CutMessage(alpha, 2), "\u03B1\u03B2\u2026");
+  EXPECT_EQ(CutMessage("\U0001F600\U0001F600", 1), "\U0001F600\u2026");
+  EXPECT_EQ(CutMessage("", 0), "");
 }
 
-TEST(ConsoleBinary, NeedsNoDisplay) {
-  const Result done =
-      RunBinary("-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none LC_ALL=C", "0.5 1030 515");
-  EXPECT_EQ(done.status, 0);
-  EXPECT_EQ(done.out,
-            "\np = 0.5\nn = 1030\nProb(Sn <= 515) = 0.5124276\nProb(Sn >= 515) = 0.5124276\n");
+// The encoding applies to the arguments, the lines and every text written.
+TEST(Console, ConvertsTheLocaleCharacterSet) {
+  NumberFormat format = TestSupport::English();
+  format.negativeSign = "\u2212";
+  TextEncoding tagged;
+  tagged.toUtf8 = [](std::string_view text) {
+    std::string utf8(text);
+    for (std::size_t at; (at = utf8.find('~')) != std::string::npos;) {
+      utf8.replace(at, 1, "\u2212");
+    }
+    return utf8;
+  };
+  tagged.fromUtf8 = [](std::string_view text) { return "[" + std::string(text) + "]"; };
+  TextSource in("0.5 10 ~1\n");
+  TextSink out;
+  TextSink err;
+  EXPECT_EQ(
+      RunConsole(std::vector<std::string>{"--digits=3"}, {in, out, err, false, tagged}, format),
+      kExitRejected);
+  EXPECT_EQ(err.text, "[line 1: Invalid value for x...x = \u22121\n]");
+  TextSource none("");
+  EXPECT_EQ(RunConsole(std::vector<std::string>{"~0.5", "10", "5"}, {none, out, err, false, tagged},
+                       format),
+            kExitRejected);
+  EXPECT_EQ(err.text,
+            "[line 1: Invalid value for x...x = \u22121\n][Invalid value for p...p = \u22120.5\n]");
 }
-
-#endif
 
 }  // namespace
 }  // namespace Pellmora

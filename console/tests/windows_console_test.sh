@@ -50,7 +50,7 @@ env "${locale[@]}" "${runner[@]}" "$calc" --help >"$work/usage" 2>/dev/null
 check "help" 0 "$(cat "$work/usage")"$'\n' "" -- --help
 grep -q $'\r' "$work/usage" && { echo "FAILED: CR in the usage"; failures=$((failures + 1)); }
 check "wrong arguments" 2 "" \
-  $'pellmora-calc: expected three arguments P N X, or none to read standard input\n\n'"$(cat "$work/usage")"$'\n' \
+  $'pellmora-calc: expected three operands P N X, or none to read standard input; found 2\nTry \'pellmora-calc --help\' for more information.\n' \
   -- 1 2
 check "version" 0 "pellmora-calc $version"$'\n' "" -- --version
 

@@ -1,5 +1,5 @@
-#include "binomial.hpp"
-#include "large_n.hpp"
+#include "engine/binomial.hpp"
+#include "engine/internal.hpp"
 
 #include <gtest/gtest.h>
 
@@ -125,19 +125,41 @@ TEST(Tails, LargeNIsFiniteAndSymmetric) {
 TEST(Tails, FractionConvergesQuicklyAtTheWorstInputs) {
   // The continued fraction takes the most steps at the mean for the largest n, about
   // sqrt(n) / 7; the evaluator's cap of ten million steps must stay far away.
-  const int n = 2147483647;
-  for (const double p : {0.5, 0.3, 1e-6, 1.0 - 1e-6}) {
-    const auto mean = static_cast<int>(p * n);
-    for (const int x : {mean - 1, mean, mean + 1}) {
-      SCOPED_TRACE(testing::Message() << "p=" << p << " x=" << x);
-      const double lower = LowerTail(p, n, x);
-      EXPECT_LT(LargeN::LastFractionTerms(), 20000u);
-      const double upper = UpperTail(p, n, x);
-      EXPECT_LT(LargeN::LastFractionTerms(), 20000u);
-      // Both tails include x, so they add to 1 + Prob(Sn = x).
-      const double pmf = static_cast<double>(LargeN::BinomialPmf(x, n, p, 1.0L - p));
-      EXPECT_NEAR(lower + upper, 1.0 + pmf, 4 * kEps);
-    }
+  // References: 50-digit pmf sums by tests/reference/tail_reference.py (its tails(p, n, x)
+  // for the double p), rounded to 20 digits.
+  struct Case {
+    double p;
+    std::int32_t x;  // the mean p n truncated, and one either side
+    double lower;
+    double upper;
+  };
+  const Case cases[] = {
+      {0.5, 1073741822, 0.49998278230030877454, 0.50003443539935038046},
+      {0.5, 1073741823, 0.5, 0.50001721769969122546},
+      {0.5, 1073741824, 0.50001721769969122546, 0.5},
+      {0.3, 644245093, 0.49998998077350841593, 0.50002880527698604533},
+      {0.3, 644245094, 0.50000876682401953991, 0.50001001922649158407},
+      {0.3, 644245095, 0.50002755287450566979, 0.49999123317598046009},
+      {1e-6, 2146, 0.49296663918192186117, 0.51564044257533309281},
+      {1e-6, 2147, 0.50157565983160370572, 0.50703336081807813883},
+      {1e-6, 2148, 0.51018261097966739624, 0.49842434016839629428},
+      {1.0 - 1e-6, 2147481498, 0.48981738955183263559, 0.51878348845531318258},
+      {1.0 - 1e-6, 2147481499, 0.49842434070002412309, 0.51018261044816736441},
+      {1.0 - 1e-6, 2147481500, 0.50703336134958623658, 0.50157565929997587691},
+  };
+  const std::int32_t n = 2147483647;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "p=" << c.p << " x=" << c.x);
+    const LargeN::FractionResult lower = LargeN::LowerTailFraction(c.p, n, c.x);
+    const LargeN::FractionResult upper = LargeN::UpperTailFraction(c.p, n, c.x);
+    EXPECT_LT(lower.steps, 20000u);
+    EXPECT_LT(upper.steps, 20000u);
+    // The tails above kMaxDirectN are these values, rounded.
+    EXPECT_EQ(LowerTail(c.p, n, c.x), static_cast<double>(lower.value));
+    EXPECT_EQ(UpperTail(c.p, n, c.x), static_cast<double>(upper.value));
+    // Near 1/2 nothing cancels and the work is in long double: a few ulps at most.
+    EXPECT_NEAR(LowerTail(c.p, n, c.x), c.lower, 4 * kEps * c.lower);
+    EXPECT_NEAR(UpperTail(c.p, n, c.x), c.upper, 4 * kEps * c.upper);
   }
 }
 

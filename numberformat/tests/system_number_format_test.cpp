@@ -1,4 +1,4 @@
-#include "system_number_format.hpp"
+#include "numberformat/system_number_format.hpp"
 
 #include <gtest/gtest.h>
 #include <QLocale>

@@ -18,11 +18,13 @@ installed_for_real=no
 # The private X server and the program's start and lookup, as in the window's own tests.
 # shellcheck source-path=SCRIPTDIR/../.. source=window/e2e/xvfb_session.sh
 . "$(cd "$(dirname "$0")/../.." && pwd)/window/e2e/xvfb_session.sh"
+skip_without cpack dpkg-deb
+[ "$with_window" = window ] && skip_without Xvfb xdotool xprop
 app_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   if [ "$installed_for_real" = yes ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q pellmora >"$scratch/remove.log" 2>&1 ||
+    run_apt_get remove pellmora >"$scratch/remove.log" 2>&1 ||
       cat "$scratch/remove.log" >&2
   fi
   end_session
@@ -83,8 +85,7 @@ if [ "$ci" = yes ] && [ "$(id -u)" -eq 0 ] &&
   ! dpkg-query -W -f='${Status}' pellmora 2>/dev/null | grep -q 'install ok installed'; then
   echo "installing with apt-get"
   installed_for_real=yes
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" \
-    >"$scratch/apt.log" 2>&1 || {
+  run_apt_get install --no-install-recommends "$deb" >"$scratch/apt.log" 2>&1 || {
     cat "$scratch/apt.log" >&2
     fail "apt-get install $deb failed"
   }

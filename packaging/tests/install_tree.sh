@@ -8,6 +8,10 @@ expected="$2"
 scratch="$3"
 with_window="$4"
 
+# shellcheck source-path=SCRIPTDIR/../.. source=scripts/lib.sh
+. "$(cd "$(dirname "$0")/../.." && pwd)/scripts/lib.sh"
+[ "$with_window" = window ] && skip_without appstreamcli
+
 rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix="$scratch/prefix"

@@ -14,6 +14,10 @@ fail() {
   failures=$((failures + 1))
 }
 
+# shellcheck source-path=SCRIPTDIR/../.. source=scripts/lib.sh
+. "$(cd "$(dirname "$0")/../.." && pwd)/scripts/lib.sh"
+skip_without desktop-file-validate appstreamcli man file rsvg-convert
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

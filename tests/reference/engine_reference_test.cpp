@@ -2,8 +2,10 @@
 // this folder: exact rational tails (exact_tails.txt, gen_exact_tails.py) and 50-digit
 // pmf sums (high_precision_tails.txt, gen_engine_table.py).
 
-#include "binomial.hpp"
-#include "reference_data.hpp"
+#include "engine/binomial.hpp"
+#include "engine/internal.hpp"
+#include "tests/reference/reference_data.hpp"
+#include "tests/support/tolerance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,35 +21,11 @@ namespace {
 using Reference::Describe;
 using Reference::TailCase;
 
-constexpr long double kEpsilon = std::numeric_limits<double>::epsilon();
-
-// The direct sums are absolute-accurate: each term's exponent k log p + (n - k) log(1 - p)
-// carries a rounding error of a few epsilon times its magnitude, which for the terms that
-// matter is at most about n log 2 (their logarithm is -log C(n, k) or larger), and Combi
-// adds about k/2 epsilon; the terms sum to 1. Up to n = 60 that is below 100 epsilon; at
-// n = 1029 it reaches about 1e-13.
-long double DirectSumTolerance(std::int32_t n) { return n <= 60 ? 100 * kEpsilon : 1e-13L; }
-
-// Above kMaxDirectN the tails must hold to 1e-12 relative wherever they exceed 1e-290;
-// below that they need only be that small.
-constexpr long double kBetaRelative = 1e-12L;
-constexpr long double kRelativeFloor = 1e-290L;
-
-long double AbsoluteError(double value, long double reference) {
-  return std::fabs(static_cast<long double>(value) - reference);
-}
-
-// Relative error where the reference is above the floor, else the absolute error scaled
-// so that the floor maps to the relative tolerance.
-long double ScaledError(double value, long double reference) {
-  const long double error = AbsoluteError(value, reference);
-  if (reference > kRelativeFloor) {
-    return error / reference;
-  }
-  return error / kRelativeFloor * kBetaRelative;
-}
-
-bool IsProbability(double value) { return value >= 0.0 && value <= 1.0; }
+using TestSupport::AbsoluteError;
+using TestSupport::DirectSumTolerance;
+using TestSupport::IsProbability;
+using TestSupport::kBetaRelative;
+using TestSupport::ScaledError;
 
 std::vector<TailCase> ExactTails() { return Reference::ReadTailTable("exact_tails.txt"); }
 

@@ -1,4 +1,4 @@
-#include "reference_data.hpp"
+#include "tests/reference/reference_data.hpp"
 
 #include <cerrno>
 #include <cstdio>

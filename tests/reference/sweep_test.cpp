@@ -2,31 +2,21 @@
 // whole input range against 50-digit reference tails, first through the engine in this
 // process, then as report lines through the pellmora-calc binary.
 
-#include "binomial.hpp"
-#include "reference_data.hpp"
+#include "engine/binomial.hpp"
+#include "tests/reference/reference_data.hpp"
+#include "tests/support/calc_run.hpp"
+#include "tests/support/tolerance.hpp"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#ifndef _WIN32
-extern char** environ;
-#endif
 
 namespace Pellmora {
 namespace {
@@ -34,12 +24,8 @@ namespace {
 using Reference::Describe;
 using Reference::SweepCase;
 
-// About 1e-13 absolute is what the direct sums hold up to n = 1029 (their exponents
-// round to a few epsilon times n log 2); above it the tails must hold to 1e-12 relative
-// wherever they exceed 1e-290, and need only be that small below.
-constexpr long double kDirectAbsolute = 1e-13L;
-constexpr long double kBetaRelative = 1e-12L;
-constexpr long double kRelativeFloor = 1e-290L;
+using TestSupport::kBetaRelative;
+using TestSupport::kDirectSumAbsolute;
 
 const std::vector<SweepCase>& Cases() {
   static const std::vector<SweepCase> cases = Reference::ReadSweep("sweep_cases.txt");
@@ -69,18 +55,6 @@ struct Worst {
   std::string where;
 };
 
-// Absolute error for the direct sums; for the beta path the relative error, or, where the
-// reference is below the floor, the absolute error scaled so that the floor maps to the
-// relative tolerance.
-long double Error(std::int32_t n, double value, long double reference) {
-  const long double absolute = std::fabs(static_cast<long double>(value) - reference);
-  if (n <= kMaxDirectN) {
-    return absolute;
-  }
-  return reference > kRelativeFloor ? absolute / reference
-                                    : absolute / kRelativeFloor * kBetaRelative;
-}
-
 TEST(ReferenceSweep, EngineInProcess) {
   ASSERT_GE(Cases().size(), 10'000u);
   std::array<Worst, kRanges.size()> worst{};
@@ -90,7 +64,8 @@ TEST(ReferenceSweep, EngineInProcess) {
                                               [&](const Range& r) { return c.n <= r.last; }) -
                                  kRanges.begin());
     ++worst[range].cases;
-    const long double tolerance = c.n <= kMaxDirectN ? kDirectAbsolute : kBetaRelative;
+    // Every n up to kMaxDirectN is held to the bound of the largest.
+    const long double tolerance = c.n <= kMaxDirectN ? kDirectSumAbsolute : kBetaRelative;
     const auto check = [&](const char* tail, double (*engine)(double, std::int32_t, std::int32_t),
                            long double reference) {
       double value = 0.0;
@@ -100,7 +75,7 @@ TEST(ReferenceSweep, EngineInProcess) {
         ADD_FAILURE() << Describe(c) << ": " << tail << " threw " << e.what();
         return;
       }
-      const long double error = Error(c.n, value, reference);
+      const long double error = TestSupport::TailError(c.n, value, reference);
       char text[160];
       std::snprintf(text, sizeof text, "%s %.17g, reference %.20Lg", tail, value, reference);
       EXPECT_LE(error, tolerance) << Describe(c) << ": " << text;
@@ -124,69 +99,6 @@ TEST(ReferenceSweep, EngineInProcess) {
 }
 
 #ifndef _WIN32
-// The Windows build compares its binary's report lines byte for byte with the Linux
-// binary's instead (console/tests/compare_with_linux.sh).
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct CalcRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the binary with the full-stop locale, stdin from a file and stdout/stderr to files.
-CalcRun RunCalc(const std::string& input) {
-  const std::string base = testing::TempDir() + "pellmora_sweep_" + std::to_string(getpid());
-  const std::string inPath = base + ".in";
-  const std::string outPath = base + ".out";
-  const std::string errPath = base + ".err";
-  std::ofstream(inPath, std::ios::binary) << input;
-
-  std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry(*e);
-    if (!entry.starts_with("LC_") && !entry.starts_with("LANG=") &&
-        !entry.starts_with("LANGUAGE=")) {
-      environment.push_back(entry);
-    }
-  }
-  environment.emplace_back("LC_ALL=C");
-  environment.emplace_back("LANG=C");
-  std::vector<char*> envp;
-  for (std::string& entry : environment) {
-    envp.push_back(entry.data());
-  }
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::string program = PELLMORA_CALC_BINARY;
-  std::array<char*, 2> argv{program.data(), nullptr};
-  pid_t pid = 0;
-  CalcRun run;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-      run.status = WEXITSTATUS(status);
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = ReadFile(outPath);
-  run.err = ReadFile(errPath);
-  std::remove(inPath.c_str());
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
-  return run;
-}
-
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -197,13 +109,16 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 // Each request's block is an empty line and the p, n, lower and upper lines. Lines whose
-// reference lies too close to a rounding tie are not compared.
+// reference lies too close to a rounding tie are not compared. The Windows build compares its
+// binary's lines byte for byte with the Linux binary's instead (compare_with_linux.sh).
 TEST(ReferenceSweep, ConsoleReportLines) {
   std::string input;
   for (const SweepCase& c : Cases()) {
     input += c.pText + ' ' + std::to_string(c.n) + ' ' + std::to_string(c.x) + '\n';
   }
-  const CalcRun run = RunCalc(input);
+  // The full-stop locale, which the reference lines are written in.
+  const TestSupport::CalcRun run =
+      TestSupport::RunCalc(PELLMORA_CALC_BINARY, {}, input, {"LC_ALL=C", "LANG=C"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> lines = SplitLines(run.out);

@@ -6,11 +6,11 @@ set -euo pipefail
 binary=$1
 output=$2
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=xvfb_session.sh
+# shellcheck source-path=SCRIPTDIR source=xvfb_session.sh
 . "$here/xvfb_session.sh"
 
-ensure_commands Xvfb:xvfb xdotool:xdotool import:imagemagick
-fc-list | grep -q IPAGothic || install_packages fonts-ipafont-gothic
+# A tool, not a test: it installs what it needs, the status line's font among them.
+"$pellmora_root/scripts/deps.sh" screenshot
 start_xvfb
 start_pellmora "$binary"
 wait_for 30 find_form1 || { echo "no Form1 window appeared" >&2; exit 1; }

@@ -3,18 +3,15 @@
 # by another process while the program runs, then Exit, and in a second run the close box;
 # both runs must end with exit code 0.
 #   window_e2e.sh PELLMORA_BINARY WM_CLOSE_HELPER
-# Installs Xvfb, xdotool and xclip when missing; exits 77 (skipped) only when it cannot.
+# Exits 77 (skipped) when Xvfb, xdotool or xclip is missing.
 set -euo pipefail
 binary=$1
 wm_close=$2
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=xvfb_session.sh
+# shellcheck source-path=SCRIPTDIR source=xvfb_session.sh
 . "$here/xvfb_session.sh"
 
-if ! ensure_commands Xvfb:xvfb xdotool:xdotool xclip:xclip; then
-  echo "SKIP: Xvfb, xdotool or xclip is missing and cannot be installed here" >&2
-  exit 77
-fi
+skip_without Xvfb xdotool xclip
 start_xvfb
 
 app_pid=

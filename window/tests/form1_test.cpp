@@ -1,4 +1,6 @@
-#include "form1.hpp"
+#include "window/form1.hpp"
+#include "tests/support/number_formats.hpp"
+#include "tests/support/report_blocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +19,57 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using Pellmora::Form1;
+using Pellmora::NumberFormat;
+
+// The format the expected texts below are written in.
+const NumberFormat kEnglish = Pellmora::TestSupport::English();
 
 const QString kInitial = QString::fromUtf8("値を設定してCalcボタンをクリック");
 const QString kBusy = QString::fromUtf8("計算中です。");
 const QString kFinished = QString::fromUtf8("計算を終了しました。");
 
-// Report blocks with the result lines of the reference table for the Calc request.
-const QString kDefaultsBlock =
-    QStringLiteral("\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n");
+// The blocks of a Calc with the defaults and with p = 0.3, n = 20, x = 7, whose exact
+// rational tails are 0.77227179741... and 0.39199018779...
+const QString kDefaultsBlock = QString::fromUtf8(Pellmora::TestSupport::kDefaultBlock);
 const QString kBlock0_3_20_7 =
     QStringLiteral("\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n");
+
+// Each control as designed: its place, font and first text.
+struct Design {
+  const char* name;
+  const char* className;
+  QRect geometry;  // of a label, only the top-left corner: it sizes itself to its text
+  bool autoSized;
+  qreal points;  // 0: the window's default font
+  QString text;
+};
+const Design kDesign[] = {
+    {"labelMsg", "QLabel", {71, 26, 315, 24}, true, 14.25, kInitial},
+    {"label1", "QLabel", {150, 63, 48, 24}, true, 13.8, "p = "},
+    {"textBox1", "QLineEdit", {192, 63, 132, 30}, false, 13.8, "0.5"},
+    {"buttonOK", "QPushButton", {415, 88, 100, 29}, false, 0, "Calc"},
+    {"buttonExit", "QPushButton", {573, 88, 100, 29}, false, 0, "Exit"},
+    {"textBoxN", "QLineEdit", {192, 109, 132, 31}, false, 14.25, "10"},
+    {"label2", "QLabel", {151, 112, 48, 24}, true, 14.25, "n = "},
+    {"buttonCopy", "QPushButton", {491, 154, 100, 29}, false, 0, "Copy"},
+    {"textBoxX", "QLineEdit", {192, 166, 132, 31}, false, 14.25, "5"},
+    {"label3", "QLabel", {151, 169, 47, 24}, true, 14.25, "x = "},
+    {"richTextBox1", "QPlainTextEdit", {75, 251, 567, 204}, false, 0, ""},
+};
+
+const Design& DesignOf(const char* name) {
+  return *std::find_if(std::begin(kDesign), std::end(kDesign),
+                       [name](const Design& d) { return std::string_view(d.name) == name; });
+}
 
 struct ShownMessage {
   QString text;
@@ -108,7 +145,7 @@ class Form1Test : public testing::Test {
     QTest::keyClicks(field, text);
   }
 
-  Form1 form;
+  Form1 form{kEnglish};
   QLabel* labelMsg = nullptr;
   QLabel* label1 = nullptr;
   QLineEdit* textBox1 = nullptr;
@@ -135,28 +172,7 @@ TEST_F(Form1Test, OpensWithTheDefaultsTheInitialStatusAndTheFocusInP) {
 }
 
 TEST_F(Form1Test, ControlsHaveTheirDesignPlaceFontAndText) {
-  struct Expected {
-    const char* name;
-    const char* className;
-    QRect geometry;  // of a label, only the top-left corner: it sizes itself to its text
-    bool autoSized;
-    qreal points;  // 0: the window's default font
-    QString text;
-  };
-  const Expected expected[] = {
-      {"labelMsg", "QLabel", {71, 26, 315, 24}, true, 14.25, kInitial},
-      {"label1", "QLabel", {150, 63, 48, 24}, true, 13.8, "p = "},
-      {"textBox1", "QLineEdit", {192, 63, 132, 30}, false, 13.8, "0.5"},
-      {"buttonOK", "QPushButton", {415, 88, 100, 29}, false, 0, "Calc"},
-      {"buttonExit", "QPushButton", {573, 88, 100, 29}, false, 0, "Exit"},
-      {"textBoxN", "QLineEdit", {192, 109, 132, 31}, false, 14.25, "10"},
-      {"label2", "QLabel", {151, 112, 48, 24}, true, 14.25, "n = "},
-      {"buttonCopy", "QPushButton", {491, 154, 100, 29}, false, 0, "Copy"},
-      {"textBoxX", "QLineEdit", {192, 166, 132, 31}, false, 14.25, "5"},
-      {"label3", "QLabel", {151, 169, 47, 24}, true, 14.25, "x = "},
-      {"richTextBox1", "QPlainTextEdit", {75, 251, 567, 204}, false, 0, ""},
-  };
-  for (const Expected& control : expected) {
+  for (const Design& control : kDesign) {
     SCOPED_TRACE(control.name);
     auto* widget = form.findChild<QWidget*>(QString::fromLatin1(control.name));
     ASSERT_NE(widget, nullptr);
@@ -206,7 +222,7 @@ TEST_F(Form1Test, StatusLabelFitsEachStatusText) {
   QTest::mouseClick(buttonOK, Qt::LeftButton);
   EXPECT_EQ(labelMsg->text(), kBusy);
   EXPECT_EQ(labelMsg->size(), labelMsg->sizeHint());
-  EXPECT_EQ(labelMsg->pos(), QPoint(71, 26));
+  EXPECT_EQ(labelMsg->pos(), DesignOf("labelMsg").geometry.topLeft());
 }
 
 TEST_F(Form1Test, TabWalksFieldsButtonsAndLogInOrder) {
@@ -445,6 +461,29 @@ TEST_F(Form1Test, CopyOnAnEmptyLogStillSaysSo) {
   EXPECT_EQ(QApplication::clipboard()->text(), "before");
 }
 
+TEST(Form1Format, ReadsAndWritesWithTheFormatItIsGiven) {
+  Form1 form(Pellmora::TestSupport::German());
+  form.show();
+  auto* calc = form.findChild<QPushButton*>(QStringLiteral("buttonOK"));
+  auto* log = form.findChild<QPlainTextEdit*>(QStringLiteral("richTextBox1"));
+  ASSERT_TRUE(calc && log);
+  const auto set = [&form](const char* field, const char* text) {
+    form.findChild<QLineEdit*>(QString::fromLatin1(field))->setText(QString::fromUtf8(text));
+  };
+  set("textBox1", "0,3");
+  set("textBoxN", "20");
+  set("textBoxX", "7");
+  MessageCatcher catcher;
+  QTest::mouseClick(calc, Qt::LeftButton);
+  EXPECT_EQ(log->toPlainText(),
+            "\np = 0,3\nn = 20\nProb(Sn <= 7) = 0,7722718\nProb(Sn >= 7) = 0,3919902\n");
+  // A full stop groups digits here: "0.5" reads as 5.
+  set("textBox1", "0.5");
+  QTest::mouseClick(calc, Qt::LeftButton);
+  ASSERT_EQ(catcher.messages().size(), 1U);
+  EXPECT_EQ(catcher.messages()[0].text, "Invalid value for p...p = 5");
+}
+
 // Runs the window's modal display as main does, with the given user actions inside it.
 int RunModal(Form1& form, const std::function<void()>& actions) {
   QTimer::singleShot(0, &form, [&] {
@@ -459,7 +498,7 @@ int RunModal(Form1& form, const std::function<void()>& actions) {
 }
 
 TEST(Form1ModalDisplay, ExitButtonEndsIt) {
-  Form1 form;
+  Form1 form(kEnglish);
   const int result = RunModal(
       form, [&] { QTest::mouseClick(form.findChild<QPushButton*>("buttonExit"), Qt::LeftButton); });
   EXPECT_EQ(result, QDialog::Rejected);
@@ -467,7 +506,7 @@ TEST(Form1ModalDisplay, ExitButtonEndsIt) {
 }
 
 TEST(Form1ModalDisplay, CloseBoxEndsIt) {
-  Form1 form;
+  Form1 form(kEnglish);
   const int result = RunModal(form, [&] {
     // What the window system sends for the close box.
     QCloseEvent close;
@@ -478,7 +517,7 @@ TEST(Form1ModalDisplay, CloseBoxEndsIt) {
 }
 
 TEST(Form1ModalDisplay, EscapeLeavesItRunning) {
-  Form1 form;
+  Form1 form(kEnglish);
   bool visibleAfterEscape = false;
   const int result = RunModal(form, [&] {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -491,7 +530,7 @@ TEST(Form1ModalDisplay, EscapeLeavesItRunning) {
 }
 
 TEST(Form1Fonts, JapaneseStatusTextsHaveEveryGlyphInTheResolvedFont) {
-  Form1 form;
+  Form1 form(kEnglish);
   const auto* labelMsg = form.findChild<QLabel*>("labelMsg");
   ASSERT_NE(labelMsg, nullptr);
   // The primary font of the label, without Qt's per-character fallback.

@@ -1,5 +1,7 @@
 // Many Calc requests in one window: nothing lost or doubled, and no memory kept per request.
-#include "form1.hpp"
+#include "tests/support/number_formats.hpp"
+#include "tests/support/report_blocks.hpp"
+#include "window/form1.hpp"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -24,10 +26,9 @@ struct Request {
   const char* message;  // for a rejected one
 };
 
-// Blocks from the calculator's reference table of result lines; messages as documented.
+// The blocks and messages the calculator's own tests expect for these requests.
 const Request kRequests[] = {
-    {"0.5", "10", "5", "\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n",
-     nullptr},
+    {"0.5", "10", "5", Pellmora::TestSupport::kDefaultBlock, nullptr},
     {"0.5", "9", "8", "\np = 0.5\nn = 9\nProb(Sn <= 8) = 0.9980469\nProb(Sn >= 8) = 0.0195313\n",
      nullptr},
     {"0.5", "10", "0", "\np = 0.5\nn = 10\nProb(Sn <= 0) = 0.0009766\nProb(Sn >= 0) = 1.0000000\n",
@@ -83,7 +84,7 @@ constexpr bool kMallocCounts = true;
 #endif
 
 TEST(Form1LongRun, TenThousandRequestsKeepEveryBlockInOrder) {
-  Pellmora::Form1 form;
+  Pellmora::Form1 form(Pellmora::TestSupport::English());
   form.show();
   auto* p = form.findChild<QLineEdit*>(QStringLiteral("textBox1"));
   auto* n = form.findChild<QLineEdit*>(QStringLiteral("textBoxN"));

@@ -1,4 +1,4 @@
-#include "startup.hpp"
+#include "window/startup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,6 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  // The expected report texts are written with a full stop for the decimal separator.
-  qputenv("LC_ALL", "C.UTF-8");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }

@@ -1,0 +1,134 @@
+#include "console/options.hpp"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace Pellmora {
+namespace {
+
+enum class LongOption { Help, Version, Digits };
+
+struct LongOptionName {
+  std::string_view name;
+  LongOption option;
+  bool takesValue;
+};
+
+constexpr std::array<LongOptionName, 3> kLongOptions{{
+    {"help", LongOption::Help, false},
+    {"version", LongOption::Version, false},
+    {"digits", LongOption::Digits, true},
+}};
+
+ConsoleOptions Fail(std::string error) {
+  ConsoleOptions options;
+  options.action = ConsoleOptions::Action::UsageError;
+  options.error = std::move(error);
+  return options;
+}
+
+ConsoleOptions Act(ConsoleOptions::Action action) {
+  ConsoleOptions options;
+  options.action = action;
+  return options;
+}
+
+std::optional<int> ReadDigits(std::string_view text) {
+  if (text.empty() || text.size() > 2) {
+    return std::nullopt;
+  }
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + (c - '0');
+  }
+  if (value < kMinDigits || value > kMaxDigits) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool IsOperand(std::string_view arg) {
+  if (arg.size() < 2 || arg[0] != '-') {
+    return true;
+  }
+  return (arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.';
+}
+
+}  // namespace
+
+ConsoleOptions ParseOptions(std::span<const std::string> args) {
+  ConsoleOptions options;
+  std::size_t at = 0;
+  while (at < args.size()) {
+    const std::string_view arg = args[at];
+    if (arg == "--") {
+      ++at;
+      break;
+    }
+    if (IsOperand(arg)) {
+      break;
+    }
+    ++at;
+    if (!arg.starts_with("--")) {
+      // -h is the only short option, and it ends the reading: the rest of a cluster such
+      // as -hx is never looked at. The whole argument is named, since it may be a value
+      // such as -∞ that needed "--".
+      if (arg[1] != 'h') {
+        return Fail("unknown option '" + std::string(arg) + "'");
+      }
+      return Act(ConsoleOptions::Action::Help);
+    }
+    const std::string_view body = arg.substr(2);
+    const std::size_t equals = body.find('=');
+    const std::string_view name = body.substr(0, equals);
+    const LongOptionName* match = nullptr;
+    for (const LongOptionName& candidate : kLongOptions) {
+      if (candidate.name == name) {
+        match = &candidate;
+        break;
+      }
+      if (candidate.name.starts_with(name)) {
+        if (match != nullptr) {
+          return Fail("option '" + std::string(arg) + "' is ambiguous");
+        }
+        match = &candidate;
+      }
+    }
+    if (match == nullptr) {
+      return Fail("unknown option '" + std::string(arg) + "'");
+    }
+    const std::string full = "--" + std::string(match->name);
+    if (!match->takesValue) {
+      if (equals != std::string_view::npos) {
+        return Fail("option '" + full + "' doesn't allow an argument");
+      }
+      return Act(match->option == LongOption::Help ? ConsoleOptions::Action::Help
+                                                   : ConsoleOptions::Action::Version);
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = body.substr(equals + 1);
+    } else if (at < args.size()) {
+      value = args[at++];
+    } else {
+      return Fail("option '" + full + "' requires an argument");
+    }
+    const auto digits = ReadDigits(value);
+    if (!digits) {
+      return Fail("invalid number of digits '" + std::string(value) + "' (from 1 to 17)");
+    }
+    options.digits = *digits;
+  }
+  options.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
+  if (!options.operands.empty() && options.operands.size() != 3) {
+    return Fail("expected three operands P N X, or none to read standard input; found " +
+                std::to_string(options.operands.size()));
+  }
+  return options;
+}
+
+}  // namespace Pellmora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Pellmora {
+
+// The command line as getopt_long reads it without permuting: options come first, "--" or
+// the first operand ends them, and every argument after that is an operand. A long option
+// may be shortened to any unique prefix. An argument that starts with "-" and then a digit
+// or a decimal point is an operand, so that a negative p needs no "--".
+struct ConsoleOptions {
+  enum class Action { Run, Help, Version, UsageError };
+  Action action = Action::Run;
+  // Significant digits of the tails in the general form; 0 keeps the fixed form.
+  int digits = 0;
+  std::vector<std::string> operands;
+  // For UsageError: the complaint, without the program name.
+  std::string error;
+};
+
+inline constexpr int kMinDigits = 1;
+inline constexpr int kMaxDigits = 17;
+
+// Help and version act where they stand: what follows them is not looked at.
+ConsoleOptions ParseOptions(std::span<const std::string> args);
+
+}  // namespace Pellmora

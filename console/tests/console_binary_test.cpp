@@ -1,0 +1,264 @@
+// The pellmora-calc binary as a shell runs it: real descriptors, redirections, exit
+// statuses and the locale taken from the environment.
+
+#include "console/console_app.hpp"
+#include "tests/support/calc_run.hpp"
+#include "tests/support/report_blocks.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Pellmora {
+namespace {
+
+using Result = TestSupport::CalcRun;
+using TestSupport::kDefaultBlock;
+
+Result RunBinary(const std::vector<std::string>& environment,
+                 const std::vector<std::string>& arguments, const std::string& input = "") {
+  return TestSupport::RunCalc(PELLMORA_CALC_BINARY, arguments, input, environment);
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+// Runs `env ENVIRONMENT pellmora-calc ARGS` through the shell, for the redirections a spawn
+// cannot make: the input on stdin, stdout and stderr in files, then `redirections`, which
+// override those (">/dev/full", "<&-").
+Result RunShell(const std::string& environment, const std::vector<std::string>& args,
+                const std::string& input = "", const std::string& redirections = "") {
+  // ctest runs the tests of this file in parallel processes: the files are per process.
+  const std::string stem =
+      testing::TempDir() + "/pellmora_console_binary_" + std::to_string(getpid());
+  const std::string inPath = stem + ".in";
+  const std::string outPath = stem + ".out";
+  const std::string errPath = stem + ".err";
+  std::ofstream(inPath, std::ios::binary) << input;
+  std::string command = "env " + environment + " " + PELLMORA_CALC_BINARY;
+  for (const std::string& arg : args) {
+    command += " " + Quote(arg);
+  }
+  command += " <" + inPath + " >" + outPath + " 2>" + errPath + " " + redirections;
+  const int status = std::system(command.c_str());
+  Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(outPath), ReadAll(errPath)};
+  std::remove(inPath.c_str());
+  std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
+  return result;
+}
+
+TEST(ConsoleBinary, ReportsAndExitCodes) {
+  const Result done = RunBinary({"LC_ALL=C"}, {"0.5", "10", "5"});
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.out, kDefaultBlock);
+  EXPECT_EQ(done.err, "");
+
+  const Result rejected = RunBinary({"LC_ALL=C"}, {"0.5", "10", "11"});
+  EXPECT_EQ(rejected.status, 1);
+  EXPECT_EQ(rejected.out, "");
+  EXPECT_EQ(rejected.err, "Invalid value for x...x = 11\n");
+
+  const Result lines = RunBinary({"LC_ALL=C"}, {}, "0.5 10 5\nx 1 1\n");
+  EXPECT_EQ(lines.status, 1);
+  EXPECT_EQ(lines.out, kDefaultBlock);
+  EXPECT_EQ(lines.err, "line 2: Invalid value for p...p = x\n");
+}
+
+// Each way a run can fail, with the status, stdout and stderr it must give.
+TEST(ConsoleBinary, FailurePaths) {
+  const std::string tooLong(kMaxRequestBytes + 1, '7');
+  const std::string tryHelp = "Try 'pellmora-calc --help' for more information.\n";
+  const std::string noSpace = "pellmora-calc: cannot write the results: No space left on device\n";
+  const std::string badOut = "pellmora-calc: cannot write the results: Bad file descriptor\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    const char* redirections;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"full device, one request", {"0.5", "10", "5"}, "", ">/dev/full", 3, "", noSpace},
+      {"full device, a batch", {}, "0.5 10 5\n0.3 20 7\n", ">/dev/full", 3, "", noSpace},
+      {"full device, help", {"--help"}, "", ">/dev/full", 3, "", noSpace},
+      {"full device, version", {"--version"}, "", ">/dev/full", 3, "", noSpace},
+      {"closed stdout, one request", {"0.5", "10", "5"}, "", ">&-", 3, "", badOut},
+      {"closed stdout, a batch", {}, "0.5 10 5\n", ">&-", 3, "", badOut},
+      {"closed stdout, help", {"--help"}, "", ">&-", 3, "", badOut},
+      {"closed stdout, nothing to write",
+       {"1.5", "10", "5"},
+       "",
+       ">&-",
+       1,
+       "",
+       "Invalid value for p...p = 1.5\n"},
+      {"closed stderr with a message to write", {"1.5", "10", "5"}, "", "2>&-", 3, "", ""},
+      {"stdin a directory",
+       {},
+       "",
+       "</",
+       4,
+       "",
+       "pellmora-calc: cannot read the requests: Is a directory\n"},
+      {"closed stdin",
+       {},
+       "",
+       "<&-",
+       4,
+       "",
+       "pellmora-calc: cannot read the requests: Bad file descriptor\n"},
+      {"closed stdin, not needed", {"0.5", "10", "5"}, "", "<&-", 0, kDefaultBlock, ""},
+      {"an over-long line, then a valid one",
+       {},
+       tooLong + "\n0.5 10 5\n",
+       "",
+       1,
+       kDefaultBlock,
+       "line 1: longer than 100000 bytes\n"},
+      {"an over-long argument",
+       {"0.5", "10", tooLong},
+       "",
+       "",
+       1,
+       "",
+       "argument 3: longer than 100000 bytes\n"},
+      {"help before operands", {"--help", "0.5", "10"}, "", "", 0, ConsoleUsage(), ""},
+      {"an unknown option",
+       {"--bogus", "10", "5"},
+       "",
+       "",
+       2,
+       "",
+       "pellmora-calc: unknown option '--bogus'\n" + tryHelp},
+      {"an option after the operands",
+       {"0.5", "10", "5", "--digits=3"},
+       "",
+       "",
+       2,
+       "",
+       "pellmora-calc: expected three operands P N X, or none to read standard input; found 4\n" +
+           tryHelp},
+      {"\"--\" after the operands",
+       {"0.5", "10", "5", "--"},
+       "",
+       "",
+       2,
+       "",
+       "pellmora-calc: expected three operands P N X, or none to read standard input; found 4\n" +
+           tryHelp},
+      {"\"--\" before a negative p",
+       {"--", "-0.5", "10", "5"},
+       "",
+       "",
+       1,
+       "",
+       "Invalid value for p...p = -0.5\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunShell("LC_ALL=C", c.args, c.input, c.redirections);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+  }
+}
+
+// With SIGPIPE ignored a vanished reader is a failed write like any other, and the run
+// ends on it instead of computing the rest.
+TEST(ConsoleBinary, ReaderGoneWithSigpipeIgnored) {
+  const std::string stem =
+      testing::TempDir() + "/pellmora_console_pipe_" + std::to_string(getpid());
+  {
+    std::ofstream input(stem + ".in");
+    for (int i = 0; i < 50'000; ++i) {
+      input << "0.5 10 5\n";
+    }
+  }
+  const std::string command = "trap '' PIPE; (env LC_ALL=C " + std::string(PELLMORA_CALC_BINARY) +
+                              " <" + stem + ".in 2>" + stem + ".err; echo $? >" + stem +
+                              ".status) | head -c 1 >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadAll(stem + ".status"), "3\n");
+  EXPECT_EQ(ReadAll(stem + ".err"), "pellmora-calc: cannot write the results: Broken pipe\n");
+  for (const char* suffix : {".in", ".err", ".status"}) {
+    std::remove((stem + suffix).c_str());
+  }
+}
+
+TEST(ConsoleBinary, FollowsTheLocaleOfTheEnvironment) {
+  // Qt takes the number symbols from LC_ALL / LC_NUMERIC / LANG even when the C library
+  // has no such locale generated, and reading ignores the C library's locale.
+  const Result german = RunBinary({"LC_ALL=de_DE.UTF-8"}, {"0,3", "20", "7"});
+  EXPECT_EQ(german.status, 0);
+  EXPECT_EQ(german.out,
+            "\np = 0,3\nn = 20\nProb(Sn <= 7) = 0,7722718\nProb(Sn >= 7) = 0,3919902\n");
+  // Read as -0.5 and written again, which drops the zero; a locale without this sign and
+  // separator would echo the text as typed.
+  const Result swedish = RunBinary({"LC_ALL=sv_SE.UTF-8"}, {"\u22120,50", "20", "7"});
+  EXPECT_EQ(swedish.status, 1);
+  EXPECT_EQ(swedish.err, "Invalid value for p...p = \u22120,5\n");
+  EXPECT_EQ(RunBinary({"LANG=C", "LC_ALL=", "LC_NUMERIC=de_DE.UTF-8"}, {"0,5", "10", "5"}).out,
+            "\np = 0,5\nn = 10\nProb(Sn <= 5) = 0,6230469\nProb(Sn >= 5) = 0,6230469\n");
+}
+
+bool HasLocale(const char* name) {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  const bool found = std::setlocale(LC_CTYPE, name) != nullptr;
+  std::setlocale(LC_CTYPE, before.c_str());
+  return found;
+}
+
+// In a Latin-1 locale the arguments and lines are read as Latin-1 and the output is
+// written in it: U+2212 as "-", "…" as "...".
+TEST(ConsoleBinary, WritesInTheLocaleCharacterSet) {
+  const char* const latin1 = "sv_SE.ISO-8859-1";
+  if (!HasLocale(latin1)) {
+    GTEST_SKIP() << latin1 << " is not generated (localedef -i sv_SE -f ISO-8859-1 " << latin1
+                 << ")";
+  }
+  const std::vector<std::string> environment = {std::string("LC_ALL=") + latin1};
+  const Result small = RunBinary(environment, {"0,00001", "10", "0"});
+  EXPECT_EQ(small.status, 0);
+  EXPECT_EQ(small.out,
+            "\np = 1E-05\nn = 10\nProb(Sn <= 0) = 0,9999000\nProb(Sn >= 0) = 1,0000000\n");
+  // "é" is one byte in Latin-1 and two in UTF-8; it comes back as the one byte.
+  const Result accent = RunBinary(environment, {}, "0,5\xE9 10 5\n");
+  EXPECT_EQ(accent.status, 1);
+  EXPECT_EQ(accent.err, "line 1: Invalid value for p...p = 0,5\xE9\n");
+  // The group separator is U+00A0, one byte in Latin-1: "1 000" reads as 1000.
+  const Result grouped = RunBinary(environment, {std::string("1\xA0") + "000", "10", "5"});
+  EXPECT_EQ(grouped.err, "Invalid value for p...p = 1000\n");
+  const Result cut = RunBinary(environment, {"0,5", std::string(2000, '\xE9'), "5"});
+  EXPECT_EQ(cut.err, "Invalid value for n...n = " + std::string(1000 - 26, '\xE9') + "...\n");
+}
+
+TEST(ConsoleBinary, NeedsNoDisplay) {
+  const Result done = RunBinary({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=none", "LC_ALL=C"},
+                                {"0.5", "1030", "515"});
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.out,
+            "\np = 0.5\nn = 1030\nProb(Sn <= 515) = 0.5124276\nProb(Sn >= 515) = 0.5124276\n");
+}
+
+}  // namespace
+}  // namespace Pellmora

@@ -1,0 +1,151 @@
+// pellmora-calc --digits against independent references: the exact rational tails of
+// exact_tails.txt (gen_exact_tails.py, each rounded once to the nearest double) and the
+// 50-digit sums of high_precision_tails.txt (gen_engine_table.py). First the engine's
+// accurate path in this process, then the digits the binary prints.
+
+#include "engine/binomial.hpp"
+#include "tests/reference/reference_data.hpp"
+#include "tests/support/calc_run.hpp"
+#include "tests/support/tolerance.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Pellmora {
+namespace {
+
+using Reference::Describe;
+using Reference::TailCase;
+
+using TestSupport::kEpsilon;
+constexpr long double kSmallestNormal = std::numeric_limits<double>::min();
+
+// Relative error in units of epsilon; below the smallest normal double, where the spacing
+// of doubles stops shrinking, the absolute error in units of that spacing.
+long double Ulps(double value, long double reference) {
+  const long double error = std::fabs(static_cast<long double>(value) - reference);
+  return error / (std::max(std::fabs(reference), kSmallestNormal) * kEpsilon);
+}
+
+// Up to n = 1029 the accurate path evaluates the continued fraction and the binomial term
+// in extended precision and rounds once to double: half an ulp from that rounding and
+// about one from the term. (Worst in exact_tails.txt: 1.3.)
+constexpr long double kSmallNUlps = 2;
+// Above, the engine's stated bound of 1e-13 relative, as the beta path's own tests hold it.
+constexpr long double kLargeNUlps = 1e-13L / kEpsilon;
+
+std::vector<TailCase> ExactTails() { return Reference::ReadTailTable("exact_tails.txt"); }
+
+TEST(ReferenceDigits, AccuratePathMatchesTheReferences) {
+  const std::vector<TailCase> exact = ExactTails();
+  const std::vector<TailCase> large = Reference::ReadTailTable("high_precision_tails.txt");
+  ASSERT_GT(exact.size(), 10'000u);
+  for (const auto& [cases, tolerance] : {std::pair{&exact, kSmallNUlps}, {&large, kLargeNUlps}}) {
+    for (const TailCase& c : *cases) {
+      const double lower = LowerTailAccurate(c.p, c.n, c.x);
+      const double upper = UpperTailAccurate(c.p, c.n, c.x);
+      EXPECT_LE(Ulps(lower, c.lower), tolerance) << Describe(c) << ": lower " << lower;
+      EXPECT_LE(Ulps(upper, c.upper), tolerance) << Describe(c) << ": upper " << upper;
+    }
+  }
+}
+
+TestSupport::CalcRun RunCalc(const std::vector<std::string>& environment,
+                             const std::vector<std::string>& arguments,
+                             const std::string& input = "") {
+  return TestSupport::RunCalc(PELLMORA_CALC_BINARY, arguments, input, environment);
+}
+
+// The value after " = " on each tail line, in report order.
+std::vector<std::string> TailTexts(const std::string& out) {
+  std::vector<std::string> tails;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("Prob(")) {
+      tails.push_back(line.substr(line.find(" = ") + 3));
+    }
+  }
+  return tails;
+}
+
+// With 17 digits every printed tail reads back as the very double the engine computed, and
+// so lies as close to the exact tail as that one does.
+TEST(ReferenceDigits, SeventeenDigitsReadBackExactly) {
+  const std::vector<TailCase> cases = ExactTails();
+  std::string input;
+  for (const TailCase& c : cases) {
+    // The reader takes decimal text only; 17 digits give the same double.
+    char p[64];
+    std::snprintf(p, sizeof p, "%.17g", c.p);
+    input += std::string(p) + " " + std::to_string(c.n) + " " + std::to_string(c.x) + "\n";
+  }
+  const TestSupport::CalcRun run = RunCalc({"LC_ALL=C"}, {"--digits", "17"}, input);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> tails = TailTexts(run.out);
+  ASSERT_EQ(tails.size(), 2 * cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const TailCase& c = cases[i];
+    const double lower = std::strtod(tails[2 * i].c_str(), nullptr);
+    const double upper = std::strtod(tails[2 * i + 1].c_str(), nullptr);
+    EXPECT_EQ(lower, LowerTailAccurate(c.p, c.n, c.x)) << Describe(c) << ": " << tails[2 * i];
+    EXPECT_EQ(upper, UpperTailAccurate(c.p, c.n, c.x)) << Describe(c) << ": " << tails[2 * i + 1];
+    EXPECT_LE(Ulps(lower, c.lower), kSmallNUlps) << Describe(c);
+    EXPECT_LE(Ulps(upper, c.upper), kSmallNUlps) << Describe(c);
+  }
+}
+
+// The printed text for fewer digits. The exact tails were computed in rational arithmetic
+// (Python's fractions, as gen_exact_tails.py does) and rounded to the digits by hand; the
+// n = 1030 case is the 50-digit sum of high_precision_tails.txt. None lies near a tie.
+TEST(ReferenceDigits, FewerDigits) {
+  const struct {
+    const char* locale;
+    std::vector<std::string> arguments;
+    const char* lower;
+    const char* upper;
+  } cases[] = {
+      // 1 - 2.5e-22 and 4.723575100546728978e-22; the default form shows 1.0000000, 0.0000000.
+      {"C", {"--digits", "6", "0.3", "1029", "455"}, "1", "4.72358E-22"},
+      // 0.623046875 exactly.
+      {"C", {"--digits=3", "0.5", "10", "5"}, "0.623", "0.623"},
+      {"C", {"--digits", "9", "0.5", "10", "5"}, "0.623046875", "0.623046875"},
+      // 1.531645087718992567e-17 and 1 - 1.66e-18.
+      {"C", {"--digits", "15", "0.5", "100", "10"}, "1.53164508771899E-17", "1"},
+      // 0.77227179741816049 and 0.39199018779907599.
+      {"C", {"--digits", "10", "0.3", "20", "7"}, "0.7722717974", "0.3919901878"},
+      // 0.998046875 and 0.01953125.
+      {"C", {"--digits", "1", "0.5", "9", "8"}, "1", "0.02"},
+      // 0.99999993580071397 and 2.0599888509719585e-7.
+      {"C", {"--digits", "4", "0.01", "1000", "30"}, "1", "2.06E-07"},
+      // 0.99999999990991587 and 1.364232078033009e-10.
+      {"C", {"--digits", "12", "0.5", "1000", "600"}, "0.99999999991", "1.36423207803E-10"},
+      // 0.512427564968287235 on both sides.
+      {"C", {"--digits", "10", "0.5", "1030", "515"}, "0.512427565", "0.512427565"},
+      // The locale's separator and signs.
+      {"de_DE.UTF-8", {"--digits", "4", "0,5", "100", "10"}, "1,532E-17", "1"},
+      {"sv_SE.UTF-8", {"--digits", "4", "0,5", "100", "10"}, "1,532E\u221217", "1"},
+  };
+  for (const auto& c : cases) {
+    const TestSupport::CalcRun run = RunCalc({std::string("LC_ALL=") + c.locale}, c.arguments);
+    std::string request = c.locale;
+    for (const std::string& arg : c.arguments) {
+      request += " " + arg;
+    }
+    EXPECT_EQ(run.status, 0) << request;
+    EXPECT_EQ(run.err, "") << request;
+    EXPECT_EQ(TailTexts(run.out), (std::vector<std::string>{c.lower, c.upper})) << request;
+  }
+  // The rest of the block is the report's own: p and n as the default form writes them.
+  EXPECT_EQ(RunCalc({"LC_ALL=C"}, {"--digits", "6", "0.3", "1029", "455"}).out,
+            "\np = 0.3\nn = 1029\nProb(Sn <= 455) = 1\nProb(Sn >= 455) = 4.72358E-22\n");
+}
+
+}  // namespace
+}  // namespace Pellmora
