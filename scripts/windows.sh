@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The Windows build, cross-compiled with MinGW-w64 and tested under Wine:
+#   windows.sh          installs what is missing, builds into build-windows/: pellmora.exe,
+#                       pellmora-calc.exe, the setup program and the zip
+#   windows.sh --test   also the Linux pellmora-calc (build-linux/) to compare with, and every
+#                       Windows test under Wine on a private Xvfb
+# Warnings are errors when CI is set.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$root/scripts/lib.sh"
+
+test=0
+case "${1:-}" in
+  "") ;;
+  --test) test=1 ;;
+  *)
+    echo "usage: windows.sh [--test]" >&2
+    exit 2
+    ;;
+esac
+[ -n "${CI:-}" ] && export PELLMORA_NONINTERACTIVE=1
+
+start=$SECONDS
+build=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libboost-dev googletest
+       nsis zip)
+tests=(wine wine64 xvfb xauth xdotool xclip unzip binutils locales fonts-ipafont-gothic g++
+       libx11-dev)
+if [ "$test" = 1 ]; then
+  # The Linux pellmora-calc that the .exe is compared with.
+  "$root/scripts/deps.sh" build
+  install_missing "${build[@]}" "${tests[@]}"
+else
+  install_missing "${build[@]}"
+fi
+
+windows="$root/build-windows"
+options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DPELLMORA_TESTS=OFF)
+if [ "$test" = 1 ]; then
+  linux="$root/build-linux"
+  cmake_build "$linux" -DPELLMORA_WINDOW=OFF -DPELLMORA_TESTS=OFF -- pellmora-calc
+  options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DPELLMORA_TESTS=ON
+           -DPELLMORA_LINUX_CALC="$linux/console/pellmora-calc")
+fi
+cmake_build "$windows" "${options[@]}"
+echo "built in $((SECONDS - start)) s: $(cd "$windows" && ls pellmora.exe pellmora-calc.exe ./*-setup.exe ./*.zip | tr '\n' ' ')"
+[ "$test" = 1 ] || exit 0
+
+# The build's Wine prefix (the one ctest's emulator uses), without menu entries or install
+# prompts, on a display of its own.
+export WINEPREFIX="$windows/wine-prefix"
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" WINEDEBUG=-all
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  stop_xvfb
+}
+trap stop_wine EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+# The display first: Wine's desktop process, started with the prefix, keeps the one it saw.
+start_xvfb 1280x1024x24
+# One server for the whole run (a server left by an interrupted run is stopped first), so
+# that each program starts at once. The first program starts
+# Wine's services, which keep its output open while the server runs: one whose output goes
+# nowhere, not a test read through a pipe.
+mkdir -p "$WINEPREFIX"
+wineserver -k 2>/dev/null || true
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >/dev/null 2>&1
+
+status=0
+ctest --test-dir "$windows" -j "$(nproc)" --output-on-failure || status=1
+for e2e in "$root"/win32/e2e/*.sh; do
+  [ -e "$e2e" ] || continue
+  echo "== ${e2e#"$root"/}"
+  e2e_status=0
+  bash "$e2e" "$windows/pellmora.exe" || e2e_status=$?
+  case "$e2e_status" in
+    0) ;;
+    77) echo "skipped: ${e2e#"$root"/}" ;;
+    *) status=1 ;;
+  esac
+done
+echo "windows.sh --test: $([ "$status" = 0 ] && echo passed || echo FAILED) in $((SECONDS - start)) s"
+exit "$status"
