@@ -93,6 +93,24 @@ ControlClass ClassOf(Design::Kind kind) {
   throw std::logic_error("unknown control kind");
 }
 
+// Holds back the log's drawing while a request edits it: the control would otherwise repaint
+// and scroll at each of its steps, which costs far more than the edits themselves.
+class RedrawPause {
+ public:
+  explicit RedrawPause(HWND control) : control_(control) {
+    SendMessageW(control_, WM_SETREDRAW, FALSE, 0);
+  }
+  ~RedrawPause() {
+    SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(control_, nullptr, TRUE);
+  }
+  RedrawPause(const RedrawPause&) = delete;
+  RedrawPause& operator=(const RedrawPause&) = delete;
+
+ private:
+  HWND control_;
+};
+
 bool IsKeyboardMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
 
 }  // namespace
@@ -589,12 +607,14 @@ void Form1::ReplaceLogText(const std::string& text) {
   // The request only ever adds at the end. Setting the whole text would lay out the whole
   // log anew, three times per Calc, so only the new part is inserted; as after setting the
   // whole text, the caret then stands at the start.
+  const RedrawPause pause(richTextBox1);
   InsertAtLogEnd(text.substr(LogText().size()));
   SendMessageW(richTextBox1, EM_SETSEL, 0, 0);
 }
 
 void Form1::AppendToLog(const std::string& text) {
   // Inserted at the end wherever the user's caret or selection is; the caret stays after it.
+  // Drawn at once: this edit also brings the scroll bar up to date with the earlier ones.
   InsertAtLogEnd(text);
 }
 

@@ -8,6 +8,8 @@
 //                           buttons and log, the top-left corners of the labels; prints each
 //                           mismatch
 //   form1_probe box         the visible message box: its caption, then each child's text
+//   form1_probe calc COUNT  presses Calc COUNT times, as the button's click notifies the window;
+//                           prints how long that took
 //   form1_probe manifest EXE  the manifest embedded in EXE, as the loader reads it
 //   form1_probe clipboard   the clipboard's Unicode text, as the system holds it
 //   form1_probe face        the face the window draws its Japanese labels with
@@ -175,6 +177,22 @@ int PrintBox() {
   return 0;
 }
 
+int PressCalc(int count) {
+  const HWND form = Form1();
+  if (form == nullptr) {
+    return 1;
+  }
+  const auto& calc = Pellmora::Design::Find("buttonOK");
+  const int id = static_cast<int>(100 + (&calc - Pellmora::Design::kControls.data()));
+  const HWND button = GetDlgItem(form, id);
+  const ULONGLONG start = GetTickCount64();
+  for (int i = 0; i < count; ++i) {
+    SendMessageW(form, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  }
+  std::printf("%d Calc requests in %llu ms\n", count, GetTickCount64() - start);
+  return 0;
+}
+
 int PrintManifest(const wchar_t* program) {
   const HMODULE module = LoadLibraryExW(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (module == nullptr) {
@@ -224,6 +242,9 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"box") {
     return PrintBox();
   }
+  if (command == L"calc" && argc == 3) {
+    return PressCalc(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
+  }
   if (command == L"manifest" && argc == 3) {
     return PrintManifest(argv[2]);
   }
@@ -234,6 +255,7 @@ int wmain(int argc, wchar_t** argv) {
     Print(Pellmora::ChooseJapaneseUiFace(L"MS UI Gothic") + L"\n");
     return 0;
   }
-  std::fputs("usage: form1_probe form|layout DPI|box|manifest EXE|clipboard|face\n", stderr);
+  std::fputs("usage: form1_probe form|layout DPI|box|calc COUNT|manifest EXE|clipboard|face\n",
+             stderr);
   return 2;
 }
