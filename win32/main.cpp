@@ -22,8 +22,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     MessageBoxW(nullptr, text.c_str(), L"Pellmora", MB_OK | MB_ICONERROR);
     exitCode = 1;
   }
-  // Also hands what Copy put on the clipboard over to the system, so it outlives the process.
   if (SUCCEEDED(ole)) {
+    // Copy leaves a data object of the log's on the clipboard: its text is handed over to
+    // the system, so that it can still be pasted once the program has ended.
+    OleFlushClipboard();
     OleUninitialize();
   }
   return exitCode;
