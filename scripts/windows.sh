@@ -35,12 +35,12 @@ else
 fi
 
 windows="$root/build-windows"
-options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DPELLMORA_TESTS=OFF)
+# The tests are built either way, so that the folder does not switch between two set-ups.
+options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DPELLMORA_TESTS=ON)
 if [ "$test" = 1 ]; then
   linux="$root/build-linux"
   cmake_build "$linux" -DPELLMORA_WINDOW=OFF -DPELLMORA_TESTS=OFF -- pellmora-calc
-  options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DPELLMORA_TESTS=ON
-           -DPELLMORA_LINUX_CALC="$linux/console/pellmora-calc")
+  options+=(-DPELLMORA_LINUX_CALC="$linux/console/pellmora-calc")
 fi
 cmake_build "$windows" "${options[@]}"
 echo "built in $((SECONDS - start)) s: $(cd "$windows" && ls pellmora.exe pellmora-calc.exe ./*-setup.exe ./*.zip | tr '\n' ' ')"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# zip_test.sh ZIP DIST_DIR OBJDUMP: the zip holds exactly the two shipped programs, at its top level,
-# byte for byte, and each needs no DLL beyond those of Windows itself.
+# zip_test.sh ZIP DIST_DIR OBJDUMP WINDRES VERSION: the zip holds exactly the two shipped
+# programs, at its top level, byte for byte; each needs no DLL beyond those of Windows itself
+# and carries its version resource.
 set -euo pipefail
 zip="$1"
 dist="$2"
 objdump="$3"
+windres="$4"
+version="$5"
 command -v unzip >/dev/null || { echo "unzip is not installed" >&2; exit 77; }
 listing="$(unzip -Z1 "$zip" | sort | tr '\n' ' ')"
 [ "$listing" = "pellmora-calc.exe pellmora.exe " ] || { echo "FAILED: the zip holds: $listing"; exit 1; }
@@ -19,5 +22,10 @@ for program in pellmora.exe pellmora-calc.exe; do
     echo "FAILED: $program needs $others"
     exit 1
   fi
-  echo "$program: $(tr '\n' ' ' <<<"$dlls")"
+  resources="$("$windres" -i "$work/$program" -O rc 2>/dev/null)"
+  for value in "\"ProductName\", \"Pellmora\"" "\"ProductVersion\", \"$version\"" \
+    "\"OriginalFilename\", \"$program\""; do
+    grep -qF "VALUE $value" <<<"$resources" || { echo "FAILED: $program has no $value"; exit 1; }
+  done
+  echo "$program: version $version; $(tr '\n' ' ' <<<"$dlls")"
 done
