@@ -17,8 +17,8 @@ std::vector<std::string> Symbols(const NumberFormat& f) {
 }
 
 TEST(NumberFormatFromLocaleName, NamedLocales) {
-  // The locales' own data, the same in Windows 10 and Wine 8: no positive sign, so "+";
-  // Swiss German groups with U+2019 and Swedish with U+00A0, which must arrive as UTF-8.
+  // The locales' own data as Wine 8 has it: no positive sign, so "+"; Swiss German groups
+  // with U+2019 and Swedish with U+00A0, which must arrive as UTF-8.
   struct Case {
     const wchar_t* name;
     const char* label;
