@@ -10,6 +10,8 @@
 //   form1_probe box         the visible message box: its caption, then each child's text
 //   form1_probe calc COUNT  presses Calc COUNT times, as the button's click notifies the window;
 //                           prints how long that took
+//   form1_probe post NAME...  queues a click of each button NAME, in that order
+//   form1_probe set NAME TEXT sets a control's text
 //   form1_probe manifest EXE  the manifest embedded in EXE, as the loader reads it
 //   form1_probe clipboard   the clipboard's Unicode text, as the system holds it
 //   form1_probe face        the face the window draws its Japanese labels with
@@ -177,13 +179,17 @@ int PrintBox() {
   return 0;
 }
 
+int ControlId(std::string_view name) {
+  const auto& control = Pellmora::Design::Find(name);
+  return static_cast<int>(100 + (&control - Pellmora::Design::kControls.data()));
+}
+
 int PressCalc(int count) {
   const HWND form = Form1();
   if (form == nullptr) {
     return 1;
   }
-  const auto& calc = Pellmora::Design::Find("buttonOK");
-  const int id = static_cast<int>(100 + (&calc - Pellmora::Design::kControls.data()));
+  const int id = ControlId("buttonOK");
   const HWND button = GetDlgItem(form, id);
   const ULONGLONG start = GetTickCount64();
   for (int i = 0; i < count; ++i) {
@@ -191,6 +197,29 @@ int PressCalc(int count) {
   }
   std::printf("%d Calc requests in %llu ms\n", count, GetTickCount64() - start);
   return 0;
+}
+
+// Queues the buttons' clicks all at once, as a user's quick clicks wait while a request runs.
+int PostClicks(int count, wchar_t** names) {
+  const HWND form = Form1();
+  if (form == nullptr) {
+    return 1;
+  }
+  for (int i = 0; i < count; ++i) {
+    const int id = ControlId(Pellmora::ToUtf8(names[i]));
+    PostMessageW(form, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(form, id)));
+  }
+  return 0;
+}
+
+int SetText(const wchar_t* name, const wchar_t* text) {
+  const HWND form = Form1();
+  if (form == nullptr) {
+    return 1;
+  }
+  const HWND control = GetDlgItem(form, ControlId(Pellmora::ToUtf8(name)));
+  return SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? 0 : 1;
 }
 
 int PrintManifest(const wchar_t* program) {
@@ -245,6 +274,12 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"calc" && argc == 3) {
     return PressCalc(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
   }
+  if (command == L"post" && argc >= 3) {
+    return PostClicks(argc - 2, argv + 2);
+  }
+  if (command == L"set" && argc == 4) {
+    return SetText(argv[2], argv[3]);
+  }
   if (command == L"manifest" && argc == 3) {
     return PrintManifest(argv[2]);
   }
@@ -255,7 +290,9 @@ int wmain(int argc, wchar_t** argv) {
     Print(Pellmora::ChooseJapaneseUiFace(L"MS UI Gothic") + L"\n");
     return 0;
   }
-  std::fputs("usage: form1_probe form|layout DPI|box|calc COUNT|manifest EXE|clipboard|face\n",
-             stderr);
+  std::fputs(
+      "usage: form1_probe form|layout DPI|box|calc COUNT|post NAME...|set NAME TEXT|manifest EXE|\n"
+      "  clipboard|face\n",
+      stderr);
   return 2;
 }

@@ -2,7 +2,8 @@
 # The Win32 window end to end under Wine, on a private Xvfb display with a Wine prefix and
 # server of its own: the layout at 96 and 144 dpi, typed inputs and the Tab order, Calc, Copy
 # with the clipboard read from outside Wine, a rejected p and its message box, and Exit, the
-# close box (WM_DELETE_WINDOW) and Alt+F4, each of which must end the program with code 0.
+# close box (WM_DELETE_WINDOW), Alt+F4 and an Exit queued behind a Calc, each of which must
+# end the program with code 0.
 #   win32_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # PROBE_EXE (form1_probe.cpp) reads the window's controls, focus and message box from inside
 # Wine; by default the one the build left in win32/e2e/ beside PELLMORA_EXE's folder. WORK_DIR
@@ -217,6 +218,15 @@ box_is "Invalid value for p...p = 1.5"
 dismiss_box
 ok "Return presses the focused button"
 
+# A message longer than a screen can hold shows its first 1000 characters and an ellipsis.
+long_p=$(printf 'x%.0s' $(seq 1200))
+probe set textBox1 "$long_p" || fail "could not set the p field"
+click_calc
+message="Invalid value for p...p = $long_p"
+box_is "${message:0:1000}…"
+dismiss_box
+ok "a message of $((${#message})) characters shows its first 1000 and an ellipsis"
+
 click_exit
 expect_exit_zero "Exit"
 
@@ -225,7 +235,13 @@ open_form1
 "$wm_close" "$window" || fail "could not send WM_DELETE_WINDOW"
 expect_exit_zero "the close box (WM_DELETE_WINDOW)"
 
-# Run 3: what the user types into the log stays and is added to; then Alt+F4, through XTEST
+# Run 3: a click on Exit that waits behind a Calc, and reaches the window while the request
+# processes pending events, still ends the program once the request is over.
+open_form1
+probe post buttonOK buttonExit || fail "could not queue the clicks"
+expect_exit_zero "Exit queued behind a Calc"
+
+# Run 4: what the user types into the log stays and is added to; then Alt+F4, through XTEST
 # to the focused window.
 open_form1
 xdotool windowfocus --sync "$window"
@@ -242,7 +258,7 @@ ok "Return in the log breaks the line; a Calc adds its block after the typed tex
 xdotool key alt+F4
 expect_exit_zero "Alt+F4"
 
-# Run 4: 150 % scale.
+# Run 5: 150 % scale.
 set_dpi 144
 open_form1
 probe layout 144 || fail "layout at 144 dpi"
