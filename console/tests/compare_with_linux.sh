@@ -105,14 +105,17 @@ compare_digits() {
     /^n = / { split($1, w, " = "); n = w[2] + 0 }
     $1 != $2 {
       split($1, a, " = "); split($2, b, " = ")
-      if (n > 1029 || $1 !~ /^Prob/ || a[1] != b[1]) { print "FAILED: " name ": " $1 " | " $2; bad = 1; next }
+      if (n > 1029 || $1 !~ /^Prob/ || a[1] != b[1]) {
+        if (++bad <= 20) print "FAILED: " name ": " $1 " | " $2
+        next
+      }
       d = (a[2] - b[2]) / (a[2] != 0 ? a[2] : 1); if (d < 0) d = -d
       count++; if (d > worst) worst = d
     }
     END {
       printf "%s: %d lines, %d tails of direct sums differ in the last bits (at most %.0f ulp)\n",
              name, NR, count, worst / 2.220446049250313e-16
-      exit bad
+      exit bad > 0
     }'
 }
 
