@@ -1,5 +1,6 @@
 // Both tails per iteration, for each case, with this engine, the bare Boost pair and (up to
-// n = 20000) the direct sums. --smoke keeps the sums to small n so that a run is quick.
+// n = 20000) the direct sums; and on cases of their own the direct sums against their plain
+// loops ("plain/"). --smoke keeps the sums to small n so that a run is quick.
 
 #include "bench/engine_cases.hpp"
 
@@ -66,6 +67,18 @@ int main(int argc, char** argv) {
     if (c.n <= maxSumsN) {
       benchmark::RegisterBenchmark(("sums/" + c.Name()).c_str(), Run<bench::Sums>, c);
     }
+  }
+
+  for (const bench::Case& c : bench::DirectSumCases()) {
+    const bench::Pair s = bench::Sums(c.p, c.n, c.x);
+    const bench::Pair plain = bench::Plain(c.p, c.n, c.x);
+    if (std::memcmp(&s, &plain, sizeof s) != 0) {
+      std::fprintf(stderr, "the direct sums and their plain loops differ at %s\n",
+                   c.Name().c_str());
+      return 1;
+    }
+    benchmark::RegisterBenchmark(("sums/" + c.Name()).c_str(), Run<bench::Sums>, c);
+    benchmark::RegisterBenchmark(("plain/" + c.Name()).c_str(), Run<bench::Plain>, c);
   }
 
   int count = static_cast<int>(args.size());
