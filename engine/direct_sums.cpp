@@ -169,8 +169,8 @@ inline double Term(double pp, double combi) {
   return pp * combi;
 }
 
-// k = 0 ... x in blocks of kLanes. A block whose terms all underflowed (or p is 0 or 1)
-// adds only +0.0 and leaves the sum as it is, so its coefficients are not needed.
+// k = 0 ... x in blocks of kLanes, the last ending at x. A block whose terms all underflowed (or p
+// is 0 or 1) adds only +0.0 and leaves the sum as it is, so its coefficients are not needed.
 template <typename Vec, int kLanes>
 [[gnu::always_inline]] inline double Lower(double p, std::int32_t n, std::int32_t x) {
   const Pattern pattern(p, n);
@@ -179,8 +179,8 @@ template <typename Vec, int kLanes>
   double s = 0.0;
   double pp[kLanes];
   double c[kLanes + 1];
-  for (std::int32_t k0 = 0; k0 <= x; k0 += kLanes) {
-    const std::int32_t last = std::min(k0 + kLanes - 1, x);
+  // The first block is the short one, where the chains are shortest.
+  for (std::int32_t k0 = 0, last = x % kLanes; k0 <= x; k0 = last + 1, last += kLanes) {
     bool any = false;
     for (std::int32_t k = k0; k <= last; ++k) {
       pp[k - k0] = pattern(k);
