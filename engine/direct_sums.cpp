@@ -232,10 +232,12 @@ double LowerBaseline(double p, std::int32_t n, std::int32_t x) { return Lower<Ve
 double UpperBaseline(double p, std::int32_t n, std::int32_t x) { return Upper<Vec2, 16>(p, n, x); }
 
 // AVX2 and AVX-512 where the processor and the system support them (GCC's check includes
-// the system's saving of the wide registers); eight vectors of lanes, as above. Not on
-// Windows: GCC there does not align the stack to the 32 or 64 bytes that it stores
-// spilled wide registers with.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+// the system's saving of the wide registers); eight vectors of lanes, as above. On Windows
+// GCC does not align the stack to the 32 or 64 bytes that it may store wide registers
+// with, so there only when the build has the assembler make every such move an unaligned
+// one (PELLMORA_UNALIGNED_VECTOR_MOVES, set by engine/CMakeLists.txt).
+#if (defined(__x86_64__) || defined(__i386__)) && \
+    (!defined(_WIN32) || defined(PELLMORA_UNALIGNED_VECTOR_MOVES))
 #define PELLMORA_DIRECT_SUMS_WIDE 1
 using Vec4 = double __attribute__((vector_size(32)));
 using Vec8 = double __attribute__((vector_size(64)));
