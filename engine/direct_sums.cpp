@@ -109,14 +109,21 @@ template <typename Vec, int kLanes>
     }
     std::memcpy(&lane[v], numbers, sizeof numbers);
   }
-  // Above k0 only the lanes whose chains have started multiply.
+  // Above k0 only the lanes whose chains have started multiply: at i = k0 + t those with
+  // l >= t. Only the vector holding lane t needs the mask; those above it are all under
+  // way and those below it have not started.
   for (std::int32_t i = last; i > k0; --i) {
     Vec qi;
     Splat(qi, q[i]);
-    const double started = i - k0;
+    const std::int32_t t = i - k0;
+    const double started = t;
 #pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-      r[v] = lane[v] >= started ? qi * r[v] : r[v];
+      if (v * kWidth >= t) {
+        r[v] = qi * r[v];
+      } else if (v * kWidth + kWidth > t) {
+        r[v] = lane[v] >= started ? qi * r[v] : r[v];
+      }
     }
   }
   for (std::int32_t i = k0; i >= 1; --i) {
