@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark(("sums/" + c.Name()).c_str(), Run<bench::Sums>, c);
     benchmark::RegisterBenchmark(("plain/" + c.Name()).c_str(), Run<bench::Plain>, c);
+    benchmark::RegisterBenchmark(("exps/" + c.Name()).c_str(), Run<bench::Exps>, c);
     // The narrower paths, which other processors and Windows take ("sums-avx2/", ...).
     const std::vector<Pellmora::DirectSums::Path> paths = Pellmora::DirectSums::Paths();
     for (std::size_t i = 1; i < paths.size(); ++i) {

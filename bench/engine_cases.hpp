@@ -48,6 +48,22 @@ inline Pair Plain(double p, std::int32_t n, std::int32_t x) {
   return {Pellmora::PlainSums::Lower(p, n, x), Pellmora::PlainSums::Upper(p, n, x)};
 }
 
+// Only the exponentials that both tails need, one per k as in ProbPattern (the cases
+// with 0 < p < 1): the part of the direct sums' cost that the platform's exp sets. Where
+// p^k (1 - p)^(n - k) is subnormal, each takes the processor's slow path.
+inline Pair Exps(double p, std::int32_t n, std::int32_t x) {
+  const double logP = std::log(p);
+  const double logQ = std::log(1.0 - p);
+  Pair r = {0.0, 0.0};
+  for (std::int32_t k = 0; k <= n; ++k) {
+    const double e = k == 0   ? std::exp(logQ * n)
+                     : k == n ? std::exp(logP * n)
+                              : std::exp(logP * k + logQ * (n - k));
+    (k <= x ? r.lower : r.upper) += e;
+  }
+  return r;
+}
+
 inline Pair Boost(double p, std::int32_t n, std::int32_t x) {
   const double k = x;
   const double rest = n - x;

@@ -139,8 +139,9 @@ def direct_sums_section(results, out, budgets):
     _, med, cv, cases = engine_medians(results / "engine.json")
     paths = sorted({name.split("/", 1)[0] for name in med if name.startswith("sums-")})
     rows = [f"| n | p | x | plain loops | direct sums | ratio | "
-            + "".join(f"{path.removeprefix('sums-')} | ratio | " for path in paths) + "budget |",
-            "|---:|---|---:|---:|---:|---:|" + "---:|---:|" * len(paths) + "---|"]
+            + "".join(f"{path.removeprefix('sums-')} | ratio | " for path in paths)
+            + "the exps alone | ratio | budget |",
+            "|---:|---|---:|---:|---:|---:|" + "---:|---:|" * (len(paths) + 1) + "---|"]
     worst = None
     for case in sorted((c for c in cases if f"plain/{c}" in med),
                        key=lambda c: (cases[c][1], cases[c][0], cases[c][3])):
@@ -151,16 +152,21 @@ def direct_sums_section(results, out, budgets):
             worst = (ratio, case)
         others = "".join(f"{duration(med[f'{path}/{case}'])} | {med[f'{path}/{case}'] / plain:.3f} | "
                          for path in paths)
+        exps = med.get(f"exps/{case}")
+        floor = f"{duration(exps)} | {exps / plain:.3f} | " if exps else "– | – | "
         rows.append(f"| {n} | {p} | {x} ({xname}) | {duration(plain)} "
                     f"| {duration(sums)} ± {cv.get(f'sums/{case}', 0):.0%} | {ratio:.3f} | {others}"
-                    f"{yes(ratio <= SUMS_RATIO)} |")
+                    f"{floor}{yes(ratio <= SUMS_RATIO)} |")
     budgets.append(("Direct sums, n = 500 … 1029: time against their plain loops, worst case",
                     f"{worst[0]:.3f}× ({worst[1]})", f"≤ {SUMS_RATIO}×",
                     yes(worst[0] <= SUMS_RATIO)))
     out.append("### Direct sums\n")
     out.append("Both tails per call, median CPU time, against the plain loops of ProbPattern × "
                "Combi whose bits they reproduce; the direct sums take the widest vector path "
-               "the processor has, and the narrower paths are shown beside them.\n")
+               "the processor has, and the narrower paths are shown beside them. The exps alone are "
+               "the exponentials both tails need, one per term, which the platform's exp sets; "
+               "where p^k (1 − p)^(n − k) is subnormal (n above about 1020 at p = 0.5) each "
+               "takes the processor's slow path.\n")
     out.extend(rows)
     out.append("")
 
