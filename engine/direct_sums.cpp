@@ -68,7 +68,7 @@ class Pattern {
         logP_(p <= 0.0 ? 0.0 : std::log(p)),
         logQ_(p >= 1.0 ? 0.0 : std::log(1.0 - p)) {}
 
-  double operator()(std::int32_t k) const {
+  double operator()(std::int32_t k) {
     if (k == 0) {
       return p_ >= 1.0 ? 0.0 : std::exp(logQ_ * n_);
     }
@@ -80,14 +80,37 @@ class Pattern {
     }
     const std::int32_t failures = n_ - k;
     const double t = logQ_ * failures;
-    return std::exp(logP_ * k + t);
+    return Exp(logP_ * k + t);
   }
 
  private:
+  // exp is a function of its argument alone, so a repeated argument may reuse its value.
+  // Near p = 1/2 the arguments take only a few values, and above n = 1020 their
+  // exponentials are subnormal, which the processor produces on a slow path.
+  double Exp(double argument) {
+    for (Remembered& slot : remembered_) {
+      if (slot.argument == argument) {
+        return slot.value;
+      }
+    }
+    Remembered& slot = remembered_[next_];
+    next_ ^= 1;
+    slot = {argument, std::exp(argument)};
+    return slot.value;
+  }
+
+  struct Remembered {
+    double argument;
+    double value;
+  };
+
   double p_;
   std::int32_t n_;
   double logP_;  // unused when p <= 0
   double logQ_;  // unused when p >= 1
+  // NaN matches no argument, so the slots start empty.
+  Remembered remembered_[2] = {{std::nan(""), 0.0}, {std::nan(""), 0.0}};
+  int next_ = 0;
 };
 
 // Combi(n, k0 + l) into out[l] for the lanes l < kLanes with k0 + l <= last, where
@@ -180,7 +203,7 @@ inline double Term(double pp, double combi) {
 // is 0 or 1) adds only +0.0 and leaves the sum as it is, so its coefficients are not needed.
 template <typename Vec, int kLanes>
 [[gnu::always_inline]] inline double Lower(double p, std::int32_t n, std::int32_t x) {
-  const Pattern pattern(p, n);
+  Pattern pattern(p, n);
   Quotients q;
   q.Fill<Vec>(n);
   double s = 0.0;
@@ -207,7 +230,7 @@ template <typename Vec, int kLanes>
 // k = n ... x in blocks of kLanes from the top.
 template <typename Vec, int kLanes>
 [[gnu::always_inline]] inline double Upper(double p, std::int32_t n, std::int32_t x) {
-  const Pattern pattern(p, n);
+  Pattern pattern(p, n);
   Quotients q;
   q.Fill<Vec>(n);
   double s = 0.0;
