@@ -1,7 +1,10 @@
 // Both tails per iteration, for each case, with this engine, the bare Boost pair and (up to
-// n = 20000) the direct sums. --smoke keeps the sums to small n so that a run is quick.
+// n = 20000) the direct sums; and on cases of their own the direct sums, on each vector path
+// this machine runs, against their plain loops ("plain/"). --smoke keeps the sums to small n
+// so that a run is quick.
 
 #include "bench/engine_cases.hpp"
+#include "engine/direct_sums.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,21 @@ void Run(benchmark::State& state, bench::Case c) {
     const bench::Pair r = Method(c.p, c.n, c.x);
     benchmark::DoNotOptimize(r.lower);
     benchmark::DoNotOptimize(r.upper);
+  }
+  state.counters["n"] = c.n;
+  state.counters["x"] = c.x;
+}
+
+// Both tails on one vector path of the direct sums.
+void RunPath(benchmark::State& state, Pellmora::DirectSums::Path path, bench::Case c) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(c.p);
+    benchmark::DoNotOptimize(c.n);
+    benchmark::DoNotOptimize(c.x);
+    const double lower = path.lower(c.p, c.n, c.x);
+    const double upper = path.upper(c.p, c.n, c.x);
+    benchmark::DoNotOptimize(lower);
+    benchmark::DoNotOptimize(upper);
   }
   state.counters["n"] = c.n;
   state.counters["x"] = c.x;
@@ -65,6 +83,25 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("boost/" + c.Name()).c_str(), Run<bench::Boost>, c);
     if (c.n <= maxSumsN) {
       benchmark::RegisterBenchmark(("sums/" + c.Name()).c_str(), Run<bench::Sums>, c);
+    }
+  }
+
+  for (const bench::Case& c : bench::DirectSumCases()) {
+    const bench::Pair s = bench::Sums(c.p, c.n, c.x);
+    const bench::Pair plain = bench::Plain(c.p, c.n, c.x);
+    if (std::memcmp(&s, &plain, sizeof s) != 0) {
+      std::fprintf(stderr, "the direct sums and their plain loops differ at %s\n",
+                   c.Name().c_str());
+      return 1;
+    }
+    benchmark::RegisterBenchmark(("sums/" + c.Name()).c_str(), Run<bench::Sums>, c);
+    benchmark::RegisterBenchmark(("plain/" + c.Name()).c_str(), Run<bench::Plain>, c);
+    benchmark::RegisterBenchmark(("exps/" + c.Name()).c_str(), Run<bench::Exps>, c);
+    // The narrower paths, which other processors and Windows take ("sums-avx2/", ...).
+    const std::vector<Pellmora::DirectSums::Path> paths = Pellmora::DirectSums::Paths();
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+      benchmark::RegisterBenchmark(("sums-" + std::string(paths[i].name) + "/" + c.Name()).c_str(),
+                                   RunPath, paths[i], c);
     }
   }
 

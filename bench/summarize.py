@@ -17,6 +17,7 @@ BEGIN = "<!-- results: written by bench/run.sh -->"
 END = "<!-- end of results -->"
 ENGINE_RATIO = 1.5          # n >= 1030: this engine against the bare Boost pair, in time
 DISPATCH = 16               # n <= 1029: instructions beyond the direct sums (the n test, a call)
+SUMS_RATIO = 0.1            # n = 500 ... 1029: the direct sums against their plain loops, in time
 CONSOLE_RATIO = 0.5         # requests per second against the bare loop
 WINDOW_RATIO = 1.3          # start-up and peak memory against the bare QDialog
 FRAME_MS = 16.0             # click to painted report
@@ -66,7 +67,9 @@ def engine_section(results, out, budgets):
     repetitions, med, cv, cases = engine_medians(results / "engine.json")
     counts = callgrind_counts(results / "callgrind")
     p_order = {"0.5": 0, "1e-6": 1, "1-1e-6": 2}
-    order = sorted(cases, key=lambda c: (p_order[cases[c][1]], cases[c][0], cases[c][2]))
+    # The direct sums' own cases (direct_sums_section) have no engine column.
+    order = sorted((c for c in cases if f"engine/{c}" in med),
+                   key=lambda c: (p_order[cases[c][1]], cases[c][0], cases[c][2]))
 
     with open(results / "engine-time.dat", "w") as dat:
         # Blocks for gnuplot's index: 0-2 engine, Boost, sums at p = 0.5 and x at the mean;
@@ -128,6 +131,42 @@ def engine_section(results, out, budgets):
                "the direct sums for n ≤ 1029. Instruction counts come from callgrind "
                "(`engine_count`, one call each); the direct sums were counted up to n = 1030.\n")
     out.append("![Engine time against n](engine-time.png)\n")
+    out.extend(rows)
+    out.append("")
+
+
+def direct_sums_section(results, out, budgets):
+    _, med, cv, cases = engine_medians(results / "engine.json")
+    paths = sorted({name.split("/", 1)[0] for name in med if name.startswith("sums-")})
+    rows = [f"| n | p | x | plain loops | direct sums | ratio | "
+            + "".join(f"{path.removeprefix('sums-')} | ratio | " for path in paths)
+            + "the exps alone | ratio | budget |",
+            "|---:|---|---:|---:|---:|---:|" + "---:|---:|" * (len(paths) + 1) + "---|"]
+    worst = None
+    for case in sorted((c for c in cases if f"plain/{c}" in med),
+                       key=lambda c: (cases[c][1], cases[c][0], cases[c][3])):
+        n, p, xname, x = cases[case]
+        plain, sums = med[f"plain/{case}"], med[f"sums/{case}"]
+        ratio = sums / plain
+        if worst is None or ratio > worst[0]:
+            worst = (ratio, case)
+        others = "".join(f"{duration(med[f'{path}/{case}'])} | {med[f'{path}/{case}'] / plain:.3f} | "
+                         for path in paths)
+        exps = med.get(f"exps/{case}")
+        floor = f"{duration(exps)} | {exps / plain:.3f} | " if exps else "– | – | "
+        rows.append(f"| {n} | {p} | {x} ({xname}) | {duration(plain)} "
+                    f"| {duration(sums)} ± {cv.get(f'sums/{case}', 0):.0%} | {ratio:.3f} | {others}"
+                    f"{floor}{yes(ratio <= SUMS_RATIO)} |")
+    budgets.append(("Direct sums, n = 500 … 1029: time against their plain loops, worst case",
+                    f"{worst[0]:.3f}× ({worst[1]})", f"≤ {SUMS_RATIO}×",
+                    yes(worst[0] <= SUMS_RATIO)))
+    out.append("### Direct sums\n")
+    out.append("Both tails per call, median CPU time, against the plain loops of ProbPattern × "
+               "Combi whose bits they reproduce; the direct sums take the widest vector path "
+               "the processor has, and the narrower paths are shown beside them. The exps alone are "
+               "the exponentials both tails need, one per term, which the platform's exp sets; "
+               "where p^k (1 − p)^(n − k) is subnormal (n above about 1020 at p = 0.5) each "
+               "takes the processor's slow path.\n")
     out.extend(rows)
     out.append("")
 
@@ -213,6 +252,7 @@ def main():
     meta = json.loads((args.results / "meta.json").read_text())
     sections, budgets = [], []
     engine_section(args.results, sections, budgets)
+    direct_sums_section(args.results, sections, budgets)
     console_section(args.results, sections, budgets)
     window_section(args.results, sections, budgets)
 

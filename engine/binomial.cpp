@@ -42,22 +42,6 @@ double Combi(std::int32_t n, std::int32_t y) {
   return r;
 }
 
-double LowerTailSum(double p, std::int32_t n, std::int32_t x) {
-  double s = 0.0;
-  for (std::int32_t k = 0; k <= x; ++k) {
-    s = ProbPattern(p, n, k) * Combi(n, k) + s;
-  }
-  return s;
-}
-
-double UpperTailSum(double p, std::int32_t n, std::int32_t x) {
-  double s = 0.0;
-  for (std::int32_t k = n; k >= x; --k) {
-    s = ProbPattern(p, n, k) * Combi(n, k) + s;
-  }
-  return s;
-}
-
 // The edge cases give the values the direct sums give; the incomplete beta function is
 // only asked for 0 < p < 1 and a tail that is not all of the distribution.
 double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {

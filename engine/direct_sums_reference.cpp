@@ -1,0 +1,44 @@
+#include "engine/direct_sums_reference.hpp"
+
+#include "engine/internal.hpp"
+
+namespace Pellmora::PlainSums {
+
+double Lower(double p, std::int32_t n, std::int32_t x) {
+  double s = 0.0;
+  for (std::int32_t k = 0; k <= x; ++k) {
+    s = ProbPattern(p, n, k) * Combi(n, k) + s;
+  }
+  return s;
+}
+
+double Upper(double p, std::int32_t n, std::int32_t x) {
+  double s = 0.0;
+  for (std::int32_t k = n; k >= x; --k) {
+    s = ProbPattern(p, n, k) * Combi(n, k) + s;
+  }
+  return s;
+}
+
+EveryX::EveryX(std::int32_t n) : n_(n), combi_(static_cast<std::size_t>(n) + 1) {
+  for (std::int32_t k = 0; k <= n; ++k) {
+    combi_[k] = Combi(n, k);
+  }
+}
+
+void EveryX::Run(double p, std::vector<double>& lower, std::vector<double>& upper) const {
+  lower.assign(combi_.size(), 0.0);
+  upper.assign(combi_.size(), 0.0);
+  double s = 0.0;
+  for (std::int32_t k = 0; k <= n_; ++k) {
+    s = ProbPattern(p, n_, k) * combi_[k] + s;
+    lower[k] = s;
+  }
+  s = 0.0;
+  for (std::int32_t k = n_; k >= 0; --k) {
+    s = ProbPattern(p, n_, k) * combi_[k] + s;
+    upper[k] = s;
+  }
+}
+
+}  // namespace Pellmora::PlainSums
