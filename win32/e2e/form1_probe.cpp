@@ -18,6 +18,7 @@
 // Exits 1 when the window, box or text is not there.
 #include "design/form1_design.hpp"
 #include "display_scale.hpp"
+#include "layout_check.hpp"
 #include "utf16.hpp"
 
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <cwchar>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -59,16 +61,6 @@ DPI_AWARENESS Awareness(HWND window) {
 
 HWND Form1() { return FindWindowW(L"Pellmora.Form1", L"Form1"); }
 
-// The window numbers its controls 100 and up in the order of the design table.
-std::wstring ControlName(HWND control) {
-  const int row = GetDlgCtrlID(control) - 100;
-  if (control == nullptr || row < 0 ||
-      row >= static_cast<int>(Pellmora::Design::kControls.size())) {
-    return L"-";
-  }
-  return Pellmora::ToUtf16(Pellmora::Design::kControls[static_cast<std::size_t>(row)].name);
-}
-
 int PrintForm() {
   const HWND form = Form1();
   if (form == nullptr) {
@@ -79,7 +71,7 @@ int PrintForm() {
     RECT rect{};
     GetWindowRect(child, &rect);
     MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&rect), 2);
-    Print(ControlName(child) + L"\t" + ClassName(child) + L"\t");
+    Print(Pellmora::Testing::ControlName(child) + L"\t" + ClassName(child) + L"\t");
     std::printf("%ld,%ld %ldx%ld\t", rect.left, rect.top, rect.right - rect.left,
                 rect.bottom - rect.top);
     Print(Text(child) + L"\n");
@@ -87,7 +79,7 @@ int PrintForm() {
   GUITHREADINFO thread{};
   thread.cbSize = sizeof thread;
   GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread);
-  Print(L"focus\t" + ControlName(thread.hwndFocus) + L"\n");
+  Print(L"focus\t" + Pellmora::Testing::ControlName(thread.hwndFocus) + L"\n");
   RECT client{};
   GetClientRect(form, &client);
   std::printf("client\t%ldx%ld\ndpi\t%u\nawareness\t%d\n", client.right, client.bottom,
@@ -95,64 +87,23 @@ int PrintForm() {
   return 0;
 }
 
-std::string Rectangle(const RECT& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
-         std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
-}
-
 int CheckLayout(UINT dpi) {
-  namespace Design = Pellmora::Design;
   const HWND form = Form1();
   if (form == nullptr) {
     return 1;
   }
-  int mismatches = 0;
-  const auto mismatch = [&mismatches](const std::string& what, const std::string& expected,
-                                      const std::string& actual) {
-    std::printf("%s: expected %s, got %s\n", what.c_str(), expected.c_str(), actual.c_str());
-    ++mismatches;
-  };
-  const auto scaled = [dpi](int length) { return Pellmora::ScaleToDpi(length, dpi); };
+  std::vector<std::string> mismatches = Pellmora::Testing::LayoutMismatches(form, dpi);
   if (const UINT windowDpi = Pellmora::WindowDpi(form); windowDpi != dpi) {
-    mismatch("dpi", std::to_string(dpi), std::to_string(windowDpi));
+    mismatches.push_back("dpi: expected " + std::to_string(dpi) + ", got " +
+                         std::to_string(windowDpi));
   }
-  RECT client{};
-  GetClientRect(form, &client);
-  const RECT designClient{0, 0, scaled(Design::kClientWidth), scaled(Design::kClientHeight)};
-  if (!EqualRect(&client, &designClient)) {
-    mismatch("client area", Rectangle(designClient), Rectangle(client));
+  for (const std::string& mismatch : mismatches) {
+    std::printf("%s\n", mismatch.c_str());
   }
-  HWND child = GetWindow(form, GW_CHILD);
-  for (const std::string_view name : Design::kAddOrder) {
-    const std::string actualName = child == nullptr ? "-" : Pellmora::ToUtf8(ControlName(child));
-    if (actualName != name) {
-      mismatch("stacking order", std::string(name), actualName);
-    }
-    child = child == nullptr ? nullptr : GetWindow(child, GW_HWNDNEXT);
-  }
-  for (const Design::Control& control : Design::kControls) {
-    const auto row = &control - Design::kControls.data();
-    const HWND handle = GetDlgItem(form, static_cast<int>(100 + row));
-    RECT rect{};
-    GetWindowRect(handle, &rect);
-    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&rect), 2);
-    RECT expected{scaled(control.x), scaled(control.y), 0, 0};
-    if (control.kind == Design::Kind::Label) {
-      // A label sizes itself to its text, which depends on the font installed.
-      expected.right = expected.left + (rect.right - rect.left);
-      expected.bottom = expected.top + (rect.bottom - rect.top);
-    } else {
-      expected.right = expected.left + scaled(control.width);
-      expected.bottom = expected.top + scaled(control.height);
-    }
-    if (!EqualRect(&rect, &expected)) {
-      mismatch(std::string(control.name), Rectangle(expected), Rectangle(rect));
-    }
-  }
-  if (mismatches == 0) {
+  if (mismatches.empty()) {
     std::printf("layout as designed at %u dpi\n", dpi);
   }
-  return mismatches == 0 ? 0 : 1;
+  return mismatches.empty() ? 0 : 1;
 }
 
 BOOL CALLBACK FindBox(HWND window, LPARAM found) {

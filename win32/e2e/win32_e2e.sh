@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The Win32 window end to end under Wine, on a private Xvfb display with a Wine prefix and
-# server of its own: the layout at 96 and 144 dpi, typed inputs and the Tab order, Calc, Copy
-# with the clipboard read from outside Wine, a rejected p and its message box, and Exit, the
-# close box (WM_DELETE_WINDOW), Alt+F4 and an Exit queued behind a Calc, each of which must
-# end the program with code 0.
+# server of its own: the layout and fonts at 96 and 144 dpi and after a change of DPI, typed
+# inputs and the Tab order, Calc, Copy with the clipboard read from outside Wine, a rejected p
+# and its message box, and Exit, the close box (WM_DELETE_WINDOW), Alt+F4 and an Exit queued
+# behind a Calc, each of which must end the program with code 0.
 #   win32_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # PROBE_EXE (form1_probe.cpp) reads the window's controls, focus and message box from inside
-# Wine; by default the one the build left in win32/e2e/ beside PELLMORA_EXE's folder. WORK_DIR
+# Wine; by default the one the build left in win32/e2e/ beside PELLMORA_EXE's folder, where
+# form1_dpi_test.cpp's program is taken from too. WORK_DIR
 # (default a temporary folder, removed afterwards) holds the prefix, logs and a screenshot
 # of the rejected p's message box.
 # A DISPLAY or WINEPREFIX in the environment is not used. Exits 77 (skipped) when Wine, Xvfb,
@@ -14,12 +15,15 @@
 set -euo pipefail
 exe=$(realpath "$1")
 probe_exe=$(realpath -m "${2:-$(dirname "$exe")/win32/e2e/pellmora_form1_probe.exe}")
+dpi_test_exe=$(dirname "$probe_exe")/pellmora_form1_dpi_test.exe
 work=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_session.bash
 . "$here/wine_session.bash"
 has_commands wine wineserver wineboot Xvfb xdotool xclip c++ || exit 77
-[ -f "$probe_exe" ] || { echo "FAIL: no probe at $probe_exe" >&2; exit 1; }
+for helper in "$probe_exe" "$dpi_test_exe"; do
+  [ -f "$helper" ] || { echo "FAIL: no $helper" >&2; exit 1; }
+done
 if [ -z "$work" ]; then
   work=$(mktemp -d)
   remove_work=1
@@ -133,6 +137,10 @@ do
   grep -qF "$declaration" "$work/manifest.xml" || fail "the manifest lacks $declaration"
 done
 ok "the embedded manifest declares per-monitor DPI awareness and the version 6 controls"
+
+# Form1 in a process of the test's own, which can read its fonts: the design's at 96 dpi,
+# then the layout and fonts after a change to 144 dpi.
+wine "$dpi_test_exe" || fail "fonts or the layout after a change of DPI"
 
 # Run 1: the whole round at 96 dpi.
 open_form1
@@ -260,6 +268,7 @@ expect_exit_zero "Alt+F4"
 
 # Run 5: 150 % scale.
 set_dpi 144
+wine "$dpi_test_exe" || fail "fonts or the layout at 144 dpi or after a change from it"
 open_form1
 probe layout 144 || fail "layout at 144 dpi"
 ok "layout at 144 dpi: the design table scaled by 1.5"

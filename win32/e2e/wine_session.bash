@@ -43,10 +43,11 @@ wait_for() {
   done
 }
 
-# Starts Xvfb on the first free display number and points DISPLAY at it.
+# Starts Xvfb on the first free display number and points DISPLAY at it; the screen has room
+# for the window at 216 dpi, which the DPI test sets.
 start_xvfb() {
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp -noreset \
     3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_for 10 test -s "$work/display" || {
