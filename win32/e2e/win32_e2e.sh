@@ -57,6 +57,9 @@ probe() { wine "$probe_exe" "$@" 2>/dev/null; }
 field() { probe form | awk -F'\t' -v name="$1" '$1 == name { print $4 }'; }
 focus() { probe form | awk -F'\t' '$1 == "focus" { print $2 }'; }
 focus_is() { [ "$(focus)" = "$1" ]; }
+# Keys and clicks reach the window a moment after xdotool has sent them: checks of what they
+# do wait a little for it.
+fields_are() { [ "$(field textBox1)/$(field textBoxN)/$(field textBoxX)" = "$1" ]; }
 status_is() { [ "$(field labelMsg)" = "$1" ]; }
 log_is() {
   probe form >"$work/form.txt"
@@ -148,10 +151,10 @@ probe layout 96 || fail "layout at 96 dpi"
 ok "layout at 96 dpi as the design table has it, stacking order the add order"
 [ "$(probe face)" = "MS UI Gothic" ] || fail "Japanese face: $(probe face)"
 status_is "値を設定してCalcボタンをクリック" || fail "initial status: $(field labelMsg)"
-[ "$(field textBox1)/$(field textBoxN)/$(field textBoxX)" = "0.5/10/5" ] ||
+fields_are 0.5/10/5 ||
   fail "default fields: $(field textBox1)/$(field textBoxN)/$(field textBoxX)"
 log_is '' || fail "the log is not empty at start"
-focus_is textBox1 || fail "focus at start: $(focus)"
+wait_for 5 focus_is textBox1 || fail "focus at start: $(focus)"
 ok "at start: status text, defaults, empty log, focus in the p field"
 
 xdotool windowfocus --sync "$window"
@@ -161,20 +164,20 @@ xdotool key Tab
 xdotool type --delay 30 20
 xdotool key Tab
 xdotool type --delay 30 7
-[ "$(field textBox1)/$(field textBoxN)/$(field textBoxX)" = "0.3/20/7" ] ||
+wait_for 5 fields_are 0.3/20/7 ||
   fail "typed fields: $(field textBox1)/$(field textBoxN)/$(field textBoxX)"
 xdotool key Return Escape
 sleep 0.3
 no_box || fail "Return or Escape in a field showed a message"
 find_form1 || fail "Escape closed the window"
-focus_is textBoxX || fail "Return or Escape moved the focus to $(focus)"
+wait_for 5 focus_is textBoxX || fail "Return or Escape moved the focus to $(focus)"
 log_is '' || fail "Return or Escape in a field changed the log"
 ok "typed inputs; Return and Escape in a field do nothing"
 
 click_calc
 click_calc
 wait_for 10 status_is "計算を終了しました。" || fail "status after Calc: $(field labelMsg)"
-focus_is buttonExit || fail "focus after Calc: $(focus)"
+wait_for 5 focus_is buttonExit || fail "focus after Calc: $(focus)"
 log_is "$block$block" || fail "log after two Calc: $(od -c "$work/log.txt")"
 ok "two Calc runs: the two blocks in the log, the finished status, the focus on Exit"
 
@@ -197,21 +200,21 @@ dismiss_box
 ok "Copy shows \"Copied on the clipboard.\" with an empty caption and one OK button"
 
 # The focus came back to Copy with the window; Tab goes round in the design's order.
-focus_is buttonCopy || fail "focus after the message: $(focus)"
+wait_for 5 focus_is buttonCopy || fail "focus after the message: $(focus)"
 for next in buttonExit richTextBox1 textBox1 textBoxN textBoxX buttonOK buttonCopy; do
   xdotool key Tab
-  focus_is "$next" || fail "Tab: expected $next, got $(focus)"
+  wait_for 5 focus_is "$next" || fail "Tab: expected $next, got $(focus)"
 done
 xdotool key shift+Tab
-focus_is buttonOK || fail "Shift+Tab: expected buttonOK, got $(focus)"
+wait_for 5 focus_is buttonOK || fail "Shift+Tab: expected buttonOK, got $(focus)"
 ok "Tab and Shift+Tab follow the focus order"
 
 # A rejected p: Tab to the p field, which selects its text, then Space on Calc.
 xdotool key Tab Tab Tab Tab
-focus_is textBox1 || fail "focus: expected textBox1, got $(focus)"
+wait_for 5 focus_is textBox1 || fail "focus: expected textBox1, got $(focus)"
 xdotool type --delay 30 1.5
 xdotool key Tab Tab Tab
-focus_is buttonOK || fail "focus: expected buttonOK, got $(focus)"
+wait_for 5 focus_is buttonOK || fail "focus: expected buttonOK, got $(focus)"
 xdotool key space
 box_is "Invalid value for p...p = 1.5"
 import -window root "$work/rejected-p.png" 2>/dev/null || true
@@ -220,7 +223,7 @@ dismiss_box
 log_is "$block$block" || fail "a rejected p changed the log"
 ok "p = 1.5: its message box, the busy status stays, the log is unchanged"
 # Return presses the focused button, which had the focus back with the window.
-focus_is buttonOK || fail "focus after the message: $(focus)"
+wait_for 5 focus_is buttonOK || fail "focus after the message: $(focus)"
 xdotool key Return
 box_is "Invalid value for p...p = 1.5"
 dismiss_box
@@ -254,7 +257,7 @@ expect_exit_zero "Exit queued behind a Calc"
 open_form1
 xdotool windowfocus --sync "$window"
 click 300 400
-focus_is richTextBox1 || fail "a click into the log left the focus on $(focus)"
+wait_for 5 focus_is richTextBox1 || fail "a click into the log left the focus on $(focus)"
 xdotool type --delay 30 note
 xdotool key Return
 xdotool type --delay 30 more
