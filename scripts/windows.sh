@@ -74,7 +74,8 @@ for e2e in "$root"/win32/e2e/*.sh; do
   [ -e "$e2e" ] || continue
   echo "== ${e2e#"$root"/}"
   e2e_status=0
-  bash "$e2e" "$windows/pellmora.exe" || e2e_status=$?
+  # Bounded, so that a window that never shows fails the run instead of holding it.
+  timeout -k 10 300 bash "$e2e" "$windows/pellmora.exe" || e2e_status=$?
   case "$e2e_status" in
     0) ;;
     77) echo "skipped: ${e2e#"$root"/}" ;;
