@@ -16,12 +16,11 @@ has_commands() {
 }
 
 xvfb_pid=
-wineserver_pid=
+wineserver_started=0
 remove_work=0
 end_session() {
-  if [ -n "$wineserver_pid" ]; then
-    wineserver -k 2>/dev/null || true
-    wait "$wineserver_pid" 2>/dev/null || true
+  if [ "$wineserver_started" = 1 ]; then
+    stop_wineserver
   fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
@@ -59,19 +58,22 @@ start_xvfb() {
   export DISPLAY
 }
 
-# Keeps one Wine server running for the prefix, so that each program starts quickly.
+# Keeps one Wine server running for the prefix, so that each program starts quickly. Without
+# -f the command returns only once the server listens, so no program of ours can start a
+# second one for the prefix in the meantime.
 start_wineserver() {
-  wineserver -f -p &
-  wineserver_pid=$!
+  wineserver -p </dev/null >/dev/null 2>&1
+  wineserver_started=1
   # The first program starts Wine's services, which keep its output open for as long as the
   # server runs: let that be a program whose output goes nowhere, not one read through a pipe.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
+# The prefix's server, found through the prefix; the wait for it to end is bounded.
 stop_wineserver() {
   wineserver -k 2>/dev/null || true
-  wait "$wineserver_pid" 2>/dev/null || true
-  wineserver_pid=
+  timeout 30 wineserver -w 2>/dev/null || true
+  wineserver_started=0
 }
 
 # start_wine DPI: a prefix of its own under $work, with the Japanese design font mapped to
