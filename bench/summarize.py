@@ -21,6 +21,7 @@ SUMS_RATIO = 0.1            # n = 500 ... 1029: the direct sums against their pl
 CONSOLE_RATIO = 0.5         # requests per second against the bare loop
 WINDOW_RATIO = 1.3          # start-up and peak memory against the bare QDialog
 FRAME_MS = 16.0             # click to painted report
+PASTE_MS = 500.0            # a 1 MB paste without a break point, and the Calc after it
 MAX_DIRECT_N = 1029
 
 
@@ -232,6 +233,17 @@ def window_section(results, out, budgets):
                f"| {b['later_click_median_ms']:.2f} ({b['later_click_max_ms']:.1f}) ms "
                f"| {w['later_click_median_ms'] / b['later_click_median_ms']:.2f} | – |")
     out.append("")
+    pastes = data.get("paste", {})
+    if pastes:
+        out.append("A paste is one line of digits without a break point, pasted with Ctrl+V "
+                   "into the empty log and timed to the end of the repaint that shows it; then "
+                   "one Calc is timed as above.\n")
+        out.append("| pasted | paste to painted, median | Calc after it, median | runs |")
+        out.append("|---:|---:|---:|---:|")
+        for size, r in sorted(pastes.items(), key=lambda item: int(item[0])):
+            out.append(f"| {int(size) / 1000:g} kB | {r['paste_median_ms']:.1f} ms "
+                       f"| {r['calc_median_ms']:.1f} ms | {len(r['paste_ms'])} |")
+        out.append("")
     budgets.append(("Window start-up against the bare QDialog", f"{start:.3f}×",
                     f"≤ {WINDOW_RATIO}×", yes(start <= WINDOW_RATIO)))
     budgets.append(("Window peak memory against the bare QDialog", f"{rss:.3f}×",
@@ -241,6 +253,12 @@ def window_section(results, out, budgets):
                     f"{w['first_click_median_ms']:.1f} ms first, "
                     f"{w['later_click_median_ms']:.1f} ms later", f"< {FRAME_MS:.0f} ms",
                     yes(worst < FRAME_MS)))
+    if "1000000" in pastes:
+        r = pastes["1000000"]
+        worst = max(r["paste_median_ms"], r["calc_median_ms"])
+        budgets.append(("1 MB paste without a break point, and the Calc after it (median)",
+                        f"{r['paste_median_ms']:.0f} ms paste, {r['calc_median_ms']:.0f} ms Calc",
+                        f"< {PASTE_MS:.0f} ms", yes(worst < PASTE_MS)))
 
 
 def main():

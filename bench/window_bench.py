@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Window start-up, peak memory and Calc click time, beside a bare QDialog.
+"""Window start-up, peak memory and Calc click time, beside a bare QDialog; paste time.
 
 Runs on its own Xvfb display, started by scripts/lib.sh with-xvfb (exit status 77 without
 Xvfb). Start-up and memory come from window_launch (fork to the MapNotify of the first
 top-level window; peak RSS of the process), the two programs alternating run by run; the
-click time from window_click, one process per run. Writes a JSON summary.
+click time from window_click, one process per run; the paste time, of one line of digits
+without a break point and of the Calc after it, from window_click --paste, five processes
+for each size. Writes a JSON summary.
 --smoke: one short run of each, no timing worth reading.
 """
 
@@ -42,6 +44,7 @@ def main():
     run_on_private_display()
 
     runs, warmups, settle_ms, clicks = (1, 0, 200, 2) if args.smoke else (args.runs, 2, 1000, 20)
+    paste_runs, paste_sizes = (1, [20_000]) if args.smoke else (5, [200_000, 1_000_000])
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
     env.pop("WAYLAND_DISPLAY", None)
     # bare_text is no floor: it shows what drawing any text costs a bare dialog.
@@ -58,6 +61,10 @@ def main():
         for name, command in clickers.items():
             result = run_json(command + ["--clicks", str(clicks)], env)
             click_runs[name].append(result["click_ms"])
+    pastes = {size: [] for size in paste_sizes}
+    for _ in range(paste_runs):
+        for size in paste_sizes:
+            pastes[size].append(run_json([args.click, "--paste", str(size)], env))
 
     result = {}
     for name in programs:
@@ -75,8 +82,20 @@ def main():
             "later_click_median_ms": statistics.median(later) if later else None,
             "later_click_max_ms": max(later) if later else None,
         })
+    result["paste"] = {}
+    for size, samples in pastes.items():
+        paste = [r["paste_ms"] for r in samples]
+        calc = [r["calc_after_paste_ms"] for r in samples]
+        result["paste"][str(size)] = {
+            "paste_ms": paste, "paste_median_ms": statistics.median(paste),
+            "calc_ms": calc, "calc_median_ms": statistics.median(calc)}
     write_summary(args.out, result)
+    for size, r in result["paste"].items():
+        print(f"paste of {int(size) / 1000:g} kB: {r['paste_median_ms']:7.1f} ms, the Calc after "
+              f"it {r['calc_median_ms']:7.1f} ms  (medians of {len(r['paste_ms'])} runs)")
     for name, r in result.items():
+        if name == "paste":
+            continue
         click = (f"  first click {r['first_click_median_ms']:6.2f} ms"
                  if "first_click_median_ms" in r else "")
         print(f"{name:9} mapped {r['mapped_median_ms']:7.1f} ms  peak RSS "

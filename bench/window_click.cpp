@@ -3,7 +3,11 @@
 // display. The clock stops when the window's first update that repaints the log has been
 // flushed and the X server has caught up.
 //
-// window_click [--bare] [--clicks N]: prints one JSON line, the times in milliseconds.
+// With --paste BYTES it times instead a paste of that many digits, one line without a break
+// point, into the empty log (Ctrl+V from the clipboard), and then one Calc click after it.
+//
+// window_click [--bare] [--clicks N] [--paste BYTES]: prints one JSON line, the times in
+// milliseconds.
 
 #include "bench/bare_dialog.hpp"
 #include "numberformat/system_number_format.hpp"
@@ -11,6 +15,7 @@
 #include "window/startup.hpp"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -42,22 +47,24 @@ class RepaintClock : public QObject {
   // Times one click; returns milliseconds, or a negative number when no report was painted.
   double Click(QPushButton* button) {
     const int blocks = log_->blockCount();
-    armed_ = false;
-    reportPainted_ = false;
-    done_ = false;
-    timer_.start();
-    QTest::mouseClick(button, Qt::LeftButton);
-    if (log_->blockCount() == blocks) {
-      Fail("the click added no report to the log");
-    }
-    armed_ = true;
-    QEventLoop loop;
-    loop_ = &loop;
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    loop_ = nullptr;
-    armed_ = false;
-    return done_ ? static_cast<double>(elapsedNs_) / 1e6 : -1.0;
+    return Time([&] {
+      QTest::mouseClick(button, Qt::LeftButton);
+      if (log_->blockCount() == blocks) {
+        Fail("the click added no report to the log");
+      }
+    });
+  }
+
+  // Times Ctrl+V of the clipboard's text into the log, as Click does.
+  double Paste() {
+    log_->setFocus();
+    const int length = log_->document()->characterCount();
+    return Time([&] {
+      QTest::keyClick(log_, Qt::Key_V, Qt::ControlModifier);
+      if (log_->document()->characterCount() == length) {
+        Fail("the paste added nothing to the log");
+      }
+    });
   }
 
  protected:
@@ -88,6 +95,24 @@ class RepaintClock : public QObject {
   }
 
  private:
+  // The action must change the log and bring the change into view before it returns.
+  template <typename Action>
+  double Time(Action action) {
+    armed_ = false;
+    reportPainted_ = false;
+    done_ = false;
+    timer_.start();
+    action();
+    armed_ = true;
+    QEventLoop loop;
+    loop_ = &loop;
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    loop_ = nullptr;
+    armed_ = false;
+    return done_ ? static_cast<double>(elapsedNs_) / 1e6 : -1.0;
+  }
+
   QWidget* window_;
   QPlainTextEdit* log_;
   QElapsedTimer timer_;
@@ -105,14 +130,17 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   bool bare = false;
   int clicks = 20;
+  int pasteBytes = 0;
   const QStringList args = QApplication::arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
     if (args[i] == "--bare") {
       bare = true;
     } else if (args[i] == "--clicks" && i + 1 < args.size()) {
       clicks = args[++i].toInt();
+    } else if (args[i] == "--paste" && i + 1 < args.size()) {
+      pasteBytes = args[++i].toInt();
     } else {
-      Fail("usage: window_click [--bare] [--clicks N]");
+      Fail("usage: window_click [--bare] [--clicks N] [--paste BYTES]");
     }
   }
 
@@ -139,12 +167,25 @@ int main(int argc, char** argv) {
   }
 
   RepaintClock clock(window.get(), log);
+  if (pasteBytes > 0) {
+    // What a user pastes who copied a long number: digits with no space to break at.
+    QApplication::clipboard()->setText(QString(pasteBytes, QLatin1Char('7')));
+    QTest::qWait(20);
+    const double paste = clock.Paste();
+    QTest::qWait(20);
+    const double calc = clock.Click(button);
+    if (paste < 0 || calc < 0) {
+      Fail("the log was not painted within 120 s");
+    }
+    std::printf("{\"paste_ms\": %f, \"calc_after_paste_ms\": %f}\n", paste, calc);
+    return 0;
+  }
   std::string times;
   for (int i = 0; i < clicks; ++i) {
     QTest::qWait(20);
     const double ms = clock.Click(button);
     if (ms < 0) {
-      Fail("the report was not painted within 10 s");
+      Fail("the report was not painted within 120 s");
     }
     times += (i == 0 ? "" : ", ") + std::to_string(ms);
   }
