@@ -8,7 +8,6 @@
 
 namespace Pellmora {
 
-inline constexpr const char* kStatusInitial = "値を設定してCalcボタンをクリック";
 inline constexpr const char* kStatusBusy = "計算中です。";
 inline constexpr const char* kStatusFinished = "計算を終了しました。";
 

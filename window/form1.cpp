@@ -1,18 +1,29 @@
 #include "window/form1.hpp"
 
+#include "design/form1_design.hpp"
+
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QString>
+#include <QStringList>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 
-#include <array>
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace Pellmora {
@@ -20,16 +31,36 @@ namespace Pellmora {
 namespace {
 
 constexpr const char* kCopied = "Copied on the clipboard.";
-constexpr qsizetype kMessageShownLength = 1000;
+constexpr QChar kEllipsis(0x2026);
+
+// Each label names the field it stands before, for screen readers as for the eye.
+struct FieldLabel {
+  std::string_view label;
+  std::string_view field;
+  const char* accessibleName;
+};
+constexpr FieldLabel kFieldLabels[] = {
+    {"label1", "textBox1", "p"}, {"label2", "textBoxN", "n"}, {"label3", "textBoxX", "x"}};
+constexpr const char* kLogAccessibleName = "Results";
+
+// A message box shows at most this many lines, and its lines no wider than the width at which
+// the box would start to wrap them, less the box's margins.
+constexpr int kMessageLines = 30;
+constexpr int kMessageWrapWidth = 500;
+constexpr int kMessageMargins = 80;
+// Room for the box's frame, margins and OK button below and above the text.
+constexpr int kMessageChrome = 160;
+
+QString ToQt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The design font; main maps the family to an installed Japanese Gothic font.
-QFont UiGothic(qreal points) {
-  QFont font(QStringLiteral("MS UI Gothic"));
+QFont DesignFont(double points) {
+  QFont font(ToQt(Design::kFontFamily));
   font.setPointSizeF(points);
   return font;
 }
-
-QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 
 // Labels size themselves to their text, growing right and down from their top-left corner.
 void SetAutoSizedText(QLabel* label, const QString& text) {
@@ -45,6 +76,127 @@ QString AsPlainText(QString text) {
   return text;
 }
 
+// Wrapping at word boundaries, Qt lays out each line of a word too long for one line by first
+// measuring the whole rest of the word: a line of a million digits takes a minute, quadratic
+// in its length. Breaking anywhere costs time in proportion to the text. So the log wraps at
+// word boundaries, unless it holds a run of characters without a space longer than this;
+// then it breaks anywhere until that run is gone.
+constexpr int kLongestWrappedRun = 1000;
+
+bool HasUnbreakableRun(const QString& text) {
+  int run = 0;
+  for (const QChar c : text) {
+    // A no-break space breaks no line.
+    if (c.isSpace() && c.decompositionTag() != QChar::NoBreak) {
+      run = 0;
+    } else if (++run > kLongestWrappedRun) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The results log: a plain text box that chooses its wrapping by its text (above).
+class LogBox : public QPlainTextEdit {
+ public:
+  explicit LogBox(QWidget* parent) : QPlainTextEdit(parent) {
+    // The window reads left to right; stated, it spares Qt a scan of each paragraph for its
+    // direction whenever the caret moves in it.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(option);
+    // A scroll bar that appears narrows the text, which is then laid out again: shown from
+    // the start, it spares a long paste that second layout.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Emitted before the document lays out the change, so that it is laid out only once.
+    connect(document(), &QTextDocument::contentsChange, this, &LogBox::CheckWrapping);
+  }
+
+ protected:
+  void insertFromMimeData(const QMimeData* source) override {
+    // Switched before the paste, which is then laid out once, in the right mode.
+    if (source->hasText() && HasUnbreakableRun(source->text())) {
+      setWordWrapMode(QTextOption::WrapAnywhere);
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+  }
+
+ private:
+  static constexpr int kHasRun = 1;
+
+  void CheckWrapping(int position, int /*removed*/, int added) {
+    // Each paragraph keeps in its user state whether it holds such a run; only the changed
+    // ones are looked at again.
+    bool anyRun = false;
+    for (QTextBlock block = document()->findBlock(position);
+         block.isValid() && block.position() <= position + added; block = block.next()) {
+      const bool run = HasUnbreakableRun(block.text());
+      block.setUserState(run ? kHasRun : 0);
+      anyRun = anyRun || run;
+    }
+    if (!anyRun && wordWrapMode() == QTextOption::WrapAnywhere) {
+      for (QTextBlock block = document()->firstBlock(); block.isValid() && !anyRun;
+           block = block.next()) {
+        anyRun = block.userState() == kHasRun;
+      }
+    }
+    const QTextOption::WrapMode wanted =
+        anyRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != wanted) {
+      setWordWrapMode(wanted);
+    }
+  }
+};
+
+QWidget* MakeControl(Design::Kind kind, QWidget* parent) {
+  switch (kind) {
+    case Design::Kind::Label:
+      return new QLabel(parent);
+    case Design::Kind::TextField:
+      return new QLineEdit(parent);
+    case Design::Kind::Button:
+      return new QPushButton(parent);
+    case Design::Kind::Log:
+      return new LogBox(parent);
+  }
+  return nullptr;
+}
+
+// Sets the control's design text; a label then takes the size of its text.
+void SetDesignText(QWidget* control, const QString& text) {
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    SetAutoSizedText(label, text);
+  } else if (auto* field = qobject_cast<QLineEdit*>(control)) {
+    field->setText(text);
+  } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+    button->setText(text);
+  } else if (auto* log = qobject_cast<QPlainTextEdit*>(control)) {
+    log->setPlainText(text);
+  }
+}
+
+// A field holds up to 32767 characters, which a message box would echo in a column taller or
+// a line wider than any screen, its OK button out of reach. Each line is cut to a width the
+// box shows without wrapping, and the lines to as many as the screen holds; a "…" stands for
+// what is left out.
+QString FitToScreen(const QString& text, const QFontMetrics& metrics, const QSize& available) {
+  const int width = std::min(available.width() / 2, kMessageWrapWidth) - kMessageMargins;
+  const int lines =
+      std::clamp((available.height() - kMessageChrome) / metrics.lineSpacing(), 1, kMessageLines);
+  QStringList shown = text.split(QLatin1Char('\n'));
+  if (shown.size() > lines) {
+    shown.resize(lines - 1);
+    shown.append(QString(kEllipsis));
+  }
+  for (QString& line : shown) {
+    // elidedText reads U+009C as a separator of alternative texts: show it as a plain space.
+    line.replace(QChar(0x9C), QLatin1Char(' '));
+    line = metrics.elidedText(line, Qt::ElideRight, width);
+  }
+  return shown.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 Form1::Form1(const NumberFormat& format, QWidget* parent) : QDialog(parent), numberFormat_(format) {
@@ -56,67 +208,42 @@ Form1::~Form1() = default;
 void Form1::InitializeComponent() {
   // Every control is a child from its creation, so a failure part-way releases it with the
   // window. Created in the add order, which also makes the p field first in the focus chain.
-  textBox1 = new QLineEdit(this);
-  label1 = new QLabel(this);
-  buttonCopy = new QPushButton(this);
-  richTextBox1 = new QPlainTextEdit(this);
-  buttonExit = new QPushButton(this);
-  buttonOK = new QPushButton(this);
-  textBoxX = new QLineEdit(this);
-  textBoxN = new QLineEdit(this);
-  label3 = new QLabel(this);
-  label2 = new QLabel(this);
-  labelMsg = new QLabel(this);
+  for (const std::string_view name : Design::kAddOrder) {
+    const Design::Control& design = Design::Find(name);
+    QWidget* control = MakeControl(design.kind, this);
+    control->setObjectName(ToQt(name));
+    if (design.fontPoints > 0) {
+      control->setFont(DesignFont(design.fontPoints));
+    }
+    if (design.kind == Design::Kind::Label) {
+      control->move(design.x, design.y);
+    } else {
+      control->setGeometry(design.x, design.y, design.width, design.height);
+    }
+    SetDesignText(control, ToQt(design.text));
+  }
+  const auto control = [this](std::string_view name) {
+    return findChild<QWidget*>(ToQt(name), Qt::FindDirectChildrenOnly);
+  };
+  textBox1 = qobject_cast<QLineEdit*>(control("textBox1"));
+  label1 = qobject_cast<QLabel*>(control("label1"));
+  buttonCopy = qobject_cast<QPushButton*>(control("buttonCopy"));
+  richTextBox1 = qobject_cast<QPlainTextEdit*>(control("richTextBox1"));
+  buttonExit = qobject_cast<QPushButton*>(control("buttonExit"));
+  buttonOK = qobject_cast<QPushButton*>(control("buttonOK"));
+  textBoxX = qobject_cast<QLineEdit*>(control("textBoxX"));
+  textBoxN = qobject_cast<QLineEdit*>(control("textBoxN"));
+  label3 = qobject_cast<QLabel*>(control("label3"));
+  label2 = qobject_cast<QLabel*>(control("label2"));
+  labelMsg = qobject_cast<QLabel*>(control("labelMsg"));
 
-  labelMsg->setObjectName(QStringLiteral("labelMsg"));
-  labelMsg->setFont(UiGothic(14.25));
-  labelMsg->move(71, 26);
-  SetAutoSizedText(labelMsg, QString::fromUtf8(kStatusInitial));
+  for (const FieldLabel& pair : kFieldLabels) {
+    QWidget* field = control(pair.field);
+    qobject_cast<QLabel*>(control(pair.label))->setBuddy(field);
+    field->setAccessibleName(QString::fromLatin1(pair.accessibleName));
+  }
+  richTextBox1->setAccessibleName(QString::fromLatin1(kLogAccessibleName));
 
-  label1->setObjectName(QStringLiteral("label1"));
-  label1->setFont(UiGothic(13.8));
-  label1->move(150, 63);
-  SetAutoSizedText(label1, QStringLiteral("p = "));
-
-  textBox1->setObjectName(QStringLiteral("textBox1"));
-  textBox1->setFont(UiGothic(13.8));
-  textBox1->setGeometry(192, 63, 132, 30);
-  textBox1->setText(QStringLiteral("0.5"));
-
-  buttonOK->setObjectName(QStringLiteral("buttonOK"));
-  buttonOK->setGeometry(415, 88, 100, 29);
-  buttonOK->setText(QStringLiteral("Calc"));
-
-  buttonExit->setObjectName(QStringLiteral("buttonExit"));
-  buttonExit->setGeometry(573, 88, 100, 29);
-  buttonExit->setText(QStringLiteral("Exit"));
-
-  textBoxN->setObjectName(QStringLiteral("textBoxN"));
-  textBoxN->setFont(UiGothic(14.25));
-  textBoxN->setGeometry(192, 109, 132, 31);
-  textBoxN->setText(QStringLiteral("10"));
-
-  label2->setObjectName(QStringLiteral("label2"));
-  label2->setFont(UiGothic(14.25));
-  label2->move(151, 112);
-  SetAutoSizedText(label2, QStringLiteral("n = "));
-
-  buttonCopy->setObjectName(QStringLiteral("buttonCopy"));
-  buttonCopy->setGeometry(491, 154, 100, 29);
-  buttonCopy->setText(QStringLiteral("Copy"));
-
-  textBoxX->setObjectName(QStringLiteral("textBoxX"));
-  textBoxX->setFont(UiGothic(14.25));
-  textBoxX->setGeometry(192, 166, 132, 31);
-  textBoxX->setText(QStringLiteral("5"));
-
-  label3->setObjectName(QStringLiteral("label3"));
-  label3->setFont(UiGothic(14.25));
-  label3->move(151, 169);
-  SetAutoSizedText(label3, QStringLiteral("x = "));
-
-  richTextBox1->setObjectName(QStringLiteral("richTextBox1"));
-  richTextBox1->setGeometry(75, 251, 567, 204);
   // Tab leaves the log for the next control instead of typing a tab character.
   richTextBox1->setTabChangesFocus(true);
   // The copy of the log text stays valid only while every change to it is our own.
@@ -135,25 +262,22 @@ void Form1::InitializeComponent() {
   connect(buttonCopy, &QPushButton::clicked, this, &Form1::buttonCopy_Click);
   connect(buttonExit, &QPushButton::clicked, this, &Form1::buttonExit_Click);
 
-  const std::array<QWidget*, 7> tabOrder = {textBox1,   textBoxN,   textBoxX,    buttonOK,
-                                            buttonCopy, buttonExit, richTextBox1};
-  for (std::size_t i = 1; i < tabOrder.size(); ++i) {
-    setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  for (std::size_t i = 1; i < Design::kTabOrder.size(); ++i) {
+    setTabOrder(control(Design::kTabOrder[i - 1]), control(Design::kTabOrder[i]));
   }
 
   // The first control added is frontmost: raise them from the last added to the first.
-  const std::array<QWidget*, 11> addOrder = {textBox1,   label1,   buttonCopy, richTextBox1,
-                                             buttonExit, buttonOK, textBoxX,   textBoxN,
-                                             label3,     label2,   labelMsg};
-  for (auto control = addOrder.rbegin(); control != addOrder.rend(); ++control) {
-    (*control)->raise();
+  for (auto name = Design::kAddOrder.rbegin(); name != Design::kAddOrder.rend(); ++name) {
+    control(*name)->raise();
   }
 
   // A normal top-level window, with the title bar buttons of one, rather than a dialog frame.
   setWindowFlags(Qt::Window);
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Form1"));
-  resize(707, 504);
+  setWindowTitle(ToQt(Design::kTitle));
+  // Smaller, the window would cut off controls; larger, the log takes the room.
+  setMinimumSize(Design::kClientWidth, Design::kClientHeight);
+  resize(Design::kClientWidth, Design::kClientHeight);
 }
 
 void Form1::keyPressEvent(QKeyEvent* event) {
@@ -175,6 +299,14 @@ void Form1::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void Form1::resizeEvent(QResizeEvent* event) {
+  // The log keeps its top-left corner and grows with the window; the rest stay in place.
+  static constexpr const Design::Control& log = Design::Find("richTextBox1");
+  richTextBox1->setGeometry(log.x, log.y, log.width + width() - Design::kClientWidth,
+                            log.height + height() - Design::kClientHeight);
+  QDialog::resizeEvent(event);
+}
+
 void Form1::buttonOK_Click() { RunCalcRequest(*this, numberFormat_); }
 
 void Form1::buttonCopy_Click() {
@@ -185,6 +317,8 @@ void Form1::buttonCopy_Click() {
 
 void Form1::buttonExit_Click() { close(); }
 
+// A label without an accessible name of its own tells screen readers of each new text (a
+// name change), so that they speak the status line.
 void Form1::SetStatusText(const std::string& text) { SetAutoSizedText(labelMsg, ToQt(text)); }
 
 void Form1::RepaintNow() { repaint(); }
@@ -204,20 +338,24 @@ std::string Form1::ReadFieldText(InputField field) {
 }
 
 void Form1::ShowMessage(const std::string& text) {
-  QMessageBox box(this);
-  box.setWindowTitle(QString());
-  // The text may echo what the user typed: never read it as markup.
-  box.setTextFormat(Qt::PlainText);
-  // A field holds up to 32767 characters, which the box would echo in a column taller
-  // than any screen, its OK button out of reach: show the start of such a message.
-  QString shown = ToQt(text);
-  if (shown.size() > kMessageShownLength) {
-    shown.truncate(kMessageShownLength);
-    shown += QChar(0x2026);
+  const QPointer<QWidget> focused = QApplication::focusWidget();
+  {
+    QMessageBox box(this);
+    box.setWindowTitle(QString());
+    // The text may echo what the user typed: never read it as markup.
+    box.setTextFormat(Qt::PlainText);
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QFontMetrics metrics(label != nullptr ? label->font() : box.font());
+    box.setText(FitToScreen(ToQt(text), metrics, screen()->availableGeometry().size()));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
   }
-  box.setText(shown);
-  box.setStandardButtons(QMessageBox::Ok);
-  box.exec();
+  // A window manager gives the focus back to the window when the box closes; without one,
+  // it would stay with the root window and keys would reach no control.
+  activateWindow();
+  if (focused != nullptr) {
+    focused->setFocus();
+  }
 }
 
 const std::string& Form1::LogText() {

@@ -11,14 +11,15 @@
 
 class QKeyEvent;
 class QLabel;
+class QResizeEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace Pellmora {
 
-// The calculator's one window. Each control's object name is its field name, so tests and
-// tools can find it with findChild.
+// The calculator's one window, built from the design table (design/form1_design.hpp). Each
+// control's object name is its field name, so tests and tools can find it with findChild.
 class Form1 : public QDialog, private WindowOperations {
   Q_OBJECT
 
@@ -29,6 +30,7 @@ class Form1 : public QDialog, private WindowOperations {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void InitializeComponent();

@@ -1,5 +1,7 @@
 #include "window/startup.hpp"
 
+#include "design/form1_design.hpp"
+
 #include <QApplication>
 #include <QFont>
 #include <QString>
@@ -43,8 +45,12 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv) {
 }
 
 void InstallFontSubstitutions() {
-  QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"),
-                             {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+  // Proportional faces like the design font first; the fixed-pitch IPAGothic spaces Latin
+  // text out, so it comes last.
+  QFont::insertSubstitutions(QString::fromUtf8(Design::kFontFamily.data(),
+                                               static_cast<qsizetype>(Design::kFontFamily.size())),
+                             {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
+                              QStringLiteral("IPAGothic")});
 }
 
 }  // namespace Pellmora

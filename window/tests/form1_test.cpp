@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,15 +19,30 @@
 #include <QRawFont>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
+
+#ifdef PELLMORA_QT_PLATFORM_ACCESSIBILITY
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+#endif
 
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string_view>
 #include <vector>
+
+// Readable failure messages; found by gtest next to the Qt types.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+void PrintTo(const QRect& rect, std::ostream* out) {
+  *out << rect.width() << "x" << rect.height() << "+" << rect.x() << "+" << rect.y();
+}
 
 namespace {
 
@@ -78,6 +97,10 @@ struct ShownMessage {
   QMessageBox::Icon icon;
   QList<QAbstractButton*>::size_type buttonCount;
   QString buttonText;
+  QRect box;        // the box with its frame, in screen coordinates
+  QRect button;     // its first button, in screen coordinates
+  QRect available;  // the screen's area for windows
+  bool textWhole;   // the text is drawn unwrapped, in a label as large as it needs
 };
 
 // While it lives, answers every message box that opens with a click on its button, as a
@@ -98,8 +121,16 @@ class MessageCatcher {
       return;
     }
     const QList<QAbstractButton*> buttons = box->buttons();
+    const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    QRect button;
+    if (!buttons.isEmpty()) {
+      button = QRect(buttons.front()->mapToGlobal(QPoint(0, 0)), buttons.front()->size());
+    }
     messages_.push_back({box->text(), box->windowTitle(), box->textFormat(), box->icon(),
-                         buttons.size(), buttons.isEmpty() ? QString() : buttons.front()->text()});
+                         buttons.size(), buttons.isEmpty() ? QString() : buttons.front()->text(),
+                         box->frameGeometry(), button, box->screen()->availableGeometry(),
+                         label != nullptr && box->rect().contains(label->geometry()) &&
+                             !label->wordWrap() && label->size() == label->sizeHint()});
     if (!buttons.isEmpty()) {
       QTest::mouseClick(buttons.front(), Qt::LeftButton);
     } else {
@@ -211,6 +242,104 @@ TEST_F(Form1Test, ControlsHaveTheirDesignPlaceFontAndText) {
   EXPECT_EQ(stacking,
             QStringList({"textBox1", "label1", "buttonCopy", "richTextBox1", "buttonExit",
                          "buttonOK", "textBoxX", "textBoxN", "label3", "label2", "labelMsg"}));
+}
+
+TEST_F(Form1Test, FieldsAndLogHaveAccessibleNamesAndTheLabelsAreTheirBuddies) {
+  struct Expected {
+    QLabel* label;
+    QWidget* control;
+    const char* name;
+  };
+  const Expected expected[] = {{label1, textBox1, "p"},
+                               {label2, textBoxN, "n"},
+                               {label3, textBoxX, "x"},
+                               {nullptr, richTextBox1, "Results"}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.name);
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(e.control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->text(QAccessible::Name), e.name);
+    if (e.label == nullptr) {
+      continue;
+    }
+    EXPECT_EQ(e.label->buddy(), e.control);
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(e.label);
+    ASSERT_NE(label, nullptr);
+    // What a screen reader reads as "labelled by" and "label for".
+    const auto labelledBy = control->relations(QAccessible::Label);
+    ASSERT_EQ(labelledBy.size(), 1);
+    EXPECT_EQ(labelledBy.front().first, label);
+    const auto labelFor = label->relations(QAccessible::Labelled);
+    ASSERT_EQ(labelFor.size(), 1);
+    EXPECT_EQ(labelFor.front().first, control);
+  }
+}
+
+// While it lives, stands in for a screen reader: keeps the accessible name of every object
+// whose name-change event is sent.
+class AccessibleNameChanges {
+ public:
+  AccessibleNameChanges() : previous_(QAccessible::installUpdateHandler(&Record)) {
+    SetActive(true);
+  }
+  ~AccessibleNameChanges() {
+    SetActive(false);
+    QAccessible::installUpdateHandler(previous_);
+    changes().clear();
+  }
+
+  // Without an assistive technology connected Qt sends no events at all, and only the
+  // platform can say that one is.
+  static bool CanActivate() {
+#ifdef PELLMORA_QT_PLATFORM_ACCESSIBILITY
+    return QGuiApplicationPrivate::platformIntegration()->accessibility() != nullptr;
+#else
+    return false;
+#endif
+  }
+
+  static std::vector<std::pair<QObject*, QString>>& changes() {
+    static std::vector<std::pair<QObject*, QString>> recorded;
+    return recorded;
+  }
+
+ private:
+  static void Record(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::NameChanged) {
+      QAccessibleInterface* changed = event->accessibleInterface();
+      changes().emplace_back(event->object(),
+                             changed != nullptr ? changed->text(QAccessible::Name) : QString());
+    }
+  }
+
+  static void SetActive([[maybe_unused]] bool active) {
+#ifdef PELLMORA_QT_PLATFORM_ACCESSIBILITY
+    if (QPlatformAccessibility* platform =
+            QGuiApplicationPrivate::platformIntegration()->accessibility()) {
+      platform->setActive(active);
+    }
+#endif
+  }
+
+  QAccessible::UpdateHandler previous_;
+};
+
+TEST_F(Form1Test, EachStatusTextIsAnnouncedToScreenReaders) {
+  if (!AccessibleNameChanges::CanActivate()) {
+    GTEST_SKIP() << "built without Qt's platform interface (qt6-base-private-dev)";
+  }
+  AccessibleNameChanges announced;
+  MessageCatcher catcher;
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  Type(textBox1, "2");
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  std::vector<QString> status;
+  for (const auto& [object, name] : AccessibleNameChanges::changes()) {
+    if (object == labelMsg) {
+      status.push_back(name);
+    }
+  }
+  EXPECT_EQ(status, std::vector<QString>({kBusy, kFinished, kBusy}));
 }
 
 TEST_F(Form1Test, StatusLabelFitsEachStatusText) {
@@ -415,18 +544,52 @@ TEST_F(Form1Test, RejectedInputShowsItsMessageAndChangesNothing) {
   }
 }
 
-TEST_F(Form1Test, AVeryLongRejectedTextIsShownByItsStart) {
-  // A field takes up to 32767 characters; the box shows the first thousand of the
-  // message and an ellipsis, so that it still fits a screen.
-  const QString typed(40000, QLatin1Char('9'));
-  textBox1->setText(typed);
+// The box must fit the screen with its OK button, whatever the message: long lines end in
+// "…", and a last line "…" stands for the lines left out.
+void ExpectFitsTheScreen(const ShownMessage& shown) {
+  EXPECT_PRED2([](const QRect& outer, const QRect& inner) { return outer.contains(inner); },
+               shown.available, shown.box);
+  EXPECT_PRED2([](const QRect& outer, const QRect& inner) { return outer.contains(inner); },
+               shown.box, shown.button);
+  EXPECT_TRUE(shown.textWhole);
+}
+
+TEST_F(Form1Test, AVeryLongRejectedTextIsShownByItsStartInABoxThatFits) {
+  // A field takes up to 32767 characters.
+  textBox1->setText(QString(40000, QLatin1Char('9')));
   ASSERT_EQ(textBox1->text().size(), 32767);
   MessageCatcher catcher;
   QTest::mouseClick(buttonOK, Qt::LeftButton);
   ASSERT_EQ(catcher.messages().size(), 1U);
-  const QString message = QStringLiteral("Invalid value for p...p = ") + QString(32767, '9');
-  EXPECT_EQ(catcher.messages()[0].text, message.left(1000) + QChar(0x2026));
+  const ShownMessage& shown = catcher.messages()[0];
+  EXPECT_TRUE(shown.text.startsWith("Invalid value for p...p = 999")) << shown.text.toStdString();
+  EXPECT_TRUE(shown.text.endsWith(QChar(0x2026))) << shown.text.toStdString();
+  EXPECT_FALSE(shown.text.contains('\n'));
+  ExpectFitsTheScreen(shown);
   EXPECT_EQ(labelMsg->text(), kBusy);
+}
+
+TEST_F(Form1Test, ARejectedTextOfManyLinesIsShownByItsFirstLinesInABoxThatFits) {
+  // 400 short lines pasted into p.
+  QString typed;
+  for (int line = 0; line < 400; ++line) {
+    typed += QStringLiteral("9\n");
+  }
+  textBox1->setText(typed);
+  ASSERT_EQ(textBox1->text(), typed);
+  MessageCatcher catcher;
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(catcher.messages().size(), 1U);
+  const ShownMessage& shown = catcher.messages()[0];
+  const QStringList lines = shown.text.split('\n');
+  ASSERT_GT(lines.size(), 2);
+  EXPECT_LT(lines.size(), 400);
+  EXPECT_EQ(lines.front(), "Invalid value for p...p = 9");
+  for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+    EXPECT_EQ(lines[i], "9") << i;
+  }
+  EXPECT_EQ(lines.back(), QString(QChar(0x2026)));
+  ExpectFitsTheScreen(shown);
 }
 
 TEST_F(Form1Test, CopyPutsTheWholeLogOnTheClipboardAndSaysSo) {
@@ -484,6 +647,63 @@ TEST(Form1Format, ReadsAndWritesWithTheFormatItIsGiven) {
   EXPECT_EQ(catcher.messages()[0].text, "Invalid value for p...p = 5");
 }
 
+TEST_F(Form1Test, TheLogTakesTheRoomOfAGrownWindowAndNothingShrinksBelowTheDesign) {
+  EXPECT_EQ(form.minimumSize(), QSize(707, 504));
+  QHash<QString, QRect> placed;
+  for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    placed.insert(control->objectName(), control->geometry());
+  }
+  // Maximized on a large screen, shrunk as far as a user can drag, then only wider.
+  const struct {
+    QSize asked;
+    QSize got;
+  } cases[] = {{{1400, 1000}, {1400, 1000}}, {{350, 220}, {707, 504}}, {{900, 504}, {900, 504}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(QRect(QPoint(), c.asked)));
+    form.resize(c.asked);
+    ASSERT_EQ(form.size(), c.got);
+    for (auto control = placed.cbegin(); control != placed.cend(); ++control) {
+      const QRect now = form.findChild<QWidget*>(control.key())->geometry();
+      if (control.key() == "richTextBox1") {
+        EXPECT_EQ(now, QRect(75, 251, 567 + c.got.width() - 707, 204 + c.got.height() - 504));
+      } else {
+        EXPECT_EQ(now, control.value()) << control.key().toStdString();
+      }
+    }
+  }
+}
+
+TEST_F(Form1Test, AHugePasteWithoutBreakPointsIsKeptAsPastedAndNormalTextWrapsAtWords) {
+  const QString words = QStringLiteral(
+                            "a line of words long enough to need more than one line "
+                            "in the log, which wraps it between words ")
+                            .repeated(3);
+  richTextBox1->setPlainText(words);
+  EXPECT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // Every line of the wrapped paragraph but the last ends with a space: broken at a word.
+  const QTextLayout* layout = richTextBox1->document()->firstBlock().layout();
+  ASSERT_GT(layout->lineCount(), 1);
+  for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+    const QTextLine line = layout->lineAt(i);
+    EXPECT_EQ(words[line.textStart() + line.textLength() - 1], ' ') << "line " << i;
+  }
+
+  // 200 kB of digits pasted after it, then a Calc.
+  const QString digits(200000, QLatin1Char('7'));
+  QApplication::clipboard()->setText(digits);
+  richTextBox1->setFocus();
+  QTest::keyClick(richTextBox1, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(richTextBox1, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(richTextBox1->toPlainText(), words + digits);
+  EXPECT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAnywhere);
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(richTextBox1->toPlainText(), words + digits + kDefaultsBlock);
+
+  // With the run gone, the log wraps at words again.
+  richTextBox1->setPlainText(words + kDefaultsBlock);
+  EXPECT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
 // Runs the window's modal display as main does, with the given user actions inside it.
 int RunModal(Form1& form, const std::function<void()>& actions) {
   QTimer::singleShot(0, &form, [&] {
@@ -536,8 +756,9 @@ TEST(Form1Fonts, JapaneseStatusTextsHaveEveryGlyphInTheResolvedFont) {
   // The primary font of the label, without Qt's per-character fallback.
   const QRawFont font = QRawFont::fromFont(labelMsg->font());
   ASSERT_TRUE(font.isValid());
-  EXPECT_TRUE(QStringList({"IPAGothic", "IPAゴシック", "Noto Sans CJK JP"})
-                  .contains(font.familyName(), Qt::CaseInsensitive))
+  EXPECT_TRUE(
+      QStringList({"IPAPGothic", "IPA Pゴシック", "IPAGothic", "IPAゴシック", "Noto Sans CJK JP"})
+          .contains(font.familyName(), Qt::CaseInsensitive))
       << font.familyName().toStdString();
   for (const QString& text : {kInitial, kBusy, kFinished}) {
     SCOPED_TRACE(text.toStdString());
@@ -551,6 +772,27 @@ TEST(Form1Fonts, JapaneseStatusTextsHaveEveryGlyphInTheResolvedFont) {
     const auto* control = form.findChild<QWidget*>(name);
     ASSERT_NE(control, nullptr) << name;
     EXPECT_EQ(QRawFont::fromFont(control->font()).familyName(), font.familyName()) << name;
+  }
+}
+
+TEST(Form1Fonts, TheProportionalGothicComesFirst) {
+  // The installed face the design family resolves to, in order of preference.
+  const QStringList installed = QFontDatabase::families();
+  QString expected;
+  for (const char* face : {"IPAPGothic", "Noto Sans CJK JP", "IPAGothic"}) {
+    if (installed.contains(QString::fromLatin1(face))) {
+      expected = QString::fromLatin1(face);
+      break;
+    }
+  }
+  if (expected.isEmpty()) {
+    GTEST_SKIP() << "none of IPAPGothic, Noto Sans CJK JP and IPAGothic is installed";
+  }
+  Form1 form(kEnglish);
+  for (const char* name : {"labelMsg", "label1", "textBox1"}) {
+    const auto* control = form.findChild<QWidget*>(name);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(QFontInfo(control->font()).family(), expected) << name;
   }
 }
 
