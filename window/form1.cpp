@@ -3,6 +3,8 @@
 #include "design/form1_design.hpp"
 
 #include <QApplication>
+#include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -114,6 +118,14 @@ class LogBox : public QPlainTextEdit {
   }
 
  protected:
+  bool event(QEvent* event) override {
+    const bool handled = QPlainTextEdit::event(event);
+    if (event->type() == QEvent::Paint) {
+      RepaintFrame();
+    }
+    return handled;
+  }
+
   void insertFromMimeData(const QMimeData* source) override {
     // Switched before the paste, which is then laid out once, in the right mode.
     if (source->hasText() && HasUnbreakableRun(source->text())) {
@@ -124,6 +136,23 @@ class LogBox : public QPlainTextEdit {
 
  private:
   static constexpr int kHasRun = 1;
+
+  // At a fractional scale the style draws the frame's one-pixel lines at half-pixel device
+  // positions, which round to just outside the box and are clipped away: the top and left
+  // edges, and at some scales the right one, vanish. Filled bands of the same width always
+  // cover at least one whole device pixel inside the box, so the frame is drawn again over
+  // the style's, in the colour the style gives frames.
+  void RepaintFrame() {
+    QPainter painter(this);
+    const QColor colour = palette().color(QPalette::Mid);
+    const int w = width();
+    const int h = height();
+    const int line = frameWidth();
+    painter.fillRect(0, 0, w, line, colour);
+    painter.fillRect(0, h - line, w, line, colour);
+    painter.fillRect(0, 0, line, h, colour);
+    painter.fillRect(w - line, 0, line, h, colour);
+  }
 
   void CheckWrapping(int position, int /*removed*/, int added) {
     // Each paragraph keeps in its user state whether it holds such a run; only the changed
