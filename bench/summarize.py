@@ -241,7 +241,9 @@ def window_section(results, out, budgets):
         out.append("| pasted | paste to painted, median | Calc after it, median | runs |")
         out.append("|---:|---:|---:|---:|")
         for size, r in sorted(pastes.items(), key=lambda item: int(item[0])):
-            out.append(f"| {int(size) / 1000:g} kB | {r['paste_median_ms']:.1f} ms "
+            bytes_ = int(size)
+            shown = f"{bytes_ / 1e6:g} MB" if bytes_ >= 1_000_000 else f"{bytes_ / 1000:g} kB"
+            out.append(f"| {shown} | {r['paste_median_ms']:.1f} ms "
                        f"| {r['calc_median_ms']:.1f} ms | {len(r['paste_ms'])} |")
         out.append("")
     budgets.append(("Window start-up against the bare QDialog", f"{start:.3f}×",

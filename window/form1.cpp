@@ -113,7 +113,8 @@ class LogBox : public QPlainTextEdit {
     // the start, it spares a long paste that second layout.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Emitted before the document lays out the change, so that it is laid out only once.
+    // The document reports a change before it lays it out, so a switch made here already
+    // holds for that layout.
     connect(document(), &QTextDocument::contentsChange, this, &LogBox::CheckWrapping);
   }
 
@@ -127,7 +128,7 @@ class LogBox : public QPlainTextEdit {
   }
 
   void insertFromMimeData(const QMimeData* source) override {
-    // Switched before the paste, which is then laid out once, in the right mode.
+    // Switched on the report of the change, the mode would cost the paste a second layout.
     if (source->hasText() && HasUnbreakableRun(source->text())) {
       setWordWrapMode(QTextOption::WrapAnywhere);
     }

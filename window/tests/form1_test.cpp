@@ -699,9 +699,20 @@ TEST_F(Form1Test, AHugePasteWithoutBreakPointsIsKeptAsPastedAndNormalTextWrapsAt
   QTest::mouseClick(buttonOK, Qt::LeftButton);
   EXPECT_EQ(richTextBox1->toPlainText(), words + digits + kDefaultsBlock);
 
-  // With the run gone, the log wraps at words again.
+  // With the run gone, the log wraps at words again; a run set or typed in any other way
+  // switches it as a paste does.
   richTextBox1->setPlainText(words + kDefaultsBlock);
   EXPECT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  richTextBox1->setPlainText(QString(1000, QLatin1Char('7')));
+  EXPECT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  richTextBox1->setFocus();
+  QTest::keyClick(richTextBox1, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(richTextBox1, "7");
+  EXPECT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAnywhere);
+  QTest::keyClick(richTextBox1, Qt::Key_Left);
+  QTest::keyClicks(richTextBox1, " ");
+  EXPECT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  EXPECT_EQ(richTextBox1->toPlainText(), QString(1000, QLatin1Char('7')) + " 7");
 }
 
 // Runs the window's modal display as main does, with the given user actions inside it.
