@@ -5,8 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,15 +56,15 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 CalcRun RunCalc(const std::string& program, const std::vector<std::string>& arguments,
                 const std::string& input, const std::vector<std::string>& environment) {
-  // Tests of one program may run in parallel processes, and runs within one after another.
-  static std::atomic<int> runs{0};
-  const std::string base =
-      (std::filesystem::temp_directory_path() /
-       ("pellmora_calc_" + std::to_string(getpid()) + "_" + std::to_string(runs++)))
-          .string();
-  const std::string inPath = base + ".in";
-  const std::string outPath = base + ".out";
-  const std::string errPath = base + ".err";
+  // A folder of its own for each run, made with mkdtemp so that no other user's file can
+  // stand in for one of the three.
+  std::string folder = (std::filesystem::temp_directory_path() / "pellmora_calc_XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) {
+    return {};
+  }
+  const std::string inPath = folder + "/in";
+  const std::string outPath = folder + "/out";
+  const std::string errPath = folder + "/err";
   std::ofstream(inPath, std::ios::binary) << input;
 
   std::vector<std::string> argvStrings = {program};
@@ -92,9 +91,8 @@ CalcRun RunCalc(const std::string& program, const std::vector<std::string>& argu
   posix_spawn_file_actions_destroy(&actions);
   run.out = ReadFile(outPath);
   run.err = ReadFile(errPath);
-  std::remove(inPath.c_str());
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   return run;
 }
 
