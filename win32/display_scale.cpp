@@ -1,4 +1,4 @@
-#include "display_scale.hpp"
+#include "win32/display_scale.hpp"
 
 #include <algorithm>
 #include <array>

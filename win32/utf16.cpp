@@ -1,4 +1,4 @@
-#include "utf16.hpp"
+#include "win32/utf16.hpp"
 
 #include <windows.h>
 
