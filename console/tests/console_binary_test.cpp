@@ -7,11 +7,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,29 +41,45 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
+// A folder of this test's own under the test's temporary folder, made with mkdtemp so that
+// parallel runs and other users' files cannot meet it; removed when it goes.
+class ScratchFolder {
+ public:
+  ScratchFolder() : path_(testing::TempDir() + "/pellmora_console_binary_XXXXXX") {
+    if (mkdtemp(path_.data()) == nullptr) {
+      ADD_FAILURE() << "mkdtemp " << path_;
+    }
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  std::string operator/(const char* name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
 // Runs `env ENVIRONMENT pellmora-calc ARGS` through the shell, for the redirections a spawn
 // cannot make: the input on stdin, stdout and stderr in files, then `redirections`, which
 // override those (">/dev/full", "<&-").
 Result RunShell(const std::string& environment, const std::vector<std::string>& args,
                 const std::string& input = "", const std::string& redirections = "") {
-  // ctest runs the tests of this file in parallel processes: the files are per process.
-  const std::string stem =
-      testing::TempDir() + "/pellmora_console_binary_" + std::to_string(getpid());
-  const std::string inPath = stem + ".in";
-  const std::string outPath = stem + ".out";
-  const std::string errPath = stem + ".err";
+  const ScratchFolder folder;
+  const std::string inPath = folder / "in";
+  const std::string outPath = folder / "out";
+  const std::string errPath = folder / "err";
   std::ofstream(inPath, std::ios::binary) << input;
-  std::string command = "env " + environment + " " + PELLMORA_CALC_BINARY;
+  std::string command = "env " + environment + " " + Quote(PELLMORA_CALC_BINARY);
   for (const std::string& arg : args) {
     command += " " + Quote(arg);
   }
-  command += " <" + inPath + " >" + outPath + " 2>" + errPath + " " + redirections;
+  command +=
+      " <" + Quote(inPath) + " >" + Quote(outPath) + " 2>" + Quote(errPath) + " " + redirections;
   const int status = std::system(command.c_str());
-  Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(outPath), ReadAll(errPath)};
-  std::remove(inPath.c_str());
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
-  return result;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(outPath), ReadAll(errPath)};
 }
 
 TEST(ConsoleBinary, ReportsAndExitCodes) {
@@ -186,23 +201,19 @@ TEST(ConsoleBinary, FailurePaths) {
 // With SIGPIPE ignored a vanished reader is a failed write like any other, and the run
 // ends on it instead of computing the rest.
 TEST(ConsoleBinary, ReaderGoneWithSigpipeIgnored) {
-  const std::string stem =
-      testing::TempDir() + "/pellmora_console_pipe_" + std::to_string(getpid());
+  const ScratchFolder folder;
   {
-    std::ofstream input(stem + ".in");
+    std::ofstream input(folder / "in");
     for (int i = 0; i < 50'000; ++i) {
       input << "0.5 10 5\n";
     }
   }
-  const std::string command = "trap '' PIPE; (env LC_ALL=C " + std::string(PELLMORA_CALC_BINARY) +
-                              " <" + stem + ".in 2>" + stem + ".err; echo $? >" + stem +
-                              ".status) | head -c 1 >/dev/null";
+  const std::string command = "trap '' PIPE; (env LC_ALL=C " + Quote(PELLMORA_CALC_BINARY) + " <" +
+                              Quote(folder / "in") + " 2>" + Quote(folder / "err") + "; echo $? >" +
+                              Quote(folder / "status") + ") | head -c 1 >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadAll(stem + ".status"), "3\n");
-  EXPECT_EQ(ReadAll(stem + ".err"), "pellmora-calc: cannot write the results: Broken pipe\n");
-  for (const char* suffix : {".in", ".err", ".status"}) {
-    std::remove((stem + suffix).c_str());
-  }
+  EXPECT_EQ(ReadAll(folder / "status"), "3\n");
+  EXPECT_EQ(ReadAll(folder / "err"), "pellmora-calc: cannot write the results: Broken pipe\n");
 }
 
 TEST(ConsoleBinary, FollowsTheLocaleOfTheEnvironment) {
