@@ -241,7 +241,7 @@ const char* ConsoleUsage() {
          "With no operands, reads one request per line from standard input, the three\n"
          "fields separated by spaces or tabs, and writes the reports one after another.\n"
          "A rejected request is reported on standard error as \"line N: \" and its message.\n"
-         "A line may hold 100000 bytes; a longer one is rejected as a whole.\n"
+         "A line or an argument may hold 100000 bytes; a longer one is rejected.\n"
          "\n"
          "Numbers are read and written in the user's locale (LC_ALL, LC_NUMERIC, LANG),\n"
          "text in the locale's character set (LC_ALL, LC_CTYPE, LANG).\n"
