@@ -11,11 +11,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=
 # shellcheck source-path=SCRIPTDIR source=e2e/wine_session.bash
 . "$here/e2e/wine_session.bash"
-has_commands wine wineserver wineboot Xvfb xdotool import
+skip_without wine wineserver wineboot Xvfb xdotool import
 work=$(mktemp -d)
 remove_work=1
 
-start_xvfb
+start_xvfb 2048x1536x24
 start_wine "$dpi"
 start_pellmora "$exe"
 wait_for 60 find_form1 || { echo "no Form1 window appeared" >&2; exit 1; }

@@ -20,7 +20,7 @@ work=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_session.bash
 . "$here/wine_session.bash"
-has_commands wine wineserver wineboot Xvfb xdotool xclip c++ || exit 77
+skip_without wine wineserver wineboot Xvfb xdotool xclip c++
 for helper in "$probe_exe" "$dpi_test_exe"; do
   [ -f "$helper" ] || { echo "FAIL: no $helper" >&2; exit 1; }
 done
@@ -127,7 +127,7 @@ click_exit() { click 623 102; }
 
 block='\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n'
 
-start_xvfb
+start_xvfb 2048x1536x24
 start_wine 96
 
 # The manifest that makes the window per-monitor DPI aware, with the version 6 controls. Wine

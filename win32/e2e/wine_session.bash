@@ -4,59 +4,22 @@
 # Everything it starts is stopped by its process id (Wine's server by its prefix) on exit,
 # and $work is removed then when remove_work is 1.
 
-# has_commands COMMAND...: true when all are installed, else names the first one missing.
-has_commands() {
-  local command
-  for command in "$@"; do
-    if ! command -v "$command" >/dev/null 2>&1; then
-      echo "SKIP: $command is missing" >&2
-      return 1
-    fi
-  done
-}
+# Xvfb, wait_for and skip_without come from the scripts' shared library.
+# shellcheck source-path=SCRIPTDIR source=../../scripts/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
-xvfb_pid=
 wineserver_started=0
 remove_work=0
 end_session() {
   if [ "$wineserver_started" = 1 ]; then
     stop_wineserver
   fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_xvfb
   if [ "$remove_work" = 1 ]; then
     rm -rf "$work"
   fi
 }
 trap end_session EXIT
-
-# wait_for SECONDS COMMAND...: runs the command every 0.1 s until it succeeds.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.1
-  done
-}
-
-# Starts Xvfb on the first free display number and points DISPLAY at it; the screen has room
-# for the window at 216 dpi, which the DPI test sets.
-start_xvfb() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp -noreset \
-    3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  wait_for 10 test -s "$work/display" || {
-    echo "Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    return 1
-  }
-  DISPLAY=":$(head -n1 "$work/display")"
-  export DISPLAY
-}
 
 # Keeps one Wine server running for the prefix, so that each program starts quickly. Without
 # -f the command returns only once the server listens, so no program of ours can start a

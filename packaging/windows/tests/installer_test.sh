@@ -8,9 +8,9 @@ setup="$1"
 dist="$2"
 work="$3"
 version="$4"
-for tool in wine wineserver Xvfb xdotool strings; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 77; }
-done
+# shellcheck source-path=SCRIPTDIR source=../../../scripts/lib.sh
+. "$(dirname "$0")/../../../scripts/lib.sh"
+skip_without wine wineserver Xvfb xdotool strings
 
 rm -rf "$work"
 mkdir -p "$work/prefix"
@@ -18,13 +18,11 @@ export WINEPREFIX="$work/prefix"
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" WINEDEBUG=-all
 # Wine reads the Unix side in the locale's character set.
 export LC_ALL=C.UTF-8
-xvfb_pid=""
 window_pid=""
 cleanup() {
   [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
   wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  return 0
+  stop_xvfb
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -34,14 +32,7 @@ fail() {
 }
 
 # The display first: Wine's desktop process, started with the prefix, keeps the one it saw.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 1280x1024x24 </dev/null || fail "Xvfb did not start"
 
 # One server for the whole test. Wine's services, started with the prefix, keep the output of
 # the program that started them: here nothing's.
@@ -49,7 +40,6 @@ wineserver -p </dev/null >/dev/null 2>&1
 wineboot -i </dev/null >/dev/null 2>&1
 # The window's Japanese face, as a user's Windows has it.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d IPAPGothic /f >/dev/null
-
 
 wine "$setup" /S </dev/null || fail "the silent install exited with $?"
 
