@@ -2,6 +2,7 @@
 // text on the streams is UTF-8, and the streams are binary, so that the bytes are those of
 // the Linux build in a UTF-8 locale (no CR before each LF).
 #include "console/fd_io.hpp"
+#include "numberformat/utf16.hpp"
 #include "numberformat/windows_number_format.hpp"
 
 #include <fcntl.h>
@@ -16,24 +17,13 @@
 
 namespace {
 
-std::string ToUtf8(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) {
-    return {};
-  }
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
-  utf8.pop_back();
-  return utf8;
-}
-
 // The arguments after the program name, as the user typed them.
 std::vector<std::string> Arguments() {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> args;
   for (int i = 1; wide != nullptr && i < count; ++i) {
-    args.push_back(ToUtf8(wide[i]));
+    args.push_back(Pellmora::ToUtf8(wide[i]));
   }
   LocalFree(wide);
   return args;

@@ -1,5 +1,7 @@
 #include "numberformat/windows_number_format.hpp"
 
+#include "numberformat/utf16.hpp"
+
 #include <windows.h>
 
 #include <optional>
@@ -8,18 +10,6 @@
 
 namespace Pellmora {
 namespace {
-
-std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                      nullptr, nullptr);
-  return utf8;
-}
 
 // One locale string, without its terminating null; nothing when the locale or the item is
 // unknown.

@@ -1,9 +1,9 @@
 #include "win32/form1.hpp"
 
 #include "design/form1_design.hpp"
+#include "numberformat/utf16.hpp"
 #include "numberformat/windows_number_format.hpp"
 #include "win32/display_scale.hpp"
-#include "win32/utf16.hpp"
 
 #include <richedit.h>
 

@@ -1,5 +1,5 @@
+#include "numberformat/utf16.hpp"
 #include "win32/form1.hpp"
-#include "win32/utf16.hpp"
 
 #include <commctrl.h>
 #include <ole2.h>

@@ -3,10 +3,10 @@
 // another scale sends (Wine itself never sends it). Exits 0 when all match, else prints
 // each mismatch and exits 1.
 #include "design/form1_design.hpp"
+#include "numberformat/utf16.hpp"
 #include "win32/display_scale.hpp"
 #include "win32/e2e/layout_check.hpp"
 #include "win32/form1.hpp"
-#include "win32/utf16.hpp"
 
 #include <windows.h>
 

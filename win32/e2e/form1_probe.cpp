@@ -17,9 +17,9 @@
 //   form1_probe face        the face the window draws its Japanese labels with
 // Exits 1 when the window, box or text is not there.
 #include "design/form1_design.hpp"
+#include "numberformat/utf16.hpp"
 #include "win32/display_scale.hpp"
 #include "win32/e2e/layout_check.hpp"
-#include "win32/utf16.hpp"
 
 #include <fcntl.h>
 #include <io.h>

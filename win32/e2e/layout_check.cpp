@@ -1,8 +1,8 @@
 #include "win32/e2e/layout_check.hpp"
 
 #include "design/form1_design.hpp"
+#include "numberformat/utf16.hpp"
 #include "win32/display_scale.hpp"
-#include "win32/utf16.hpp"
 
 #include <richedit.h>
 

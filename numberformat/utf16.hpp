@@ -5,7 +5,7 @@
 
 namespace Pellmora {
 
-// The window speaks UTF-16 to the system and UTF-8 to the calculator. Unpaired surrogates
+// Windows speaks UTF-16 to the program, which works in UTF-8 inside. Unpaired surrogates
 // and invalid UTF-8 become U+FFFD.
 std::wstring ToUtf16(std::string_view text);
 std::string ToUtf8(std::wstring_view text);

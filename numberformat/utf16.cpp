@@ -1,4 +1,4 @@
-#include "win32/utf16.hpp"
+#include "numberformat/utf16.hpp"
 
 #include <windows.h>
 
