@@ -22,33 +22,44 @@ double Combi(std::int32_t n, std::int32_t y);
 double LowerTailSum(double p, std::int32_t n, std::int32_t x);  // k = 0 ... x
 double UpperTailSum(double p, std::int32_t n, std::int32_t x);  // k = n ... x
 
-// The incomplete beta path alone, for any n and the same inputs as LowerTail; used above
-// kMaxDirectN and by tests. It is evaluated in extended precision by its continued
-// fraction (Boost.Math's Lentz evaluator) times an accurately computed binomial term:
-// Boost's own ibeta loses up to 3e-11 relative for n near 2^31, where its power terms
-// cancel in long double.
+// The large-n path alone, for any n and the same inputs as LowerTail; used above
+// kMaxDirectN, by the accurate tails and by tests. Above kMaxDirectN it works in extended
+// precision where it matters, at a cost that does not grow with n: each tail within about
+// 1e-15 relative of the exact value wherever that exceeds 1e-290. Up to kMaxDirectN it works
+// in extended precision throughout (the continued fraction times the binomial term), within
+// two units in the last place.
 double LowerTailBeta(double p, std::int32_t n, std::int32_t x);
 double UpperTailBeta(double p, std::int32_t n, std::int32_t x);
 
 namespace LargeN {
 
 // Prob(Sn = k) for 0 <= k <= n and 0 < p < 1, with the exponent built from Loader's
-// deviance so that no large quantities cancel; relative error near 1e-15 for any n.
+// deviance so that no large quantities cancel; relative error near 1e-16 for any n. The
+// smaller of p and q = 1 - p must be exact (q is 1 - p rounded when p is the smaller).
 long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long double q);
 
-// A value and the steps of the continued fraction behind it (0 where none was needed).
-struct FractionResult {
+// How a large-n tail was computed.
+enum class Method {
+  kSingleTerm,  // one term of the distribution (x = 0 or x = n), or a tail that underflows
+  kTermSum,     // the few terms up to x = 0 or x = n, one by one
+  kSeries,      // the saddle-point series of the incomplete beta function
+  kFraction,    // the continued fraction of the incomplete beta function
+};
+
+// A tail, its method and that method's work: terms of the sum or the series, steps of the
+// fraction (0 for a single term).
+struct TailResult {
   long double value;
+  Method method;
   std::uintmax_t steps;
 };
 
-// Prob(Sn <= x) for 0 <= x < n and Prob(Sn >= x) for 0 < x <= n, with 0 < p < 1 only: a
-// single term at x = 0 and x = n respectively, else the continued fraction of the
-// regularized incomplete beta function on whichever side converges, times the
-// accurately computed pmf. Throws boost::math::evaluation_error if the fraction has
-// not converged within its step cap.
-FractionResult LowerTailFraction(double p, std::int32_t n, std::int32_t x);
-FractionResult UpperTailFraction(double p, std::int32_t n, std::int32_t x);
+// Prob(Sn <= x) for 0 <= x < n and Prob(Sn >= x) for 0 < x <= n, with 0 < p < 1 only. Each
+// is computed on its own: the smaller tail directly, the larger as one minus the smaller
+// tail on the other side of x. Throws boost::math::evaluation_error if the continued
+// fraction has not converged within its step cap.
+TailResult LowerTail(double p, std::int32_t n, std::int32_t x);
+TailResult UpperTail(double p, std::int32_t n, std::int32_t x);
 
 }  // namespace LargeN
 }  // namespace Pellmora

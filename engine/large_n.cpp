@@ -1,9 +1,12 @@
 #include "engine/internal.hpp"
+#include "engine/saddle_coefficients.hpp"
 
 #include <boost/math/policies/error_handling.hpp>
 #include <boost/math/policies/policy.hpp>
 #include <boost/math/tools/fraction.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -12,10 +15,333 @@
 namespace Pellmora::LargeN {
 namespace {
 
-// Everything is evaluated in long double (64-bit significand on x86-64): n * p then
-// carries a relative error of 5e-20, which keeps the deviance below good to ~1e-14
-// even where its terms are of size 2^31.
+// The exponents are built in long double (64-bit significand on x86-64); the parts that
+// only scale a result that is already right to ~1e-17 are in double, which is faster.
 using Real = long double;
+
+// log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m) for m = 0 ... 15, from 40-digit log-gamma
+// (mpmath); at m = 0, where the formula has no value, the value at m = 1 (0! = 1!).
+constexpr Real kStirlingErrorSmall[16] = {
+    0.08106146679532725821967026L,  0.08106146679532725821967026L,  0.04134069595540929409382208L,
+    0.02767792568499833914878929L,  0.02079067210376509311152277L,  0.01664469118982119216319487L,
+    0.01387612882307074799874573L,  0.01189670994589177009505572L,  0.01041126526197209649747857L,
+    0.009255462182712732917728637L, 0.008330563433362871256469319L, 0.007573675487951840794972024L,
+    0.006942840107209529865664153L, 0.006408994188004207068439631L, 0.005951370112758847735624416L,
+    0.00555473355196280137103869L};
+
+// The error of Stirling's formula, as above, in double: the exponents need it to 1e-17
+// absolute, and it is below 0.09. From m = 16 on, the terms of the asymptotic series
+// 1/12m - 1/360m^3 + ... left out are below 2e-18.
+double StirlingErrorDouble(std::int64_t m) {
+  if (m < 16) {
+    return static_cast<double>(kStirlingErrorSmall[m]);
+  }
+  const double inverse = 1.0 / static_cast<double>(m);
+  const double inverse2 = inverse * inverse;
+  const double series =
+      1.0 / 1260 - inverse2 * (1.0 / 1680 - inverse2 * (1.0 / 1188 - inverse2 * (691.0 / 360360)));
+  return (1.0 / 12 - inverse2 * (1.0 / 360 - inverse2 * series)) * inverse;
+}
+
+// 1 / (2 j + 1) for j = 0 ... 31.
+constexpr std::array<double, 32> kOddReciprocal = [] {
+  std::array<double, 32> table{};
+  for (int j = 0; j < 32; ++j) {
+    table[j] = 1.0 / (2 * j + 1);
+  }
+  return table;
+}();
+
+// power / (2 j + 1) + power w / (2 j + 3) + ... for 0 <= w < 1 / 16, in double: at most 30
+// terms reach 1e-18 of the first.
+double OddSeries(double w, double power, int j) {
+  double series = 0.0;
+  for (; j < 32; ++j) {
+    const double next = series + power * kOddReciprocal[j];
+    if (next == series) {
+      break;
+    }
+    series = next;
+    power *= w;
+  }
+  return series;
+}
+
+// Loader's deviance term x log(x / m) + m - x, given d = x - m to full precision. Where x is
+// near m (|v| < 0.25 with v = d / (x + m)) by its series d v + d (1 + v) (v^2 / 3 + v^4 / 5 +
+// ...), so that the result keeps its relative accuracy when it is small: the first terms in
+// long double, the rest, below v^4 / 5 of the whole, in double. Else by the logarithm.
+Real Deviance(Real x, Real m, Real d) {
+  const Real sum = x + m;
+  if (std::fabs(d) < 0.25L * sum) {
+    const Real v = d / sum;
+    const Real v2 = v * v;
+    const Real scale = d * (1.0L + v);
+    const double w = static_cast<double>(v2);
+    return d * v + scale * v2 / 3.0L +
+           static_cast<Real>(static_cast<double>(scale) * OddSeries(w, w * w, 2));
+  }
+  return x * std::log1p(d / m) - d;
+}
+
+// count - trials * p without rounding the product: the smaller of p and q = 1 - p is a double
+// (the caller's p, or 1 - p where that is exact), and its two 26-bit halves times
+// trials < 2^32 fit the 64-bit significand. Rounding n p instead would cost up to 2e-11
+// absolute in the difference at n = 2^31, which is 1e-14 relative in a tail 10 standard
+// deviations out.
+Real Excess(Real count, Real trials, Real p, Real q) {
+  const bool direct = p <= q;
+  const double exact = static_cast<double>(direct ? p : q);
+  const double split = exact * 134217729.0;  // 2^27 + 1
+  const double high = split - (split - exact);
+  const double low = exact - high;
+  if (direct) {
+    return (count - trials * high) - trials * low;
+  }
+  return (count - trials) + trials * high + trials * low;
+}
+
+// log(p) where the smaller of p and q = 1 - p is exact.
+Real LogOf(Real p, Real q) { return p <= q ? std::log(p) : std::log1p(-q); }
+
+// e^x to double precision for a long double x <= 0: exp of its leading double times the
+// first-order correction. Below e^-708 the double exp would be subnormal, whose arithmetic is
+// slow, so it is taken 2^128 higher and scaled back in long double. 0 below -800, where even
+// 2^32 times the result rounds to 0.
+Real Exp(Real x) {
+  if (x < -800.0L) {
+    return 0.0L;
+  }
+  const bool low = x < -708.0L;
+  const Real y = low ? x + 128.0L * std::numbers::ln2_v<Real> : x;
+  const double lead = static_cast<double>(y);
+  const Real e = static_cast<Real>(std::exp(lead)) * (1.0L + (y - lead));
+  return low ? e * 0x1p-128L : e;
+}
+
+// The terms of the continued fraction of DiDonato and Morris for I_x(a, b):
+// I_x(a, b) = x^a y^b / B(a, b) / (b0 + a1 / (b1 + a2 / (b2 + ...))). The denominators
+// a + 2m - 1 and a + 2m + 1 of step m are those of steps m - 1 and m + 1 shifted, so one
+// division per step gives all three.
+class BetaFraction {
+ public:
+  using result_type = std::pair<double, double>;
+
+  BetaFraction(double a, double b, double x, double y)
+      : a_(a), b_(b), x_(x), c_(a * y - b * x + 1.0), inverse_(1.0 / (a + 1.0)) {}
+
+  result_type operator()() {
+    const double m = static_cast<double>(m_++);
+    if (m == 0) {
+      // b0 alone; the general terms would divide 0 by 0 for a = 1.
+      return {0.0, a_ * c_ * inverse_};
+    }
+    const double inverse = inverse_;        // 1 / (a + 2m - 1)
+    inverse_ = 1.0 / (a_ + 2.0 * m + 1.0);  // 1 / (a + 2m + 1)
+    const double an =
+        (a_ + m - 1.0) * (a_ + b_ + m - 1.0) * m * (b_ - m) * x_ * x_ * inverse * inverse;
+    const double bn = m + m * (b_ - m) * x_ * inverse + (a_ + m) * (c_ + m * (2.0 - x_)) * inverse_;
+    return {an, bn};
+  }
+
+ private:
+  double a_;
+  double b_;
+  double x_;
+  double c_;
+  double inverse_;
+  std::int64_t m_ = 0;
+};
+
+// The steps the fraction may take before it is given up as not converging. Where it is
+// used (ten standard deviations or more from the mean, or a tail with fewer than
+// kSeriesMinimum successes) it takes at most about 30.
+using FractionPolicy =
+    boost::math::policies::policy<boost::math::policies::max_series_iterations<10'000'000>>;
+
+// The fraction in double: it is a ratio near 1 that the fraction's steps refine, and over
+// the few steps it takes here its rounding stays below 1e-15 relative (measured: at most
+// 6e-16 up to 30 steps, 1.7e-15 at 100).
+TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf) {
+  BetaFraction terms(k, static_cast<double>(n - k) + 1.0, static_cast<double>(p),
+                     static_cast<double>(q));
+  std::uintmax_t steps = boost::math::policies::get_max_series_iterations<FractionPolicy>();
+  const double value = boost::math::tools::continued_fraction_b(
+      terms, std::numeric_limits<double>::epsilon(), steps);
+  boost::math::policies::check_series_iterations<double>("Pellmora::LargeN::Fraction<%1%>", steps,
+                                                         FractionPolicy());
+  return {static_cast<Real>(k) * q * pmf / static_cast<Real>(value), Method::kFraction, steps};
+}
+
+// The series below needs both parameters of the beta function at least this large; with
+// fewer successes (or failures) the fraction converges in a few steps instead.
+constexpr std::int32_t kSeriesMinimum = 40;
+// A tail with at most this many terms (k = n - 23 ... n) is summed term by term.
+constexpr std::int32_t kTermSumMaximum = 24;
+
+// The part of a deviance beyond its leading term d v: d (1 + v) (v^2 / 3 + v^4 / 5 + ...).
+double DevianceRest(double d, double v) { return d * (1.0 + v) * OddSeries(v * v, v * v, 1); }
+
+// D(a, up, e) + D(b, down, -e) with e = a - up = -(b - down) and up + down = a + b (the
+// exponent of the pmf and of the series): the deviance series d v + d (1 + v) (v^2 / 3 +
+// v^4 / 5 + ...), v = d / (x + m), for both at once. Only the leading terms, whose sum is
+// 2 (a + b) e^2 / ((a + up) (b + down)), need the long double while the rest, about d v^2 / 3,
+// is below about 0.7 (and |v| < 0.25), where rounding it to double costs at most 2e-16 of the
+// result; otherwise (far from the mean) the deviances are taken one by one in long double.
+Real SaddleExponent(Real a, Real b, Real up, Real down, Real e) {
+  const Real upper = a + up;
+  const Real lower = b + down;
+  const double d = static_cast<double>(e);
+  const double v1 = d / static_cast<double>(upper);
+  const double v2 = -d / static_cast<double>(lower);
+  if (!(std::fabs(v1) < 0.25 && std::fabs(v2) < 0.25 && std::fabs(d * v1 * v1) <= 2.0 &&
+        std::fabs(d * v2 * v2) <= 2.0)) {
+    return Deviance(a, up, e) + Deviance(b, down, -e);
+  }
+  const Real leading = 2.0L * (a + b) * e * e / (upper * lower);
+  return leading + static_cast<Real>(DevianceRest(d, v1) + DevianceRest(-d, v2));
+}
+
+constexpr double kInvSqrtPi = 0.564189583547756286948;  // 1 / sqrt(pi)
+
+// I_p(k, n - k + 1) = Prob(Sn >= k) for (n + 1) p <= k < n by the uniform expansion of the
+// incomplete beta function at its saddle point (Temme 1987): with a = k, b = n - k + 1,
+// r = a + b and eta the signed root of twice the integrand's log-distance from its peak,
+// I = C int_-inf^eta e^(-r t^2 / 2) F(t) dt. Expanding F in powers of t and integrating
+// each power against the Gaussian gives
+//   I = e^D / sqrt(pi) sum_m F_m(g) (-sqrt(2 / r))^m J_m(z),  J_m(z) = int_z^inf t^m e^-t^2 dt,
+// with z^2 = r eta^2 / 2 the sum of the two deviances, g = (b - a) / sqrt(a b), D the Stirling
+// errors of r, a and b, and J_m by J_m = (m - 1) / 2 J_(m-2) + z^(m-1) e^-z^2 / 2 from
+// J_0 = sqrt(pi) / 2 erfc(z) and J_1 = e^-z^2 / 2. Term m is about (z^2 / a)^(m/2) of the
+// first, so few terms do near the mean, where the fraction is slow. Returns a negative value
+// when the terms have not fallen below 1e-17 of the sum by the last coefficient.
+TailResult Series(std::int32_t k, std::int32_t n, Real p, Real q, Real excess) {
+  const Real a = k;
+  const Real b = static_cast<Real>(n - k) + 1.0L;
+  const Real r = static_cast<Real>(n) + 1.0L;
+  const Real z2 = SaddleExponent(a, b, r * p, r * q, excess);
+  const Real zLong = std::sqrt(z2);
+  const double z = static_cast<double>(zLong);
+  const double e = static_cast<double>(Exp(-z2));
+  // erfc at the long double z, from erfc at its double and erfc'(z) = -2 / sqrt(pi) e^-z^2:
+  // without the correction, 2 z^2 ulps of z would be lost (1e-14 at z = 7).
+  const double k0 = 0.5 * std::erfc(z) - kInvSqrtPi * e * static_cast<double>(zLong - z);
+  const double g = static_cast<double>(n - 2 * static_cast<std::int64_t>(k) + 1) /
+                   std::sqrt(static_cast<double>(k) * static_cast<double>(b));
+  const double h = -std::sqrt(2.0 / static_cast<double>(r));
+  // c_m = F_m(g) h^m, taken as h^m g^(m mod 2) P(g^2) for |g| <= 1 and as (h g)^m P'(1 / g^2)
+  // above, so that no power of g overflows when p is tiny.
+  const bool small = std::fabs(g) <= 1.0;
+  const double w = small ? g * g : 1.0 / (g * g);
+  const double step = small ? h : h * g;
+  const double ez = 0.5 * kInvSqrtPi * e;  // K_m = J_m / sqrt(pi) from here on
+  double sum = k0;
+  double before = k0;  // K_(m-2)
+  double last = ez;    // K_(m-1)
+  double zPower = 1.0;
+  double stepPower = 1.0;
+  int quiet = 0;
+  int m = 1;
+  for (; m < Saddle::kTerms; ++m) {
+    double km = ez;
+    if (m > 1) {
+      zPower *= z;
+      km = 0.5 * (m - 1) * before + zPower * ez;
+      before = last;
+      last = km;
+    }
+    stepPower *= step;
+    const double* row = Saddle::kCoefficients + Saddle::kRowStart[m];
+    const int length = Saddle::kRowStart[m + 1] - Saddle::kRowStart[m];
+    double poly = 0.0;
+    if (small) {
+      poly = row[length - 1];
+      for (int i = length - 2; i >= 0; --i) {
+        poly = poly * w + row[i];
+      }
+      if (m % 2 == 1) {
+        poly *= g;
+      }
+    } else {
+      poly = row[0];
+      for (int i = 1; i < length; ++i) {
+        poly = poly * w + row[i];
+      }
+    }
+    const double term = stepPower * poly * km;
+    sum += term;
+    // The terms fall in pairs (odd and even m); two small ones in a row end the series.
+    if (std::fabs(term) <= 1e-17 * std::fabs(sum)) {
+      if (++quiet == 2) {
+        break;
+      }
+    } else {
+      quiet = 0;
+    }
+  }
+  if (m == Saddle::kTerms) {
+    return {-1.0L, Method::kSeries, static_cast<std::uintmax_t>(m)};
+  }
+  const double d = StirlingErrorDouble(static_cast<std::int64_t>(n) + 1) - StirlingErrorDouble(k) -
+                   StirlingErrorDouble(static_cast<std::int64_t>(n - k) + 1);
+  // |d| < 1 / (12 min(a, b)) < 0.005 here: six terms of e^d reach double precision.
+  const double scale =
+      std::fabs(d) < 0.005
+          ? 1.0 + d * (1.0 + d * (0.5 + d * (1.0 / 6 + d * (1.0 / 24 + d * (1.0 / 120)))))
+          : std::exp(d);
+  return {static_cast<Real>(scale * sum), Method::kSeries, static_cast<std::uintmax_t>(m)};
+}
+
+// Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p, so that it is at most about 1/2.
+TailResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
+  const std::int32_t b = n - k + 1;
+  if (b <= kTermSumMaximum) {
+    // The b terms from k to n, each from the one before.
+    Real term = BinomialPmf(k, n, p, q);
+    Real sum = term;
+    const Real ratio = p / q;
+    std::int32_t j = k;
+    for (; j < n && term != 0.0L; ++j) {
+      term *= ratio * static_cast<Real>(n - j) / static_cast<Real>(j + 1);
+      sum += term;
+    }
+    return {sum, Method::kTermSum, static_cast<std::uintmax_t>(j - k + 1)};
+  }
+  const Real excess = Excess(k, static_cast<Real>(n) + 1.0L, p, q);
+  // Where the series and the fraction meet, from measured steps and times: the fraction
+  // takes about n^(1/3) steps at the mean, 65 at three standard deviations and 14 at ten,
+  // whatever n; the series takes 6 to 14 terms within ten standard deviations once the
+  // smaller parameter is above 10^4, but more as the distance from the mean grows relative to
+  // it (23 terms at ten standard deviations for n = 1030). So the series runs within eight
+  // standard deviations, and beyond them while the distance is within 15% of the smaller
+  // parameter; the fraction (at most about 20 steps there) takes the rest.
+  const double distance2 = static_cast<double>(excess) * static_cast<double>(excess);
+  const double variance = static_cast<double>(n) * static_cast<double>(p) * static_cast<double>(q);
+  const double smaller = static_cast<double>(std::min(k, b));
+  if (k >= kSeriesMinimum && b >= kSeriesMinimum &&
+      (distance2 < 64.0 * variance || distance2 < 0.0225 * smaller * smaller)) {
+    const TailResult series = Series(k, n, p, q, excess);
+    if (series.value >= 0.0L) {
+      return series;
+    }
+  }
+  const Real pmf = BinomialPmf(k, n, p, q);
+  if (pmf == 0.0L) {
+    return {0.0L, Method::kSingleTerm, 0};
+  }
+  return Fraction(k, n, p, q, pmf);
+}
+
+// Prob(Sn <= k) for 0 <= k <= n - 1 where k + 1 <= (n + 1) p: the same as the failures'
+// upper tail, Prob(n - Sn >= n - k), with p and q exchanged.
+TailResult SmallLower(std::int32_t k, std::int32_t n, Real p, Real q) {
+  return SmallUpper(n - k, n, q, p);
+}
+
+// For n up to kMaxDirectN, where the tails serve callers that print all their digits: the
+// same smaller tails all in extended precision, rounded once to double at the end, which
+// keeps them within two units in the last place; cost does not matter there.
+namespace Extended {
 
 // log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m), the error of Stirling's formula.
 Real StirlingError(std::int32_t m) {
@@ -102,47 +428,17 @@ class BetaFraction {
 using FractionPolicy =
     boost::math::policies::policy<boost::math::policies::max_series_iterations<10'000'000>>;
 
-FractionResult Fraction(Real a, Real b, Real x, Real y) {
+std::pair<Real, std::uintmax_t> Fraction(Real a, Real b, Real x, Real y) {
   BetaFraction terms(a, b, x, y);
   std::uintmax_t steps = boost::math::policies::get_max_series_iterations<FractionPolicy>();
   const Real value =
       boost::math::tools::continued_fraction_b(terms, std::numeric_limits<Real>::epsilon(), steps);
-  boost::math::policies::check_series_iterations<Real>("Pellmora::LargeN::Fraction<%1%>", steps,
-                                                       FractionPolicy());
+  boost::math::policies::check_series_iterations<Real>("Pellmora::LargeN::Extended::Fraction<%1%>",
+                                                       steps, FractionPolicy());
   return {value, steps};
 }
 
-// Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p, so that it is at most about 1/2:
-// I_p(k, n - k + 1), whose prefix p^k q^(n-k+1) / B(k, n - k + 1) is k q Prob(Sn = k).
-FractionResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
-  const Real pmf = BinomialPmf(k, n, p, q);
-  if (pmf == 0.0L) {
-    return {0.0L, 0};
-  }
-  const Real a = k;
-  const Real b = static_cast<Real>(n - k) + 1.0L;
-  const FractionResult fraction = Fraction(a, b, p, q);
-  return {static_cast<Real>(k) * q * pmf / fraction.value, fraction.steps};
-}
-
-// Prob(Sn <= k) for 0 <= k <= n - 1 where k + 1 <= (n + 1) p: I_q(n - k, k + 1),
-// whose prefix is (n - k) p Prob(Sn = k).
-FractionResult SmallLower(std::int32_t k, std::int32_t n, Real p, Real q) {
-  const Real pmf = BinomialPmf(k, n, p, q);
-  if (pmf == 0.0L) {
-    return {0.0L, 0};
-  }
-  const Real a = n - k;
-  const Real b = static_cast<Real>(k) + 1.0L;
-  const FractionResult fraction = Fraction(a, b, q, p);
-  return {static_cast<Real>(n - k) * p * pmf / fraction.value, fraction.steps};
-}
-
-FractionResult Complement(const FractionResult& tail) { return {1.0L - tail.value, tail.steps}; }
-
-}  // namespace
-
-long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long double q) {
+Real Pmf(std::int32_t k, std::int32_t n, Real p, Real q) {
   if (k == 0) {
     return std::exp(static_cast<Real>(n) * std::log1p(-p));
   }
@@ -157,28 +453,99 @@ long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long doub
   return std::exp(exponent) * std::sqrt(nn / (2.0L * std::numbers::pi_v<Real> * kk * rest));
 }
 
-FractionResult LowerTailFraction(double p, std::int32_t n, std::int32_t x) {
+// Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p: I_p(k, n - k + 1), whose prefix
+// p^k q^(n-k+1) / B(k, n - k + 1) is k q Prob(Sn = k).
+TailResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
+  const Real pmf = Pmf(k, n, p, q);
+  if (pmf == 0.0L) {
+    return {0.0L, Method::kSingleTerm, 0};
+  }
+  const auto [value, steps] = Fraction(k, static_cast<Real>(n - k) + 1.0L, p, q);
+  return {static_cast<Real>(k) * q * pmf / value, Method::kFraction, steps};
+}
+
+// Prob(Sn <= k) for 0 <= k <= n - 1 where k + 1 <= (n + 1) p: I_q(n - k, k + 1), whose
+// prefix is (n - k) p Prob(Sn = k).
+TailResult SmallLower(std::int32_t k, std::int32_t n, Real p, Real q) {
+  const Real pmf = Pmf(k, n, p, q);
+  if (pmf == 0.0L) {
+    return {0.0L, Method::kSingleTerm, 0};
+  }
+  const auto [value, steps] = Fraction(n - k, static_cast<Real>(k) + 1.0L, q, p);
+  return {static_cast<Real>(n - k) * p * pmf / value, Method::kFraction, steps};
+}
+
+}  // namespace Extended
+
+TailResult Complement(const TailResult& tail) {
+  return {1.0L - tail.value, tail.method, tail.steps};
+}
+
+}  // namespace
+
+long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long double q) {
+  if (k == 0 || k == n) {
+    const Real base = k == 0 ? q : p;
+    const Real other = k == 0 ? p : q;
+    // A double estimate first: far below the least double, the long double logarithm is
+    // not needed.
+    const double estimate =
+        static_cast<double>(n) * (base <= other ? std::log(static_cast<double>(base))
+                                                : std::log1p(-static_cast<double>(other)));
+    if (estimate < -810.0) {
+      return 0.0L;
+    }
+    return Exp(static_cast<Real>(n) * LogOf(base, other));
+  }
+  const Real nn = n;
+  const Real kk = k;
+  const Real rest = n - k;
+  const Real excess = Excess(kk, nn, p, q);
+  const double distance = static_cast<double>(excess);
+  if (distance * distance > 1000.0 * static_cast<double>(nn * p * q)) {
+    // Far out, a double estimate of the exponent tells whether the term underflows.
+    const double up = static_cast<double>(nn * p);
+    const double down = static_cast<double>(nn * q);
+    const double estimate = static_cast<double>(kk) * std::log1p(distance / up) +
+                            static_cast<double>(rest) * std::log1p(-distance / down);
+    if (estimate > 810.0) {
+      return 0.0L;
+    }
+  }
+  const double stirling =
+      StirlingErrorDouble(n) - StirlingErrorDouble(k) - StirlingErrorDouble(n - k);
+  const Real exponent =
+      static_cast<Real>(stirling) - SaddleExponent(kk, rest, nn * p, nn * q, excess);
+  return Exp(exponent) *
+         static_cast<Real>(
+             std::sqrt(static_cast<double>(n) / (2.0 * std::numbers::pi * static_cast<double>(k) *
+                                                 static_cast<double>(n - k))));
+}
+
+TailResult LowerTail(double p, std::int32_t n, std::int32_t x) {
   const Real q = 1.0L - static_cast<Real>(p);
+  const bool extended = n <= kMaxDirectN;
   if (x == 0) {
-    return {BinomialPmf(0, n, p, q), 0};
+    return {extended ? Extended::Pmf(0, n, p, q) : BinomialPmf(0, n, p, q), Method::kSingleTerm, 0};
   }
   // The side that converges: Prob(Sn <= x) itself when it is the smaller tail, else
   // one minus the smaller tail Prob(Sn >= x + 1), which is then below about 1/2.
   if (static_cast<Real>(x) + 1.0L <= (static_cast<Real>(n) + 1.0L) * p) {
-    return SmallLower(x, n, p, q);
+    return extended ? Extended::SmallLower(x, n, p, q) : SmallLower(x, n, p, q);
   }
-  return Complement(SmallUpper(x + 1, n, p, q));
+  return Complement(extended ? Extended::SmallUpper(x + 1, n, p, q) : SmallUpper(x + 1, n, p, q));
 }
 
-FractionResult UpperTailFraction(double p, std::int32_t n, std::int32_t x) {
+TailResult UpperTail(double p, std::int32_t n, std::int32_t x) {
   const Real q = 1.0L - static_cast<Real>(p);
+  const bool extended = n <= kMaxDirectN;
   if (x == n) {
-    return {BinomialPmf(n, n, p, q), 0};
+    return {extended ? Extended::Pmf(n, n, p, q) : BinomialPmf(n, n, p, q), Method::kSingleTerm, 0};
   }
   if (static_cast<Real>(x) >= (static_cast<Real>(n) + 1.0L) * p) {
-    return SmallUpper(x, n, p, q);
+    return extended ? Extended::SmallUpper(x, n, p, q) : SmallUpper(x, n, p, q);
   }
-  return Complement(SmallLower(x - 1, n, p, q));
+  return Complement(extended ? Extended::SmallLower(x - 1, n, p, q) : SmallLower(x - 1, n, p, q));
 }
 
 }  // namespace Pellmora::LargeN

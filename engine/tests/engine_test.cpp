@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -122,9 +123,9 @@ TEST(Tails, LargeNIsFiniteAndSymmetric) {
   EXPECT_NEAR(lower, UpperTail(0.5, 1030, 515), 1e-15);
 }
 
-TEST(Tails, FractionConvergesQuicklyAtTheWorstInputs) {
-  // The continued fraction takes the most steps at the mean for the largest n, about
-  // sqrt(n) / 7; the evaluator's cap of ten million steps must stay far away.
+TEST(Tails, FewTermsAtTheMeanForTheLargestN) {
+  // At the mean the continued fraction would take about n^(1/3) steps (6,400 here); the
+  // saddle-point series takes a handful of terms whatever n.
   // References: 50-digit pmf sums by tests/reference/tail_reference.py (its tails(p, n, x)
   // for the double p), rounded to 20 digits.
   struct Case {
@@ -150,16 +151,37 @@ TEST(Tails, FractionConvergesQuicklyAtTheWorstInputs) {
   const std::int32_t n = 2147483647;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "p=" << c.p << " x=" << c.x);
-    const LargeN::FractionResult lower = LargeN::LowerTailFraction(c.p, n, c.x);
-    const LargeN::FractionResult upper = LargeN::UpperTailFraction(c.p, n, c.x);
-    EXPECT_LT(lower.steps, 20000u);
-    EXPECT_LT(upper.steps, 20000u);
+    const LargeN::TailResult lower = LargeN::LowerTail(c.p, n, c.x);
+    const LargeN::TailResult upper = LargeN::UpperTail(c.p, n, c.x);
+    EXPECT_EQ(lower.method, LargeN::Method::kSeries);
+    EXPECT_EQ(upper.method, LargeN::Method::kSeries);
+    EXPECT_LE(lower.steps, 12u);
+    EXPECT_LE(upper.steps, 12u);
     // The tails above kMaxDirectN are these values, rounded.
     EXPECT_EQ(LowerTail(c.p, n, c.x), static_cast<double>(lower.value));
     EXPECT_EQ(UpperTail(c.p, n, c.x), static_cast<double>(upper.value));
     // Near 1/2 nothing cancels and the work is in long double: a few ulps at most.
     EXPECT_NEAR(LowerTail(c.p, n, c.x), c.lower, 4 * kEps * c.lower);
     EXPECT_NEAR(UpperTail(c.p, n, c.x), c.upper, 4 * kEps * c.upper);
+  }
+}
+
+TEST(Tails, LargeNWorkDoesNotGrowWithN) {
+  // Whatever the method, the work per tail is bounded by the same small number at every n
+  // and at every distance from the mean: the fraction's steps grow as n^(1/3) only at the
+  // mean, where the series takes over.
+  for (const double p : {0.5, 0.3, 0.01, 1e-6, 1.0 - 1e-6}) {
+    for (const std::int32_t n : {1030, 10000, 1000000, 100000000, 2147483647}) {
+      const double mean = n * p;
+      const double sd = std::sqrt(mean * (1.0 - p));
+      for (const double offset : {0.0, 1.0, -1.0, 3.0, -3.0, 10.0, -10.0, 40.0, -40.0}) {
+        const double at = std::round(mean + offset * sd);
+        const auto x = static_cast<std::int32_t>(std::clamp(at, 1.0, n - 1.0));
+        SCOPED_TRACE(testing::Message() << "p=" << p << " n=" << n << " x=" << x);
+        EXPECT_LE(LargeN::LowerTail(p, n, x).steps, 40u);
+        EXPECT_LE(LargeN::UpperTail(p, n, x).steps, 40u);
+      }
+    }
   }
 }
 

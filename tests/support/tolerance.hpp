@@ -20,9 +20,11 @@ inline long double DirectSumTolerance(std::int32_t n) {
   return n <= 60 ? 100 * kEpsilon : kDirectSumAbsolute;
 }
 
-// Above kMaxDirectN the tails must hold to 1e-12 relative wherever they exceed 1e-290;
-// below that they need only be that small.
-inline constexpr long double kBetaRelative = 1e-12L;
+// Above kMaxDirectN each tail must hold to 5e-15 relative (about 22 epsilon) wherever it
+// exceeds 1e-290, and below that need only be that small: the large-n path builds its
+// exponents in extended precision, so what is left is a few roundings of double arithmetic
+// in the series, the fraction and the final subtraction (measured worst 1.4e-15).
+inline constexpr long double kBetaRelative = 5e-15L;
 inline constexpr long double kRelativeFloor = 1e-290L;
 
 inline long double AbsoluteError(double value, long double reference) {
