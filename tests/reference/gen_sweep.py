@@ -1,6 +1,10 @@
 #!/usr/bin/python3
-# The accuracy sweep: random requests over the whole input range, with 50-digit reference
-# tails (tail_reference.py) and the report lines those references print as.
+# The accuracy sweep: random requests over the whole input range, then the engine
+# benchmark's grid for n >= 1030 (n from 1030 to 2^31 - 1, six p, x at the mean, one either
+# side, 3 and 10 standard deviations either side, 0, 1 and n - 1), with 50-digit reference
+# tails (tail_reference.py: pmf sums) and the report lines those references print as. For
+# the grid the smaller tail is also computed as a hypergeometric series at 60 digits where
+# that converges within its term cap, and the two must agree to 35 digits.
 # Rerun from this folder:  /usr/bin/python3 gen_sweep.py > sweep_cases.txt
 # Needs Debian's python3-mpmath (python3-gmpy2 makes it faster). Deterministic (fixed
 # seed, results kept in case order); under a minute on 15 cores.
@@ -10,6 +14,8 @@ import multiprocessing
 import random
 import sys
 import time
+
+import mpmath
 
 sys.dont_write_bytecode = True
 
@@ -26,6 +32,25 @@ TYPED_P = ['0.5', '0.3', '0.05', '.25', '1e-7', '0.999999999999', '0.1', '0.01',
            '0.50', '0.125', '0.7', '1E-4', '0.6', '.5', '0.999999', '0.0001', '1e-9', '3e-10',
            '1', '0', '1.0', '0.0', '0.33', '0.123456789', '0.9999999999999', '1e-13', '0.95',
            '1e-300', '1e-310', '4.9e-324']
+
+
+GRID_N = [1030, 10**4, 10**5, 10**6, 10**7, 10**8, 10**9, N_MAX]
+GRID_P = ['0.5', '0.3', '0.3333333333333333', '0.01', '1e-6', '0.999999']  # 1/3, 1 - 1e-6
+
+
+def grid():
+    """The benchmark's grid (bench/engine_cases.hpp), in the same order, repeats left out."""
+    out = []
+    for p_text in GRID_P:
+        p = float(p_text)
+        for n in GRID_N:
+            mean, sd = round(n * p), math.sqrt(n * p * (1 - p))
+            for x in (mean, mean - 1, mean + 1, round(n * p - 3 * sd), round(n * p + 3 * sd),
+                      round(n * p - 10 * sd), round(n * p + 10 * sd), 0, 1, n - 1):
+                case = p_text, n, min(n, max(0, x))
+                if case not in out:
+                    out.append(case)
+    return out
 
 
 def pick_p(rng):
@@ -84,9 +109,17 @@ def cost(case):
 
 
 def compute(indexed):
-    index, (p_text, n, x) = indexed
+    index, (p_text, n, x), check = indexed
     lower, upper = ref.tails(float(p_text), n, x)
-    return index, lower, upper
+    checked = False
+    if check and 0 < x < n:
+        other = ref.smaller_tail_hypergeometric(float(p_text), n, x)
+        if other is not None:
+            which, h = other
+            tail = lower if which == 'lower' else upper
+            assert abs(h - tail) <= mpmath.mpf(10) ** -35 * tail, (p_text, n, x, which, tail, h)
+            checked = True
+    return index, lower, upper, checked
 
 
 def line(case, lower, upper):
@@ -105,20 +138,26 @@ def line(case, lower, upper):
 def main():
     start = time.time()
     all_cases = list(cases())
+    randoms = len(all_cases)
+    seen = set(all_cases)
+    all_cases += [case for case in grid() if case not in seen]
     order = sorted(range(len(all_cases)), key=lambda i: -cost(all_cases[i]))
     results = [None] * len(all_cases)
+    checked = 0
     with multiprocessing.Pool() as pool:
-        for index, lower, upper in pool.imap_unordered(
-                compute, ((i, all_cases[i]) for i in order), chunksize=1):
+        for index, lower, upper, check in pool.imap_unordered(
+                compute, ((i, all_cases[i], i >= randoms) for i in order), chunksize=1):
             results[index] = (lower, upper)
+            checked += check
     print('# Sweep requests, one per line, tab-separated: p as typed, n, x, p(hex), 25-digit')
     print('# Prob(Sn <= x) and Prob(Sn >= x), flags (p: p is a 15-digit tie; l, u: that tail')
     print('# is within 1e-9 of a seventh-decimal tie; - none), then the expected p, n, lower and')
     print('# upper report lines. Made by gen_sweep.py; do not edit.')
     for case, (lower, upper) in zip(all_cases, results):
         print(line(case, lower, upper))
-    print('%d cases in %.0f s on %d processes' % (len(all_cases), time.time() - start,
-                                                  multiprocessing.cpu_count()), file=sys.stderr)
+    print('%d cases (%d of the grid, %d of them cross-checked) in %.0f s on %d processes' %
+          (len(all_cases), len(all_cases) - randoms, checked, time.time() - start,
+           multiprocessing.cpu_count()), file=sys.stderr)
 
 
 if __name__ == '__main__':

@@ -94,6 +94,29 @@ def tails(p, n, x):
     return below + pmf_x, above + pmf_x
 
 
+def smaller_tail_hypergeometric(p, n, x):
+    """(which, value): the smaller of the two tails as tails() gives them ('lower' or 'upper'),
+    computed independently for 0 < p < 1 and 0 < x < n by the regularized incomplete beta
+    function in its convergent form I_z(a, b) = z^a (1 - z)^b / (a B(a, b)) 2F1(a + b, 1;
+    a + 1; z) at 60 digits: Prob(Sn >= x) = I_p(x, n - x + 1) where x >= (n + 1) p, else
+    Prob(Sn <= x) = I_q(n - x, x + 1). There the series' terms fall by the factor
+    z (a + b) / (a + 1) < 1, slowly near the mean; mpmath's betainc does not converge for n
+    near 2^31. None where it has not converged within 100,000 terms and 1000 bits."""
+    def beta_inc(z, a, b):
+        log_front = (a * mp.log(z) + b * mp.log1p(-z) - mp.log(a) -
+                     (mp.loggamma(a) + mp.loggamma(b) - mp.loggamma(a + b)))
+        return mp.exp(log_front) * mp.hyp2f1(a + b, 1, a + 1, z, maxterms=10**5, maxprec=1000)
+
+    with mp.workdps(60):
+        P = mpf(p)
+        try:
+            if x >= (n + 1) * P:
+                return 'upper', +beta_inc(P, mpf(x), mpf(n - x + 1))
+            return 'lower', +beta_inc(1 - P, mpf(n - x), mpf(x + 1))
+        except (mpmath.libmp.NoConvergence, ValueError):  # over the term or precision cap
+            return None
+
+
 def ref_text(v):
     """25 significant digits, enough to pin the double and measure its error."""
     return mpmath.nstr(v, 25, min_fixed=1, max_fixed=0)
