@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Console throughput: request lines through pellmora-calc and through the bare Boost loop.
+"""Console throughput: request lines through pellmora-calc and through the bare loops.
 
-Both programs get the same lines and must write the same reports (the tails to within one
+Two floors: the bare Boost loop on lines with n from 1030 up, and R's pbinom loop on lines
+with n from 10^6 to 2^31 - 1 and x within two standard deviations of the mean. The programs
+get the same lines and must write the same reports (the tails to within one
 unit in the last decimal); each timed run is one process over the whole file, the two
 alternating so that a change in machine load hits both. Writes a JSON summary.
 --smoke: few lines, one run, no timing worth reading.
@@ -21,10 +23,10 @@ HERE = Path(__file__).resolve().parent
 N_MAX = 2147483647
 
 
-def make_lines(path, count, n_min, n_max, seed):
+def make_lines(path, count, n_min, n_max, seed, width=1.0):
     with open(path, "w") as out:
         subprocess.run([sys.executable, str(HERE / "console_lines.py"), str(count), str(n_min),
-                        str(n_max), str(seed)], stdout=out, check=True)
+                        str(n_max), str(seed), str(width)], stdout=out, check=True)
 
 
 def run(program, lines, env, capture=False):
@@ -73,28 +75,36 @@ def measure(programs, lines, count, runs, env):
 
 
 def main():
-    args = parse_args(__doc__, {"calc": "pellmora-calc", "bare": "bare_calc"}, runs=7)
+    args = parse_args(__doc__, {"calc": "pellmora-calc", "bare": "bare_calc",
+                                "bare-r": "bare_r_calc"}, runs=7)
 
     large, small, runs = (100000, 10000, args.runs) if not args.smoke else (200, 50, 1)
     env = dict(os.environ, LC_ALL="C")
     with tempfile.TemporaryDirectory() as tmp:
         large_lines = Path(tmp) / "large.txt"
         small_lines = Path(tmp) / "small.txt"
+        near_lines = Path(tmp) / "near.txt"
         make_lines(large_lines, large, 1030, N_MAX, 5)
         make_lines(small_lines, small, 1, 1029, 6)
+        make_lines(near_lines, large, 10 ** 6, N_MAX, 7, 2.0)
         result = {
             "large_n": measure({"pellmora-calc": args.calc, "bare": args.bare}, large_lines,
                                large, runs, env),
+            "near_mean": measure({"pellmora-calc": args.calc, "bare-r": args.bare_r}, near_lines,
+                                 large, runs, env),
             "small_n": measure({"pellmora-calc": args.calc}, small_lines, small, runs, env),
         }
     result["ratio"] = (result["large_n"]["pellmora-calc"]["rate_per_s"] /
                        result["large_n"]["bare"]["rate_per_s"])
+    result["ratio_r"] = (result["near_mean"]["pellmora-calc"]["rate_per_s"] /
+                         result["near_mean"]["bare-r"]["rate_per_s"])
     write_summary(args.out, result)
-    for group in ("large_n", "small_n"):
+    for group in ("large_n", "near_mean", "small_n"):
         for name, r in result[group].items():
-            print(f"{group:8} {name:14} {r['rate_per_s']:12.0f} requests/s "
+            print(f"{group:9} {name:14} {r['rate_per_s']:12.0f} requests/s "
                   f"(median of {len(r['runs'])} runs over {r['lines']} lines)")
     print(f"pellmora-calc / bare at n >= 1030: {result['ratio']:.3f}")
+    print(f"pellmora-calc / R's loop at n >= 10^6 near the mean: {result['ratio_r']:.3f}")
 
 
 if __name__ == "__main__":

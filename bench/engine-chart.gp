@@ -16,15 +16,18 @@ set key top left box opaque width 1
 set arrow from 1029.5, graph 0 to 1029.5, graph 1 nohead dt 2 lc rgb "#888888"
 set label "direct sums | incomplete beta" at 1029.5, graph 0.03 left offset 0.5,0 \
     tc rgb "#666666" front
-plot data index 3 with points pt 7 ps 0.6 lc rgb "#9ecae1" notitle, \
-     data index 4 with points pt 7 ps 0.6 lc rgb "#fdae6b" notitle, \
-     data index 5 with points pt 7 ps 0.6 lc rgb "#bbbbbb" notitle, \
-     data index 6 with lines dt 2 lw 2 lc rgb "#555555" \
+plot data index 4 with points pt 7 ps 0.6 lc rgb "#9ecae1" notitle, \
+     data index 5 with points pt 7 ps 0.6 lc rgb "#fdae6b" notitle, \
+     data index 6 with points pt 7 ps 0.6 lc rgb "#a1d99b" notitle, \
+     data index 7 with points pt 7 ps 0.6 lc rgb "#bbbbbb" notitle, \
+     data index 8 with lines dt 2 lw 2 lc rgb "#555555" \
          title "direct sums carried on as n^2", \
-     data index 2 with linespoints lw 2 pt 5 lc rgb "#555555" \
+     data index 3 with linespoints lw 2 pt 5 lc rgb "#555555" \
          title "direct sums alone", \
      data index 1 with linespoints lw 2 pt 9 lc rgb "#e6550d" \
          title "bare Boost incomplete beta pair (the floor)", \
+     data index 2 with linespoints lw 2 pt 11 lc rgb "#31a354" \
+         title "R's pbinom pair (r-mathlib, the fastest peer)", \
      data index 0 with linespoints lw 2 pt 7 lc rgb "#3182bd" title "this engine", \
      1/0 with points pt 7 ps 0.6 lc rgb "#aaaaaa" \
          title "lines: p = 0.5, x at the mean; dots: the other cases"

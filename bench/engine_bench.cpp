@@ -1,7 +1,7 @@
-// Both tails per iteration, for each case, with this engine, the bare Boost pair and (up to
-// n = 20000) the direct sums; and on cases of their own the direct sums, on each vector path
-// this machine runs, against their plain loops ("plain/"). --smoke keeps the sums to small n
-// so that a run is quick.
+// Both tails per iteration, for each case, with this engine, the bare Boost pair, R's pbinom
+// pair and (up to n = 20000) the direct sums; and on cases of their own the direct sums, on each
+// vector path this machine runs, against their plain loops ("plain/"). --smoke keeps the sums to
+// small n so that a run is quick.
 
 #include "bench/engine_cases.hpp"
 #include "engine/direct_sums.hpp"
@@ -70,17 +70,23 @@ int main(int argc, char** argv) {
   const std::int32_t maxSumsN = smoke ? 1030 : 20000;
 
   for (const bench::Case& c : bench::Cases()) {
-    // The floor must compute the same tails as the engine above kMaxDirectN.
+    // The floor and the peer must compute the same tails as the engine above kMaxDirectN.
     if (c.n > Pellmora::kMaxDirectN) {
       const bench::Pair e = bench::Engine(c.p, c.n, c.x);
       const bench::Pair b = bench::Boost(c.p, c.n, c.x);
+      const bench::Pair r = bench::R(c.p, c.n, c.x);
       if (!Agree(e.lower, b.lower) || !Agree(e.upper, b.upper)) {
         std::fprintf(stderr, "engine and bare Boost differ at %s\n", c.Name().c_str());
+        return 1;
+      }
+      if (!Agree(e.lower, r.lower) || !Agree(e.upper, r.upper)) {
+        std::fprintf(stderr, "engine and R's pbinom differ at %s\n", c.Name().c_str());
         return 1;
       }
     }
     benchmark::RegisterBenchmark(("engine/" + c.Name()).c_str(), Run<bench::Engine>, c);
     benchmark::RegisterBenchmark(("boost/" + c.Name()).c_str(), Run<bench::Boost>, c);
+    benchmark::RegisterBenchmark(("r/" + c.Name()).c_str(), Run<bench::R>, c);
     if (c.n <= maxSumsN) {
       benchmark::RegisterBenchmark(("sums/" + c.Name()).c_str(), Run<bench::Sums>, c);
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 // The engine's benchmark inputs and the ways of computing both tails that are compared on
-// them: this engine, the bare Boost incomplete beta pair (the floor above kMaxDirectN), the
-// direct sums alone, whose cost grows with n^2, and the plain loops of ProbPattern * Combi
-// that the direct sums match bit for bit.
+// them: this engine, the bare Boost incomplete beta pair (the floor above kMaxDirectN), R's
+// pbinom pair (the fastest peer; bench/r_pair.cpp), the direct sums alone, whose cost grows
+// with n^2, and the plain loops of ProbPattern * Combi that the direct sums match bit for
+// bit.
 
+#include "bench/r_pair.hpp"
 #include "engine/binomial.hpp"
 #include "engine/direct_sums_reference.hpp"
 #include "engine/internal.hpp"
@@ -70,27 +72,57 @@ inline Pair Boost(double p, std::int32_t n, std::int32_t x) {
   return {boost::math::ibetac(k + 1.0, rest, p), boost::math::ibeta(k, rest + 1.0, p)};
 }
 
-// x at the mean, and ten standard deviations out towards the far bound (clamped to 0 ... n),
-// the second left out where it is the first.
+inline Pair R(double p, std::int32_t n, std::int32_t x) {
+  const RPair r = RPbinomPair(p, n, x);
+  return {r.lower, r.upper};
+}
+
+// Up to n = 20,000, where the direct sums are timed: x at the mean and ten standard
+// deviations out towards the far bound. From n = 1030 on, the grid the large-n budget is
+// judged on: n from 1030 to 2^31 - 1, six p, and x at the mean, one either side, three and
+// ten standard deviations either side (clamped to 0 ... n), 0, 1 and n - 1. A point that
+// falls on an x already taken is left out.
 inline std::vector<Case> Cases() {
-  const std::int32_t ns[] = {1, 10, 100, 1029, 1030, 10000, 20000, 1000000, 1000000000, 2147483647};
-  const std::tuple<double, const char*> ps[] = {
-      {0.5, "0.5"}, {1e-6, "1e-6"}, {1.0 - 1e-6, "1-1e-6"}};
   std::vector<Case> cases;
-  for (const auto& [p, pName] : ps) {
-    for (const std::int32_t n : ns) {
+  const auto add = [&cases](double p, const std::string& pName, std::int32_t n, double at,
+                            const std::string& xName) {
+    const auto x = static_cast<std::int32_t>(std::clamp(at, 0.0, static_cast<double>(n)));
+    for (const Case& c : cases) {
+      if (c.p == p && c.n == n && c.x == x) {
+        return;
+      }
+    }
+    cases.push_back({p, pName, n, x, xName});
+  };
+  const std::tuple<double, const char*> sumsPs[] = {
+      {0.5, "0.5"}, {1e-6, "1e-6"}, {1.0 - 1e-6, "1-1e-6"}};
+  for (const auto& [p, pName] : sumsPs) {
+    for (const std::int32_t n : {1, 10, 100, 1029, 20000}) {
       const double mean = n * p;
       const double sd = std::sqrt(n * p * (1.0 - p));
-      const double far = p <= 0.5 ? std::ceil(mean + 10.0 * sd) : std::floor(mean - 10.0 * sd);
-      const auto clamp = [n](double v) {
-        return static_cast<std::int32_t>(std::clamp(v, 0.0, static_cast<double>(n)));
-      };
-      const std::int32_t xMean = clamp(std::round(mean));
-      const std::int32_t xFar = clamp(far);
-      cases.push_back({p, pName, n, xMean, "mean"});
-      if (xFar != xMean) {
-        cases.push_back({p, pName, n, xFar, "tail"});
-      }
+      add(p, pName, n, std::round(mean), "mean");
+      add(p, pName, n, p <= 0.5 ? std::ceil(mean + 10.0 * sd) : std::floor(mean - 10.0 * sd),
+          "tail");
+    }
+  }
+  const std::tuple<double, const char*> ps[] = {{0.5, "0.5"},       {0.3, "0.3"},
+                                                {1.0 / 3.0, "1/3"}, {0.01, "0.01"},
+                                                {1e-6, "1e-6"},     {1.0 - 1e-6, "1-1e-6"}};
+  for (const auto& [p, pName] : ps) {
+    for (const std::int32_t n :
+         {1030, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 2147483647}) {
+      const double mean = std::round(n * p);
+      const double sd = std::sqrt(n * p * (1.0 - p));
+      add(p, pName, n, mean, "mean");
+      add(p, pName, n, mean - 1.0, "mean-1");
+      add(p, pName, n, mean + 1.0, "mean+1");
+      add(p, pName, n, std::round(n * p - 3.0 * sd), "-3sd");
+      add(p, pName, n, std::round(n * p + 3.0 * sd), "+3sd");
+      add(p, pName, n, std::round(n * p - 10.0 * sd), "-10sd");
+      add(p, pName, n, std::round(n * p + 10.0 * sd), "+10sd");
+      add(p, pName, n, 0.0, "0");
+      add(p, pName, n, 1.0, "1");
+      add(p, pName, n, n - 1.0, "n-1");
     }
   }
   return cases;

@@ -82,11 +82,13 @@ int main(int argc, char** argv) {
   // One uncounted pass first, so that no count carries the first calls' symbol binding.
   for (const bench::Case& c : bench::Cases()) {
     sink = bench::Engine(c.p, c.n, c.x).lower + bench::Boost(c.p, c.n, c.x).lower +
+           bench::R(c.p, c.n, c.x).lower +
            bench::Sums(c.p, std::min(c.n, 100), std::min(c.x, 100)).lower;
   }
   for (const bench::Case& c : bench::Cases()) {
     const bench::Pair engine = Count<bench::Engine>("engine/" + c.Name(), c);
     const bench::Pair boost = Count<bench::Boost>("boost/" + c.Name(), c);
+    Count<bench::R>("r/" + c.Name(), c);
     if (c.n <= Pellmora::kMaxDirectN + 1) {
       const bench::Pair sums = Count<bench::Sums>("sums/" + c.Name(), c);
       CheckResults(c, engine, boost, &sums);

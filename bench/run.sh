@@ -4,12 +4,13 @@
 # chart. Results go to BUILD_DIR/results; docs/performance.md and docs/engine-time.png are
 # rewritten from them.
 #   bench/run.sh [--no-docs] [BUILD_DIR]   (a build folder of its own; default build-bench)
-# Exit status 3 when a budget is missed. Takes about ten minutes.
+# Exit status 3 when a budget is missed. Takes about fifteen minutes.
+# PELLMORA_BENCH_CPU=N pins the engine and console runs to core N (taskset) on a busy machine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 docs=1
 if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
-  sed -n '2,7s/^# \{0,1\}//p' "$0"
+  sed -n '2,8s/^# \{0,1\}//p' "$0"
   exit 0
 fi
 if [ "${1:-}" = "--no-docs" ]; then
@@ -27,11 +28,13 @@ rm -rf "$results"
 mkdir -p "$results/callgrind"
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
+pin=()
+[ -n "${PELLMORA_BENCH_CPU:-}" ] && pin=(taskset -c "$PELLMORA_BENCH_CPU")
 load_before="$(load)"
 compiler="$(grep '^CMAKE_CXX_COMPILER:' "$dir/CMakeCache.txt" | cut -d= -f2)"
 
 echo "Engine: Google Benchmark" >&2
-"$dir/bench/engine_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+"${pin[@]}" "$dir/bench/engine_bench" --benchmark_repetitions=5 --benchmark_min_time=0.05 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out_format=json --benchmark_out="$results/engine.json" >/dev/null
 echo "Engine: callgrind instruction counts" >&2
@@ -39,8 +42,8 @@ valgrind --tool=callgrind --callgrind-out-file="$results/callgrind/engine.out" \
   "$dir/bench/engine_count" >/dev/null 2>"$results/callgrind/valgrind.log"
 
 echo "Console" >&2
-python3 "$root/bench/console_bench.py" --calc "$dir/console/pellmora-calc" \
-  --bare "$dir/bench/bare_calc" --out "$results/console.json"
+"${pin[@]}" python3 "$root/bench/console_bench.py" --calc "$dir/console/pellmora-calc" \
+  --bare "$dir/bench/bare_calc" --bare-r "$dir/bench/bare_r_calc" --out "$results/console.json"
 
 if [ -x "$dir/window/pellmora" ] && [ -x "$dir/bench/window_click" ]; then
   echo "Window" >&2
@@ -56,6 +59,7 @@ cat >"$results/meta.json" <<JSON
  "cores": $(nproc),
  "compiler": "$("$compiler" --version | head -1)",
  "build_type": "$(grep '^CMAKE_BUILD_TYPE:' "$dir/CMakeCache.txt" | cut -d= -f2)",
+ "pinned": "${PELLMORA_BENCH_CPU:-no}",
  "load_before": "$load_before", "load_after": "$(load)"}
 JSON
 

@@ -16,6 +16,8 @@ from pathlib import Path
 BEGIN = "<!-- results: written by bench/run.sh -->"
 END = "<!-- end of results -->"
 ENGINE_RATIO = 1.5          # n >= 1030: this engine against the bare Boost pair, in time
+PEER_RATIO = 1.0            # n >= 1030: this engine against R's pbinom pair, every grid case
+CONSOLE_PEER_RATIO = 0.5    # requests per second against R's pbinom loop (within 2x)
 DISPATCH = 16               # n <= 1029: instructions beyond the direct sums (the n test, a call)
 SUMS_RATIO = 0.1            # n = 500 ... 1029: the direct sums against their plain loops, in time
 CONSOLE_RATIO = 0.5         # requests per second against the bare loop
@@ -42,8 +44,8 @@ def engine_medians(path):
         if b.get("aggregate_name") == "median":
             medians[name] = b["cpu_time"] * scale
             method, case = name.split("/", 1)
-            fields = dict(part.split(":", 1) for part in case.split("/"))
-            cases[case] = (int(fields["n"]), fields["p"], fields["x"], int(b["x"]))
+            fields = re.fullmatch(r"n:(\d+)/p:(.+)/x:(.+)", case)
+            cases[case] = (int(fields[1]), fields[2], fields[3], int(b["x"]))
         elif b.get("aggregate_name") == "cv":
             cvs[name] = b["cpu_time"]
     return repetitions, medians, cvs, cases
@@ -64,19 +66,25 @@ def yes(ok):
     return "pass" if ok else "**FAIL**"
 
 
+P_ORDER = {"0.5": 0, "0.3": 1, "1/3": 2, "0.01": 3, "1e-6": 4, "1-1e-6": 5}
+X_ORDER = {name: i for i, name in enumerate(
+    ("mean", "mean-1", "mean+1", "-3sd", "+3sd", "-10sd", "+10sd", "0", "1", "n-1", "tail"))}
+METHODS = ("engine", "boost", "r", "sums")
+GRID_N = {1030, 10 ** 4, 10 ** 5, 10 ** 6, 10 ** 7, 10 ** 8, 10 ** 9, 2147483647}
+
+
 def engine_section(results, out, budgets):
     repetitions, med, cv, cases = engine_medians(results / "engine.json")
     counts = callgrind_counts(results / "callgrind")
-    p_order = {"0.5": 0, "1e-6": 1, "1-1e-6": 2}
     # The direct sums' own cases (direct_sums_section) have no engine column.
     order = sorted((c for c in cases if f"engine/{c}" in med),
-                   key=lambda c: (p_order[cases[c][1]], cases[c][0], cases[c][2]))
+                   key=lambda c: (P_ORDER[cases[c][1]], cases[c][0], X_ORDER[cases[c][2]]))
 
     with open(results / "engine-time.dat", "w") as dat:
-        # Blocks for gnuplot's index: 0-2 engine, Boost, sums at p = 0.5 and x at the mean;
-        # 3-5 the same methods on every case; 6 below.
+        # Blocks for gnuplot's index: 0-3 engine, Boost, R, sums at p = 0.5 and x at the mean;
+        # 4-7 the same methods on every case; 8 below.
         for selected in (True, False):
-            for method in ("engine", "boost", "sums"):
+            for method in METHODS:
                 dat.write(f"# {method} {'p=0.5 x=mean' if selected else 'all cases'}\n")
                 for case in order:
                     n, p, xname, _ = cases[case]
@@ -85,7 +93,7 @@ def engine_section(results, out, budgets):
                     if f"{method}/{case}" in med:
                         dat.write(f"{n} {med[f'{method}/{case}']:.6g}\n")
                 dat.write("\n\n")
-        # 6: the sums at p = 0.5 and x at the mean carried on from their largest n as n^2.
+        # 8: the sums at p = 0.5 and x at the mean carried on from their largest n as n^2.
         sums = [(cases[c][0], med[f"sums/{c}"]) for c in order if f"sums/{c}" in med
                 and cases[c][1] == "0.5" and cases[c][2] == "mean"]
         n0, t0 = max(sums)
@@ -93,46 +101,76 @@ def engine_section(results, out, budgets):
         for n in (n0, 10 ** 6, 10 ** 8, 2147483647):
             dat.write(f"{n} {t0 * (n / n0) ** 2:.6g}\n")
 
-    worst_big, worst_small, worst_small_time = None, None, None
-    rows = ["| n | p | x | this engine | bare Boost pair | direct sums | engine / floor "
-            "| instructions, engine − floor | budget |",
-            "|---:|---|---:|---:|---:|---:|---:|---:|---|"]
+    # Every case in full, for the results folder.
+    full = ["| n | p | x | this engine | bare Boost pair | R's pbinom pair | direct sums "
+            "| engine / R | engine / Boost | instructions: engine, R |",
+            "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    worst_peer, worst_boost, worst_small, worst_small_time = None, None, None, None
+    groups = {}  # (n, p) -> [(ratio to R, case)]
+    small_rows = []
     for case in order:
         n, p, xname, x = cases[case]
-        e, b, s = (med.get(f"{m}/{case}") for m in ("engine", "boost", "sums"))
-        ie, ib, is_ = (counts.get(f"{m}/{case}") for m in ("engine", "boost", "sums"))
+        e, b, r, s = (med.get(f"{m}/{case}") for m in METHODS)
+        ie, ib, ir, is_ = (counts.get(f"{m}/{case}") for m in METHODS)
+        spread = cv.get(f"engine/{case}", 0)
+        full.append(f"| {n} | {p} | {x} ({xname}) | {duration(e)} ± {spread:.0%} | {duration(b)} "
+                    f"| {duration(r)} | {duration(s) if s else '–'} | {e / r:.2f} | {e / b:.2f} "
+                    f"| {ie if ie else '–'}, {ir if ir else '–'} |")
         if n > MAX_DIRECT_N:
-            ratio, extra, ok = e / b, (ie - ib if ie and ib else None), e / b <= ENGINE_RATIO
-            if worst_big is None or ratio > worst_big[0]:
-                worst_big = (ratio, case)
-            floor = "Boost"
+            if worst_boost is None or e / b > worst_boost[0]:
+                worst_boost = (e / b, case)
+            if n in GRID_N:
+                if worst_peer is None or e / r > worst_peer[0]:
+                    worst_peer = (e / r, case)
+                groups.setdefault((n, p), []).append((e / r, xname, x, case))
         else:
-            ratio, extra = e / s, (ie - is_ if ie and is_ else None)
-            ok = extra is not None and extra <= DISPATCH
+            extra = ie - is_ if ie and is_ else None
             if worst_small is None or (extra if extra is not None else 1e99) > worst_small[0]:
                 worst_small = (extra if extra is not None else 1e99, case)
-            if worst_small_time is None or ratio > worst_small_time[0]:
-                worst_small_time = (ratio, case)
-            floor = "sums"
-        spread = cv.get(f"engine/{case}", 0)
-        rows.append(f"| {n} | {p} | {x} ({xname}) | {duration(e)} ± {spread:.0%} "
-                    f"| {duration(b)} | {duration(s) if s else '–'} | {ratio:.2f} ({floor}) "
-                    f"| {'–' if extra is None else f'{extra:+d}'} | {yes(ok)} |")
+            if worst_small_time is None or e / s > worst_small_time[0]:
+                worst_small_time = (e / s, case)
+            ok = extra is not None and extra <= DISPATCH
+            small_rows.append(f"| {n} | {p} | {x} ({xname}) | {duration(e)} ± {spread:.0%} "
+                              f"| {duration(s)} | {duration(r)} | {e / s:.2f} "
+                              f"| {'–' if extra is None else f'{extra:+d}'} | {yes(ok)} |")
+    (results / "engine-cases.md").write_text("\n".join(full) + "\n")
+
+    budgets.append(("Engine, n ≥ 1030: time against R's pbinom pair, worst case of the grid",
+                    f"{worst_peer[0]:.2f}× ({worst_peer[1]})", f"≤ {PEER_RATIO}×",
+                    yes(worst_peer[0] <= PEER_RATIO)))
     budgets.append(("Engine, n ≥ 1030: time against the bare Boost pair, worst case",
-                    f"{worst_big[0]:.2f}× ({worst_big[1]})", f"≤ {ENGINE_RATIO}×",
-                    yes(worst_big[0] <= ENGINE_RATIO)))
+                    f"{worst_boost[0]:.2f}× ({worst_boost[1]})", f"≤ {ENGINE_RATIO}×",
+                    yes(worst_boost[0] <= ENGINE_RATIO)))
     budgets.append(("Engine, n ≤ 1029: instructions beyond the direct sums, worst case",
                     f"{worst_small[0]:+.0f} ({worst_small[1]}); in time at most "
                     f"{worst_small_time[0]:.2f}× (noise)",
                     f"no slower: ≤ {DISPATCH} instructions, the dispatch",
                     yes(worst_small[0] <= DISPATCH)))
+
     out.append("### Engine\n")
-    out.append(f"Both tails per call, median CPU time of {repetitions} repetitions (± the "
-               "coefficient of variation); the floor is the bare Boost pair for n ≥ 1030 and "
-               "the direct sums for n ≤ 1029. Instruction counts come from callgrind "
-               "(`engine_count`, one call each); the direct sums were counted up to n = 1030.\n")
+    out.append(f"Both tails per call, median CPU time of {repetitions} repetitions in random "
+               "interleaved order (± the coefficient of variation of this engine's time). For "
+               "n ≥ 1030 each row is one (n, p) of the grid: x at the mean, one either side, "
+               "3 and 10 standard deviations either side, 0, 1 and n − 1 (clamped to 0 … n, "
+               "repeats left out); it shows the three pairs at the mean and the worst ratio to "
+               "R's pair over the row's x. Every case is in `engine-cases.md` in the results "
+               "folder. For n ≤ 1029 the floor is the direct sums, and instruction counts come "
+               "from callgrind (`engine_count`, one call each).\n")
     out.append("![Engine time against n](engine-time.png)\n")
-    out.extend(rows)
+    out.append("| n | p | this engine at the mean | bare Boost pair | R's pbinom pair "
+               "| worst engine / R (x) | budget |")
+    out.append("|---:|---|---:|---:|---:|---:|---|")
+    for (n, p), rows in sorted(groups.items(), key=lambda g: (P_ORDER[g[0][1]], g[0][0])):
+        mean_case = next(c for _, xname, _, c in rows if xname == "mean")
+        ratio, xname, x, _ = max(rows)
+        out.append(f"| {n} | {p} | {duration(med['engine/' + mean_case])} "
+                   f"| {duration(med['boost/' + mean_case])} | {duration(med['r/' + mean_case])} "
+                   f"| {ratio:.2f} (x = {x}, {xname}) | {yes(ratio <= PEER_RATIO)} |")
+    out.append("")
+    out.append("| n | p | x | this engine | direct sums | R's pbinom pair | engine / sums "
+               "| instructions, engine − sums | budget |")
+    out.append("|---:|---|---:|---:|---:|---:|---:|---:|---|")
+    out.extend(small_rows)
     out.append("")
 
 
@@ -179,18 +217,25 @@ def console_section(results, out, budgets):
     out.append("Requests per second through one process over the whole file, median of "
                f"{len(big['pellmora-calc']['runs'])} runs, the programs alternating; "
                "the two write the same reports (checked before timing).\n")
-    out.append("| lines | pellmora-calc | bare Boost loop | ratio |")
+    out.append("| lines | pellmora-calc | floor | ratio |")
     out.append("|---|---:|---:|---:|")
     calc, bare = big["pellmora-calc"], big["bare"]
     out.append(f"| {calc['lines']:,} with n from 1030 to 2^31 − 1 "
-               f"| {calc['rate_per_s']:,.0f}/s | {bare['rate_per_s']:,.0f}/s "
+               f"| {calc['rate_per_s']:,.0f}/s | bare Boost loop: {bare['rate_per_s']:,.0f}/s "
                f"| {data['ratio']:.2f} |")
+    near = data["near_mean"]
+    out.append(f"| {near['pellmora-calc']['lines']:,} with n from 10^6 to 2^31 − 1, x within two "
+               f"standard deviations of the mean | {near['pellmora-calc']['rate_per_s']:,.0f}/s "
+               f"| R's pbinom loop: {near['bare-r']['rate_per_s']:,.0f}/s | {data['ratio_r']:.2f} |")
     out.append(f"| {small['pellmora-calc']['lines']:,} with n from 1 to 1029 (the direct sums) "
                f"| {small['pellmora-calc']['rate_per_s']:,.0f}/s | – | – |")
     out.append("")
     budgets.append(("Console, n ≥ 1030: requests per second against the bare loop",
                     f"{data['ratio']:.2f}×", f"≥ {CONSOLE_RATIO}×",
                     yes(data["ratio"] >= CONSOLE_RATIO)))
+    budgets.append(("Console, n ≥ 10^6 near the mean: requests per second against R's loop",
+                    f"{data['ratio_r']:.2f}×", f"≥ {CONSOLE_PEER_RATIO}× (within 2×)",
+                    yes(data["ratio_r"] >= CONSOLE_PEER_RATIO)))
 
 
 def window_section(results, out, budgets):
@@ -263,6 +308,11 @@ def window_section(results, out, budgets):
                         f"< {PASTE_MS:.0f} ms", yes(worst < PASTE_MS)))
 
 
+def pinning(meta):
+    core = meta.get("pinned", "no")
+    return "not pinned to a core" if core == "no" else f"pinned to core {core} (taskset)"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("results", type=Path)
@@ -278,7 +328,8 @@ def main():
 
     out = [BEGIN, "",
            f"Run of {meta['date']} at commit `{meta['commit']}`: {meta['cpu']}, "
-           f"{meta['cores']} cores, {meta['compiler']}, build type {meta['build_type']}. "
+           f"{meta['cores']} cores, {meta['compiler']}, build type {meta['build_type']}, "
+           f"engine and console {pinning(meta)}. "
            f"Load average {meta['load_before']} before the run and {meta['load_after']} after "
            "it (the machine is shared with other work).", "",
            "### Budgets", "", "| budget | measured | limit | result |", "|---|---|---|---|"]

@@ -12,7 +12,7 @@ run=(libqt6widgets6 fonts-ipafont-gothic)
 test=(xvfb xauth xdotool xclip x11-utils fonts-noto-cjk clang libclang-rt-14-dev
       libbenchmark-dev valgrind python3 libx11-dev desktop-file-utils appstream man-db
       librsvg2-bin clang-format clang-tidy locales qt6-base-private-dev imagemagick)
-bench=(gnuplot-nox)
+bench=(gnuplot-nox r-mathlib)
 screenshot=(xvfb xdotool imagemagick fonts-ipafont-gothic)
 
 if [ "${1:-}" = --non-interactive ]; then
