@@ -9,8 +9,9 @@ namespace Pellmora {
 inline constexpr std::int32_t kMaxDirectN = 1029;
 
 // Prob(Sn <= x) and Prob(Sn >= x) for 1 <= n, 0 <= x <= n, 0 <= p <= 1 or NaN p.
-// The direct sums up to kMaxDirectN, the regularized incomplete beta function above:
-// each tail within about 1e-13 relative for every n up to 2^31 - 1.
+// The direct sums up to kMaxDirectN (within about 1e-13), the regularized incomplete beta
+// function above: each tail within about 1e-15 relative for every n up to 2^31 - 1, at a
+// cost that does not grow with n.
 double LowerTail(double p, std::int32_t n, std::int32_t x);
 double UpperTail(double p, std::int32_t n, std::int32_t x);
 
