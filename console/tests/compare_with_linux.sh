@@ -90,9 +90,10 @@ compare() {
 }
 
 # compare_digits NAME INPUT ARGUMENTS -- ENVIRONMENT...: the tails in 17 significant digits.
-# Up to n = 1029 they are sums of terms from exp and log, which the C runtime of Windows and
-# glibc round differently on a few inputs: those may differ in their last bits, and are
-# counted. From n = 1030 the engine uses neither, and every line must be the same.
+# They show the last bits of the engine's results, which rest on exp, log, log1p and erfc:
+# the C runtime of Windows and glibc round those differently on some inputs, in double and
+# in long double. A tail may therefore differ in its last bits, by at most kUlps units in the
+# last place (counted and reported); every other line must be the same.
 compare_digits() {
   local name="$1"
   shift
@@ -102,19 +103,21 @@ compare_digits() {
     return 1
   fi
   paste -d '\t' "$work/linux.out" "$work/windows.out" | awk -F '\t' -v name="$name" '
+    BEGIN { ulp = 2.220446049250313e-16; kUlps = 8 }
     /^n = / { split($1, w, " = "); n = w[2] + 0 }
     $1 != $2 {
       split($1, a, " = "); split($2, b, " = ")
-      if (n > 1029 || $1 !~ /^Prob/ || a[1] != b[1]) {
+      d = (a[2] - b[2]) / (a[2] != 0 ? a[2] : 1); if (d < 0) d = -d
+      if ($1 !~ /^Prob/ || a[1] != b[1] || d > kUlps * ulp) {
         if (++bad <= 20) print "FAILED: " name ": " $1 " | " $2
         next
       }
-      d = (a[2] - b[2]) / (a[2] != 0 ? a[2] : 1); if (d < 0) d = -d
-      count++; if (d > worst) worst = d
+      if (n > 1029) large++; else small++
+      if (d > worst) worst = d
     }
     END {
-      printf "%s: %d lines, %d tails of direct sums differ in the last bits (at most %.0f ulp)\n",
-             name, NR, count, worst / 2.220446049250313e-16
+      printf "%s: %d lines; tails differing in the last bits: %d up to n = 1029, %d above;" \
+             " at most %.1f ulp\n", name, NR, small, large, worst / ulp
       exit bad > 0
     }'
 }

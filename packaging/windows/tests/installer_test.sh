@@ -36,10 +36,11 @@ start_xvfb 1280x1024x24 </dev/null || fail "Xvfb did not start"
 
 # One server for the whole test. Wine's services, started with the prefix, keep the output of
 # the program that started them: here nothing's.
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot -i </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || fail "the Wine server did not start"
+wineboot -i </dev/null >"$work/wineboot.log" 2>&1 || fail "wineboot exited with $?: $(tail -5 "$work/wineboot.log")"
 # The window's Japanese face, as a user's Windows has it.
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d IPAPGothic /f >/dev/null
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d IPAPGothic /f \
+  >/dev/null || fail "the font replacement could not be set"
 
 wine "$setup" /S </dev/null || fail "the silent install exited with $?"
 
