@@ -307,24 +307,6 @@ const DirectSums::Path& Chosen() {
   return path;
 }
 
-// Beyond kMaxDirectN the coefficients overflow and the sums give inf or NaN; they are
-// kept there, term by term, for the tests and benchmarks that show why.
-double LowerLoop(double p, std::int32_t n, std::int32_t x) {
-  double s = 0.0;
-  for (std::int32_t k = 0; k <= x; ++k) {
-    s = ProbPattern(p, n, k) * Combi(n, k) + s;
-  }
-  return s;
-}
-
-double UpperLoop(double p, std::int32_t n, std::int32_t x) {
-  double s = 0.0;
-  for (std::int32_t k = n; k >= x; --k) {
-    s = ProbPattern(p, n, k) * Combi(n, k) + s;
-  }
-  return s;
-}
-
 }  // namespace
 
 namespace DirectSums {
@@ -334,11 +316,31 @@ std::vector<Path> Paths() { return Supported(); }
 }  // namespace DirectSums
 
 double LowerTailSum(double p, std::int32_t n, std::int32_t x) {
-  return n <= kMaxDirectN ? Chosen().lower(p, n, x) : LowerLoop(p, n, x);
+  return n <= kMaxDirectN ? Chosen().lower(p, n, x) : PlainSums::Lower(p, n, x);
 }
 
 double UpperTailSum(double p, std::int32_t n, std::int32_t x) {
-  return n <= kMaxDirectN ? Chosen().upper(p, n, x) : UpperLoop(p, n, x);
+  return n <= kMaxDirectN ? Chosen().upper(p, n, x) : PlainSums::Upper(p, n, x);
 }
 
 }  // namespace Pellmora
+
+namespace Pellmora::PlainSums {
+
+double Lower(double p, std::int32_t n, std::int32_t x) {
+  double s = 0.0;
+  for (std::int32_t k = 0; k <= x; ++k) {
+    s = ProbPattern(p, n, k) * Combi(n, k) + s;
+  }
+  return s;
+}
+
+double Upper(double p, std::int32_t n, std::int32_t x) {
+  double s = 0.0;
+  for (std::int32_t k = n; k >= x; --k) {
+    s = ProbPattern(p, n, k) * Combi(n, k) + s;
+  }
+  return s;
+}
+
+}  // namespace Pellmora::PlainSums

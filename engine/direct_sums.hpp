@@ -18,3 +18,13 @@ struct Path {
 std::vector<Path> Paths();
 
 }  // namespace Pellmora::DirectSums
+
+// The direct sums as plain loops of ProbPattern(p, n, k) * Combi(n, k), added in order: what
+// LowerTailSum and UpperTailSum give beyond kMaxDirectN, where the coefficients overflow, and
+// the oracle that their vector paths must match bit for bit below it.
+namespace Pellmora::PlainSums {
+
+double Lower(double p, std::int32_t n, std::int32_t x);  // k = 0 ... x
+double Upper(double p, std::int32_t n, std::int32_t x);  // k = n ... x
+
+}  // namespace Pellmora::PlainSums

@@ -4,22 +4,6 @@
 
 namespace Pellmora::PlainSums {
 
-double Lower(double p, std::int32_t n, std::int32_t x) {
-  double s = 0.0;
-  for (std::int32_t k = 0; k <= x; ++k) {
-    s = ProbPattern(p, n, k) * Combi(n, k) + s;
-  }
-  return s;
-}
-
-double Upper(double p, std::int32_t n, std::int32_t x) {
-  double s = 0.0;
-  for (std::int32_t k = n; k >= x; --k) {
-    s = ProbPattern(p, n, k) * Combi(n, k) + s;
-  }
-  return s;
-}
-
 EveryX::EveryX(std::int32_t n) : n_(n), combi_(static_cast<std::size_t>(n) + 1) {
   for (std::int32_t k = 0; k <= n; ++k) {
     combi_[k] = Combi(n, k);

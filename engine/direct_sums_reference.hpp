@@ -1,15 +1,12 @@
 #pragma once
 
+#include "engine/direct_sums.hpp"
+
 #include <cstdint>
 #include <vector>
 
-// The direct sums as plain loops of ProbPattern(p, n, k) * Combi(n, k), added in order: the
-// oracle that LowerTailSum and UpperTailSum must match bit for bit, and their benchmark's
-// baseline. Not linked into the programs.
+// The oracle of the sweeps over every x; not linked into the programs.
 namespace Pellmora::PlainSums {
-
-double Lower(double p, std::int32_t n, std::int32_t x);  // k = 0 ... x
-double Upper(double p, std::int32_t n, std::int32_t x);  // k = n ... x
 
 // The same two loops for every x of one n. Combi(n, k) does not depend on p, so it is
 // computed once per n; each loop's running sum after term k is its result for x = k.
