@@ -67,6 +67,25 @@ double OddSeries(double w, double power, int j) {
   return series;
 }
 
+// log(u) for u > 0 to about 2^-64 absolute, cheaper than the library's long double
+// logarithm: u = 2^e f with sqrt(1/2) <= f < sqrt(2), and log f = 2 atanh(s), s = (f - 1) /
+// (f + 1), |s| < 0.172, by 2 s + 2 s^3 / 3 in long double and the rest, 2 s^5 / 5 + ...,
+// below 2e-4 of the whole, in double (13 terms reach 1e-17 of it).
+Real Log(Real u) {
+  int e = 0;
+  Real f = std::frexp(u, &e);
+  if (f < std::numbers::sqrt2_v<Real> / 2) {
+    f *= 2.0L;
+    --e;
+  }
+  const Real s = (f - 1.0L) / (f + 1.0L);
+  const Real s2 = s * s;
+  const double w = static_cast<double>(s2);
+  const double rest = static_cast<double>(s * s2) * OddSeries(w, 2.0 * w, 2);
+  return static_cast<Real>(e) * std::numbers::ln2_v<Real> +
+         (2.0L * s + 2.0L * s * s2 / 3.0L + static_cast<Real>(rest));
+}
+
 // Loader's deviance term x log(x / m) + m - x, given d = x - m to full precision. Where x is
 // near m (|v| < 0.25 with v = d / (x + m)) by its series d v + d (1 + v) (v^2 / 3 + v^4 / 5 +
 // ...), so that the result keeps its relative accuracy when it is small: the first terms in
@@ -81,7 +100,7 @@ Real Deviance(Real x, Real m, Real d) {
     return d * v + scale * v2 / 3.0L +
            static_cast<Real>(static_cast<double>(scale) * OddSeries(w, w * w, 2));
   }
-  return x * std::log1p(d / m) - d;
+  return x * Log(1.0L + d / m) - d;
 }
 
 // count - trials * p without rounding the product: the smaller of p and q = 1 - p is a double
@@ -101,8 +120,22 @@ Real Excess(Real count, Real trials, Real p, Real q) {
   return (count - trials) + trials * high + trials * low;
 }
 
-// log(p) where the smaller of p and q = 1 - p is exact.
-Real LogOf(Real p, Real q) { return p <= q ? std::log(p) : std::log1p(-q); }
+// log(p) where the smaller of p and q = 1 - p is exact. For q below 2^-10, 1 - q is not
+// exact in long double, so the series -(q + q^2 / 2 + q^3 / 3 + ...): eight terms reach
+// 2^-64 of the first, and those after q^2 / 2, below 3.3e-7 of the whole, are summed in
+// double. From 2^-10 on, 1 - q is exact.
+Real LogOf(Real p, Real q) {
+  if (p <= q) {
+    return Log(p);
+  }
+  if (q < 0x1p-10L) {
+    const double t = static_cast<double>(q);
+    const double rest =
+        t * (1.0 / 3 + t * (1.0 / 4 + t * (1.0 / 5 + t * (1.0 / 6 + t * (1.0 / 7 + t / 8)))));
+    return -(q + q * q * (0.5L + static_cast<Real>(rest)));
+  }
+  return Log(1.0L - q);
+}
 
 // e^x to double precision for a long double x <= 0: exp of its leading double times the
 // first-order correction. Below e^-708 the double exp would be subnormal, whose arithmetic is
