@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -118,6 +119,11 @@ Real Excess(Real count, Real trials, Real p, Real q) {
     return (count - trials * high) - trials * low;
   }
   return (count - trials) + trials * high + trials * low;
+}
+
+// e with t = 2^e f, 1 <= f < 2, for a positive normal t.
+int BinaryExponent(double t) {
+  return static_cast<int>((std::bit_cast<std::uint64_t>(t) >> 52) & 0x7ff) - 1023;
 }
 
 // log(p) where the smaller of p and q = 1 - p is exact. For q below 2^-10, 1 - q is not
@@ -539,8 +545,19 @@ long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long doub
     // Far out, a double estimate of the exponent tells whether the term underflows.
     const double up = static_cast<double>(nn * p);
     const double down = static_cast<double>(nn * q);
-    const double estimate = static_cast<double>(kk) * std::log1p(distance / up) +
-                            static_cast<double>(rest) * std::log1p(-distance / down);
+    // First a bound without logarithms, from log1p(y) <= y and log(t) < (e + 1) ln 2 for
+    // t = 2^e f, 1 <= f < 2: near a tiny mean (k = 1, 2 with n p = 1e-3) it settles the
+    // question at the cost of a few operations.
+    const double far = distance >= 0.0 ? 1.0 + distance / up : 1.0 - distance / down;
+    const double logBound = std::numbers::ln2 * static_cast<double>(BinaryExponent(far) + 1);
+    const double bound =
+        distance >= 0.0
+            ? static_cast<double>(kk) * logBound - static_cast<double>(rest) * distance / down
+            : static_cast<double>(kk) * distance / up + static_cast<double>(rest) * logBound;
+    const double estimate = bound <= 800.0
+                                ? 0.0
+                                : static_cast<double>(kk) * std::log1p(distance / up) +
+                                      static_cast<double>(rest) * std::log1p(-distance / down);
     if (estimate > 810.0) {
       return 0.0L;
     }
