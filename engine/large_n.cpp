@@ -68,22 +68,33 @@ double OddSeries(double w, double power, int j) {
   return series;
 }
 
-// log(u) for u > 0 to about 2^-64 absolute, cheaper than the library's long double
-// logarithm: u = 2^e f with sqrt(1/2) <= f < sqrt(2), and log f = 2 atanh(s), s = (f - 1) /
-// (f + 1), |s| < 0.172, by 2 s + 2 s^3 / 3 in long double and the rest, 2 s^5 / 5 + ...,
-// below 2e-4 of the whole, in double (13 terms reach 1e-17 of it).
+// log(u) for u > 0 to about 1e-19 absolute, cheaper than the library's long double
+// logarithm: u = 2^e f with 2^(-1/4) <= f < 2^(1/4) (f scaled by 2^(1/2) where needed,
+// which costs 2^-64 of f), and log f = 2 atanh(s), s = (f - 1) / (f + 1), |s| < 0.087, by
+// 2 s + 2 s^3 / 3 in long double and the rest, 2 s^5 / 5 + ..., below 1.2e-5 of the whole,
+// in double: seven terms, to 2 s^17 / 17, reach 4e-16 of it.
 Real Log(Real u) {
+  constexpr Real kRoot2 = std::numbers::sqrt2_v<Real>;
   int e = 0;
-  Real f = std::frexp(u, &e);
-  if (f < std::numbers::sqrt2_v<Real> / 2) {
+  Real f = std::frexp(u, &e);     // 1/2 <= f < 1
+  Real shift = 0.0L;              // in units of ln 2
+  if (f < 0.5946035575013605L) {  // 2^(-3/4)
     f *= 2.0L;
-    --e;
+    shift = static_cast<Real>(e) - 1.0L;
+  } else if (f < 0.8408964152537145L) {  // 2^(-1/4)
+    f *= kRoot2;
+    shift = static_cast<Real>(e) - 0.5L;
+  } else {
+    shift = static_cast<Real>(e);
   }
   const Real s = (f - 1.0L) / (f + 1.0L);
   const Real s2 = s * s;
   const double w = static_cast<double>(s2);
-  const double rest = static_cast<double>(s * s2) * OddSeries(w, 2.0 * w, 2);
-  return static_cast<Real>(e) * std::numbers::ln2_v<Real> +
+  const double w2 = w * w;
+  const double low = (2.0 / 5 + w * (2.0 / 7)) + w2 * (2.0 / 9 + w * (2.0 / 11));
+  const double high = (2.0 / 13 + w * (2.0 / 15)) + w2 * (2.0 / 17);
+  const double rest = static_cast<double>(s * s2) * w * (low + w2 * w2 * high);
+  return shift * std::numbers::ln2_v<Real> +
          (2.0L * s + 2.0L * s * s2 / 3.0L + static_cast<Real>(rest));
 }
 
