@@ -357,6 +357,30 @@ TailResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
     }
     return {sum, Method::kTermSum, static_cast<std::uintmax_t>(j - k + 1)};
   }
+  const double ratio = static_cast<double>(p / q);
+  if (k < kSeriesMinimum &&
+      static_cast<double>(n - k) * ratio <= static_cast<double>(k + 1) / 16.0) {
+    // Far above a tiny mean the terms fall at least 16-fold each: the pmf times 1 + t1 + t2
+    // + ..., t_i = t_(i-1) (n - j) / (j + 1) p / q, whose part after the 1, below 1/15 of
+    // the whole, is summed in double. At most 14 terms reach 1e-17; cheaper than the
+    // fraction's divisions.
+    const Real pmf = BinomialPmf(k, n, p, q);
+    if (pmf == 0.0L) {
+      return {0.0L, Method::kSingleTerm, 0};
+    }
+    double term = 1.0;
+    double rest = 0.0;
+    std::int32_t j = k;
+    for (; j < n; ++j) {
+      term *= ratio * static_cast<double>(n - j) / static_cast<double>(j + 1);
+      rest += term;
+      if (term <= 1e-17 * rest) {
+        break;
+      }
+    }
+    return {pmf + pmf * static_cast<Real>(rest), Method::kTermSum,
+            static_cast<std::uintmax_t>(j - k + 1)};
+  }
   const Real excess = Excess(k, static_cast<Real>(n) + 1.0L, p, q);
   // Where the series and the fraction meet, from measured steps and times: the fraction
   // takes about n^(1/3) steps at the mean, 65 at three standard deviations and 14 at ten,
