@@ -99,6 +99,19 @@ wait_for() {
   done
 }
 
+# fail_test LOG LABEL PID MESSAGE...: ends a window test as failed: the message, the
+# program's own output from LOG with each line marked LABEL, and the program (PID) stopped.
+fail_test() {
+  local log=$1 label=$2 pid=$3
+  shift 3
+  echo "FAIL: $*" >&2
+  if [ -s "$log" ]; then
+    sed "s/^/  $label: /" "$log" >&2
+  fi
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exit 1
+}
+
 xvfb_pid=
 xvfb_dir=
 

@@ -42,14 +42,7 @@ then
 fi
 
 app_pid=
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -s "$work/pellmora.log" ]; then
-    sed 's/^/  wine: /' "$work/pellmora.log" >&2
-  fi
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  exit 1
-}
+fail() { fail_test "$work/pellmora.log" "wine" "$app_pid" "$@"; }
 ok() { echo "ok: $*"; }
 
 probe() { wine "$probe_exe" "$@" 2>/dev/null; }

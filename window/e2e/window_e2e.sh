@@ -18,14 +18,7 @@ skip_without Xvfb xdotool xclip import convert
 start_xvfb 1600x1200x24
 
 app_pid=
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -s "$session_dir/pellmora.log" ]; then
-    sed 's/^/  pellmora stderr: /' "$session_dir/pellmora.log" >&2
-  fi
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  exit 1
-}
+fail() { fail_test "$session_dir/pellmora.log" "pellmora stderr" "$app_pid" "$@"; }
 
 # A child that has ended stays a zombie until it is waited for.
 app_ended() {
