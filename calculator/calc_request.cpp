@@ -60,6 +60,31 @@ Checked<std::int32_t> CheckX(std::string_view text, std::int32_t n, const Number
   return {x, {}};
 }
 
+struct Request {
+  double p;
+  std::int32_t n;
+  std::int32_t x;
+};
+
+// Checks p, n and x in that order, reading each field only once the ones before it have
+// passed; the first rejection's message ends the checks.
+template <typename ReadField>
+Checked<Request> CheckRequest(ReadField readField, const NumberFormat& format) {
+  const auto p = CheckP(readField(InputField::P), format);
+  if (!p.value) {
+    return {std::nullopt, p.message};
+  }
+  const auto n = CheckN(readField(InputField::N), format);
+  if (!n.value) {
+    return {std::nullopt, n.message};
+  }
+  const auto x = CheckX(readField(InputField::X), *n.value, format);
+  if (!x.value) {
+    return {std::nullopt, x.message};
+  }
+  return {Request{*p.value, *n.value, *x.value}, {}};
+}
+
 // The report block in the four pieces the window adds to its log one by one.
 struct Report {
   std::string p;
@@ -68,8 +93,8 @@ struct Report {
   std::string upper;
 };
 
-Report MakeReport(double p, std::int32_t n, std::int32_t x, const NumberFormat& format,
-                  const ReportForm& form) {
+Report MakeReport(const Request& request, const NumberFormat& format, const ReportForm& form) {
+  const auto [p, n, x] = request;
   const std::string xWritten = WriteInteger(x, format);
   std::string lower;
   std::string upper;
@@ -89,19 +114,13 @@ Report MakeReport(double p, std::int32_t n, std::int32_t x, const NumberFormat& 
 
 CalcOutcome Calculate(std::string_view p, std::string_view n, std::string_view x,
                       const NumberFormat& format, const ReportForm& form) {
-  const auto checkedP = CheckP(p, format);
-  if (!checkedP.value) {
-    return {false, checkedP.message};
+  const std::string_view texts[] = {p, n, x};
+  const auto request =
+      CheckRequest([&texts](InputField field) { return texts[static_cast<int>(field)]; }, format);
+  if (!request.value) {
+    return {false, request.message};
   }
-  const auto checkedN = CheckN(n, format);
-  if (!checkedN.value) {
-    return {false, checkedN.message};
-  }
-  const auto checkedX = CheckX(x, *checkedN.value, format);
-  if (!checkedX.value) {
-    return {false, checkedX.message};
-  }
-  const Report report = MakeReport(*checkedP.value, *checkedN.value, *checkedX.value, format, form);
+  const Report report = MakeReport(*request.value, format, form);
   return {true, report.p + report.n + report.lower + report.upper};
 }
 
@@ -110,23 +129,14 @@ void RunCalcRequest(WindowOperations& window, const NumberFormat& format) {
   window.RepaintNow();
   window.ProcessPendingEvents();
 
-  const auto p = CheckP(window.ReadFieldText(InputField::P), format);
-  if (!p.value) {
-    window.ShowMessage(p.message);
-    return;
-  }
-  const auto n = CheckN(window.ReadFieldText(InputField::N), format);
-  if (!n.value) {
-    window.ShowMessage(n.message);
-    return;
-  }
-  const auto x = CheckX(window.ReadFieldText(InputField::X), *n.value, format);
-  if (!x.value) {
-    window.ShowMessage(x.message);
+  const auto request =
+      CheckRequest([&window](InputField field) { return window.ReadFieldText(field); }, format);
+  if (!request.value) {
+    window.ShowMessage(request.message);
     return;
   }
 
-  const Report report = MakeReport(*p.value, *n.value, *x.value, format, ReportForm{});
+  const Report report = MakeReport(*request.value, format, ReportForm{});
   window.ReplaceLogText(window.ReadLogText() + report.p);
   window.ReplaceLogText(window.ReadLogText() + report.n);
   window.ReplaceLogText(window.ReadLogText() + report.lower);
