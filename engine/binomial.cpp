@@ -54,7 +54,7 @@ double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {
   if (p >= 1.0) {
     return 0.0;
   }
-  return static_cast<double>(LargeN::LowerTail(p, n, x).value);
+  return LargeN::ToDouble(LargeN::LowerTail(p, n, x).value);
 }
 
 double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
@@ -67,7 +67,7 @@ double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
   if (p <= 0.0) {
     return 0.0;
   }
-  return static_cast<double>(LargeN::UpperTail(p, n, x).value);
+  return LargeN::ToDouble(LargeN::UpperTail(p, n, x).value);
 }
 
 double LowerTail(double p, std::int32_t n, std::int32_t x) {

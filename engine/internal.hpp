@@ -38,6 +38,10 @@ namespace LargeN {
 // smaller of p and q = 1 - p must be exact (q is 1 - p rounded when p is the smaller).
 long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long double q);
 
+// The double nearest v >= 0, as static_cast<double> gives it, but without the hardware's
+// slow conversion to a subnormal double (a microcode assist costing more than the tail).
+double ToDouble(long double v);
+
 // How a large-n tail was computed.
 enum class Method {
   kSingleTerm,  // one term of the distribution (x = 0 or x = n), or a tail that underflows

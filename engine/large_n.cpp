@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -75,8 +76,14 @@ double OddSeries(double w, double power, int j) {
 // in double: seven terms, to 2 s^17 / 17, reach 4e-16 of it.
 Real Log(Real u) {
   constexpr Real kRoot2 = std::numbers::sqrt2_v<Real>;
-  int e = 0;
-  Real f = std::frexp(u, &e);     // 1/2 <= f < 1
+  // frexpl is a library call: the x87 format's exponent field is read and set directly.
+  static_assert(std::numeric_limits<Real>::digits == 64 && sizeof(Real) >= 10);
+  std::uint16_t field = 0;
+  std::memcpy(&field, reinterpret_cast<const unsigned char*>(&u) + 8, sizeof field);
+  const int e = static_cast<int>(field) - 0x3ffe;
+  Real f = u;
+  const std::uint16_t half = 0x3ffe;  // 1/2 <= f < 1
+  std::memcpy(reinterpret_cast<unsigned char*>(&f) + 8, &half, sizeof half);
   Real shift = 0.0L;              // in units of ln 2
   if (f < 0.5946035575013605L) {  // 2^(-3/4)
     f *= 2.0L;
@@ -169,58 +176,76 @@ Real Exp(Real x) {
   return low ? e * 0x1p-128L : e;
 }
 
-// The terms of the continued fraction of DiDonato and Morris for I_x(a, b):
-// I_x(a, b) = x^a y^b / B(a, b) / (b0 + a1 / (b1 + a2 / (b2 + ...))). The denominators
-// a + 2m - 1 and a + 2m + 1 of step m are those of steps m - 1 and m + 1 shifted, so one
-// division per step gives all three.
-class BetaFraction {
- public:
-  using result_type = std::pair<double, double>;
-
-  BetaFraction(double a, double b, double x, double y)
-      : a_(a), b_(b), x_(x), c_(a * y - b * x + 1.0), inverse_(1.0 / (a + 1.0)) {}
-
-  result_type operator()() {
-    const double m = static_cast<double>(m_++);
-    if (m == 0) {
-      // b0 alone; the general terms would divide 0 by 0 for a = 1.
-      return {0.0, a_ * c_ * inverse_};
-    }
-    const double inverse = inverse_;        // 1 / (a + 2m - 1)
-    inverse_ = 1.0 / (a_ + 2.0 * m + 1.0);  // 1 / (a + 2m + 1)
-    const double an =
-        (a_ + m - 1.0) * (a_ + b_ + m - 1.0) * m * (b_ - m) * x_ * x_ * inverse * inverse;
-    const double bn = m + m * (b_ - m) * x_ * inverse + (a_ + m) * (c_ + m * (2.0 - x_)) * inverse_;
-    return {an, bn};
-  }
-
- private:
-  double a_;
-  double b_;
-  double x_;
-  double c_;
-  double inverse_;
-  std::int64_t m_ = 0;
-};
-
 // The steps the fraction may take before it is given up as not converging. Where it is
 // used (ten standard deviations or more from the mean, or a tail with fewer than
 // kSeriesMinimum successes) it takes at most about 30.
 using FractionPolicy =
     boost::math::policies::policy<boost::math::policies::max_series_iterations<10'000'000>>;
 
-// The fraction in double: it is a ratio near 1 that the fraction's steps refine, and over
-// the few steps it takes here its rounding stays below 1e-15 relative (measured: at most
-// 6e-16 up to 30 steps, 1.7e-15 at 100).
+// Prob(Sn >= k) = I_p(a, b), a = k, b = n - k + 1, from its prefix p^a q^b / B(a, b) = k q pmf
+// and the continued fraction of DiDonato and Morris, I = prefix / (b0 + a1 / (b1 + ...)), with
+//   a_m = (a + m - 1) (a + b + m - 1) m (b - m) p^2 / (a + 2m - 1)^2,
+//   b_m = m + m (b - m) p / (a + 2m - 1) + (a + m) (c + m (2 - p)) / (a + 2m + 1),
+// c = a q - b p + 1 and b0 = a c / (a + 1). Level m multiplied by (a + 2m - 1) (a + 2m + 1), and
+// the whole by a + 1, has polynomial terms, and its convergents A_m / B_m follow the
+// three-term recurrence X_m = b_m X_(m-1) + a_m X_(m-2). Here k >= (n + 1) p, so c >= 1 and
+// every term is positive until a_b = 0 ends the fraction: the recurrence adds only positive
+// numbers, which keeps its rounding to a few ulps over the few steps it takes (measured: at
+// most 6e-16 relative up to 30 steps). It needs one division a step, for the convergence test,
+// which the next step does not wait for; Lentz's method divides twice a step on the critical
+// path, which made it four times slower. A and B grow by up to 2^140 a step and are scaled
+// down by 2^-512, exactly, before they overflow.
 TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf) {
-  BetaFraction terms(k, static_cast<double>(n - k) + 1.0, static_cast<double>(p),
-                     static_cast<double>(q));
-  std::uintmax_t steps = boost::math::policies::get_max_series_iterations<FractionPolicy>();
-  const double value = boost::math::tools::continued_fraction_b(
-      terms, std::numeric_limits<double>::epsilon(), steps);
+  const double a = k;
+  const double b = static_cast<double>(n - k) + 1.0;
+  const double x = static_cast<double>(p);
+  const double c = a * static_cast<double>(q) - b * x + 1.0;
+  const double x2 = x * x;
+  const double twoMinusX = 2.0 - x;
+  const std::uintmax_t maximum = boost::math::policies::get_max_series_iterations<FractionPolicy>();
+  double before = 1.0;  // A_(m-2), then B_(m-2)
+  double beforeB = 0.0;
+  double last = a * c;  // A_(m-1), B_(m-1)
+  double lastB = 1.0;
+  double value = last;
+  double previousLow =
+      1.0;  // a + 2m - 3 from m = 2 on; 1 for m = 1, as the whole is scaled by a + 1
+  std::uintmax_t m = 1;
+  for (; m < maximum; ++m) {
+    const double md = static_cast<double>(m);
+    const double low = a + 2.0 * md - 1.0;
+    const double high = low + 2.0;
+    const double rest = b - md;
+    const double bm =
+        md * low * high + md * rest * x * high + (a + md) * (c + md * twoMinusX) * low;
+    const double am = previousLow * high * (a + md - 1.0) * (a + b + md - 1.0) * md * rest * x2;
+    previousLow = low;
+    const double next = bm * last + am * before;
+    const double nextB = bm * lastB + am * beforeB;
+    before = last;
+    beforeB = lastB;
+    last = next;
+    lastB = nextB;
+    if (lastB > 0x1p+512) {
+      before *= 0x1p-512;
+      beforeB *= 0x1p-512;
+      last *= 0x1p-512;
+      lastB *= 0x1p-512;
+    }
+    const double updated = last / lastB;
+    const bool settled =
+        std::fabs(updated - value) <= std::numeric_limits<double>::epsilon() * updated;
+    value = updated;
+    // a_b = 0: the fraction ends there and this convergent is its value.
+    if (settled || rest == 0.0) {
+      break;
+    }
+  }
+  std::uintmax_t steps = m + 1;
   boost::math::policies::check_series_iterations<double>("Pellmora::LargeN::Fraction<%1%>", steps,
                                                          FractionPolicy());
-  return {static_cast<Real>(k) * q * pmf / static_cast<Real>(value), Method::kFraction, steps};
+  return {static_cast<Real>(k) * q * pmf * static_cast<Real>(a + 1.0) / static_cast<Real>(value),
+          Method::kFraction, steps};
 }
 
 // The series below needs both parameters of the beta function at least this large; with
@@ -556,6 +581,18 @@ TailResult Complement(const TailResult& tail) {
 }
 
 }  // namespace
+
+double ToDouble(long double v) {
+  if (!(v < 0x1p-1022L) || v <= 0.0L) {
+    return static_cast<double>(v);
+  }
+  // v 2^1074 < 2^52 is exact in long double, and adding and taking away 2^63 rounds it to an
+  // integer, to nearest or even, as the conversion would: the subnormal's bits (2^52 being
+  // the least normal's).
+  const Real scaled = v * 0x1p+1074L;
+  const Real rounded = (scaled + 0x1p+63L) - 0x1p+63L;
+  return std::bit_cast<double>(static_cast<std::uint64_t>(rounded));
+}
 
 long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long double q) {
   if (k == 0 || k == n) {

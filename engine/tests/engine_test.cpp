@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace Pellmora {
@@ -183,6 +185,35 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
       }
     }
   }
+}
+
+TEST(Tails, ToDoubleRoundsAsTheConversion) {
+  // Its own rounding below the least normal double must give the conversion's bits: ties go
+  // to even, and the largest values round up to the least normal.
+  const long double tiny = 0x1p-1074L;
+  const long double values[] = {
+      0.0L,
+      0.4L * tiny,
+      0.5L * tiny,
+      1.5L * tiny,
+      2.5L * tiny,
+      (4503599627370495.0L + 0.5L) * tiny,
+      (4503599627370495.0L + 0.75L) * tiny,
+      0x1p-1022L,
+      0x1p-1022L - 0x1p-1100L,
+      1e-310L,
+      1.0000000000000000002e-320L,
+      0.5L,
+      1.0L - 0x1p-60L,
+      std::numeric_limits<long double>::infinity(),
+  };
+  for (const long double v : values) {
+    SCOPED_TRACE(testing::Message() << static_cast<double>(v));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(LargeN::ToDouble(v)),
+              std::bit_cast<std::uint64_t>(static_cast<double>(v)));
+  }
+  // A tail of 2^-1030 at x = 0 goes through it.
+  EXPECT_EQ(LowerTail(0.5, 1030, 0), 0x1p-1030);
 }
 
 TEST(Tails, NaNPropagates) {
