@@ -48,6 +48,7 @@ enum class Method {
   kTermSum,     // the few terms up to x = 0 or x = n, one by one
   kSeries,      // the saddle-point series of the incomplete beta function
   kFraction,    // the continued fraction of the incomplete beta function
+  kBound,       // 1, as the tail beyond x is bounded below 2^-54 / e
 };
 
 // A tail, its method and that method's work: terms of the sum or the series, steps of the

@@ -576,6 +576,36 @@ TailResult SmallLower(std::int32_t k, std::int32_t n, Real p, Real q) {
 
 }  // namespace Extended
 
+// Whether Prob(Sn >= k), k >= (n + 1) p, is below 2^-54 / e, so that one minus it rounds to 1
+// in double, as it would from any value of it within 1e-15: then the tail on the other side
+// is 1 and costs nothing. Bounded without logarithms: the terms fall from k on by ratios below
+// r = (n - k) p / ((k + 1) q) < 1, so the tail is below the k-th term times 1 / (1 - r) <=
+// 2^-e for 1 - r = 2^e f, 1 <= f < 2, and that term is below e^(1/12 - D1 - D2) by Stirling's
+// bounds, with Loader's deviances D1 = D(k, n p) >= d^2 / (k + n p) and D2 = D(n - k, n q) >= d^2 /
+// (2 n q), d = k - n p (from log t >= 2 (t - 1) / (t + 1) for t >= 1 and log t >= (t - 1 / t) / 2
+// for t <= 1). Rounding in double moves the bound by far less than the margin of 1.
+bool Negligible(std::int32_t k, std::int32_t n, Real p, Real q) {
+  const double pd = static_cast<double>(p);
+  const double qd = static_cast<double>(q);
+  const double up = static_cast<double>(n) * pd;
+  const double down = static_cast<double>(n) * qd;
+  const double d = static_cast<double>(k) - up;
+  const double r = static_cast<double>(n - k) * pd / ((static_cast<double>(k) + 1.0) * qd);
+  const double deviances = d * d / (static_cast<double>(k) + up) + d * d / (2.0 * down);
+  constexpr double kLimit = -54.0 * std::numbers::ln2 - 1.0;
+  const double geometric = -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
+  return 1.0 / 12 + geometric - deviances < kLimit;
+}
+
+// The larger tail, one minus the smaller on the other side of x, which starts at k.
+TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
+  if (Negligible(k, n, p, q)) {
+    return {1.0L, Method::kBound, 0};
+  }
+  const TailResult tail = SmallUpper(k, n, p, q);
+  return {1.0L - tail.value, tail.method, tail.steps};
+}
+
 TailResult Complement(const TailResult& tail) {
   return {1.0L - tail.value, tail.method, tail.steps};
 }
@@ -655,7 +685,8 @@ TailResult LowerTail(double p, std::int32_t n, std::int32_t x) {
   if (static_cast<Real>(x) + 1.0L <= (static_cast<Real>(n) + 1.0L) * p) {
     return extended ? Extended::SmallLower(x, n, p, q) : SmallLower(x, n, p, q);
   }
-  return Complement(extended ? Extended::SmallUpper(x + 1, n, p, q) : SmallUpper(x + 1, n, p, q));
+  return extended ? Complement(Extended::SmallUpper(x + 1, n, p, q))
+                  : ComplementOfUpper(x + 1, n, p, q);
 }
 
 TailResult UpperTail(double p, std::int32_t n, std::int32_t x) {
@@ -667,7 +698,9 @@ TailResult UpperTail(double p, std::int32_t n, std::int32_t x) {
   if (static_cast<Real>(x) >= (static_cast<Real>(n) + 1.0L) * p) {
     return extended ? Extended::SmallUpper(x, n, p, q) : SmallUpper(x, n, p, q);
   }
-  return Complement(extended ? Extended::SmallLower(x - 1, n, p, q) : SmallLower(x - 1, n, p, q));
+  // Prob(Sn <= x - 1) is the failures' upper tail from n - x + 1.
+  return extended ? Complement(Extended::SmallLower(x - 1, n, p, q))
+                  : ComplementOfUpper(n - x + 1, n, q, p);
 }
 
 }  // namespace Pellmora::LargeN

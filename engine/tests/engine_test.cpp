@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 namespace Pellmora {
 namespace {
@@ -182,6 +183,46 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
         SCOPED_TRACE(testing::Message() << "p=" << p << " n=" << n << " x=" << x);
         EXPECT_LE(LargeN::LowerTail(p, n, x).steps, 40u);
         EXPECT_LE(LargeN::UpperTail(p, n, x).steps, 40u);
+      }
+    }
+  }
+}
+
+TEST(Tails, LargerTailIsOneOnlyWhereTheSmallerIsNegligible) {
+  // The larger tail skips its work when a bound puts the smaller tail beyond x below
+  // 2^-54 / e; that tail, computed, must then be below it too, and the bound must not be so
+  // loose that it misses tails below 1e-30, where it saves the work.
+  const long double limit = 0x1p-54L / std::numbers::e_v<long double>;
+  for (const double p : {0.5, 0.3, 0.01, 1e-6, 1.0 - 1e-6}) {
+    for (const std::int32_t n : {1030, 100000, 2147483647}) {
+      const double mean = n * p;
+      const double sd = std::sqrt(mean * (1.0 - p));
+      int bounded = 0;
+      for (double offset = -40.0; offset <= 40.0; offset += 0.25) {
+        const double at = std::round(mean + offset * sd);
+        const auto x = static_cast<std::int32_t>(std::clamp(at, 2.0, n - 2.0));
+        SCOPED_TRACE(testing::Message() << "p=" << p << " n=" << n << " x=" << x);
+        const LargeN::TailResult lower = LargeN::LowerTail(p, n, x);
+        const LargeN::TailResult upper = LargeN::UpperTail(p, n, x);
+        const long double beyondLower = LargeN::UpperTail(p, n, x + 1).value;
+        const long double beyondUpper = LargeN::LowerTail(p, n, x - 1).value;
+        if (lower.method == LargeN::Method::kBound) {
+          EXPECT_EQ(lower.value, 1.0L);
+          EXPECT_LT(beyondLower, limit);
+          ++bounded;
+        } else if (x > mean) {
+          EXPECT_GT(beyondLower, 1e-30L);
+        }
+        if (upper.method == LargeN::Method::kBound) {
+          EXPECT_EQ(upper.value, 1.0L);
+          EXPECT_LT(beyondUpper, limit);
+          ++bounded;
+        } else if (x < mean) {
+          EXPECT_GT(beyondUpper, 1e-30L);
+        }
+      }
+      if (mean >= 1.0 && n - mean >= 1.0) {
+        EXPECT_GT(bounded, 0) << "p=" << p << " n=" << n;
       }
     }
   }
