@@ -624,7 +624,68 @@ double ToDouble(long double v) {
   return std::bit_cast<double>(static_cast<std::uint64_t>(rounded));
 }
 
+namespace {
+
+// Counts below this have their term as a product (SmallCountPmf).
+constexpr std::int32_t kSmallCount = 64;
+
+// 1 / k! for k = 0 ... kSmallCount - 1, each within a few 2^-64 of its value.
+constexpr std::array<Real, kSmallCount> kInverseFactorial = [] {
+  std::array<Real, kSmallCount> table{};
+  Real factorial = 1.0L;
+  for (int k = 0; k < kSmallCount; ++k) {
+    factorial *= k > 0 ? static_cast<Real>(k) : 1.0L;
+    table[k] = 1.0L / factorial;
+  }
+  return table;
+}();
+
+// Prob(Sn = k) for 1 <= k < kSmallCount, n p <= 64 and p >= 1e-60, where most tails with few
+// successes are: n (n - 1) ... (n - k + 1) / k! p^k e^((n - k) log q). Two factors of the falling
+// product are an exact 62-bit integer, so the product takes k / 2 long double multiplications,
+// in four chains, and p^k six squarings and at most six more (each within k 2^-64); the
+// exponent is at most about 64, so that long double keeps it to 1e-17. Cheaper than the
+// deviances, which need a long double logarithm here.
+Real SmallCountPmf(std::int32_t k, std::int32_t n, Real p, Real q) {
+  Real chains[4] = {1.0L, 1.0L, 1.0L, 1.0L};
+  const auto pair = [n](std::int32_t i) {
+    return static_cast<Real>(static_cast<std::int64_t>(n - i) * (n - i - 1));
+  };
+  std::int32_t i = 0;
+  for (; i + 8 <= k; i += 8) {
+    for (int j = 0; j < 4; ++j) {
+      chains[j] *= pair(i + 2 * j);
+    }
+  }
+  for (; i + 2 <= k; i += 2) {
+    chains[0] *= pair(i);
+  }
+  if (i < k) {
+    chains[0] *= static_cast<Real>(n - i);
+  }
+  Real power = 1.0L;
+  Real base = p;
+  for (std::int32_t e = k;; base *= base) {
+    if ((e & 1) != 0) {
+      power *= base;
+    }
+    e >>= 1;
+    if (e == 0) {
+      break;
+    }
+  }
+  const Real product =
+      (chains[0] * chains[1]) * (chains[2] * chains[3]) * (power * kInverseFactorial[k]);
+  return product * Exp(static_cast<Real>(n - k) * LogOf(q, p));
+}
+
+}  // namespace
+
 long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long double q) {
+  if (k > 0 && k < kSmallCount && k < n && p >= 1e-60L &&
+      static_cast<double>(n) * static_cast<double>(p) <= 64.0) {
+    return SmallCountPmf(k, n, p, q);
+  }
   if (k == 0 || k == n) {
     const Real base = k == 0 ? q : p;
     const Real other = k == 0 ? p : q;
