@@ -195,11 +195,13 @@ using FractionPolicy =
 // which the next step does not wait for; Lentz's method divides twice a step on the critical
 // path, which made it four times slower. A and B grow by up to 2^140 a step and are scaled
 // down by 2^-512, exactly, before they overflow.
-TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf) {
+TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Real excess) {
   const double a = k;
   const double b = static_cast<double>(n - k) + 1.0;
   const double x = static_cast<double>(p);
-  const double c = a * static_cast<double>(q) - b * x + 1.0;
+  // c = a q - b p + 1 = k - (n + 1) p + 1 from the unrounded difference: a q and b p are both
+  // near n p q at the mean and would leave c with their rounding, 1e-13 of it at n = 2^31.
+  const double c = static_cast<double>(excess) + 1.0;
   const double x2 = x * x;
   const double twoMinusX = 2.0 - x;
   const std::uintmax_t maximum = boost::math::policies::get_max_series_iterations<FractionPolicy>();
@@ -408,17 +410,15 @@ TailResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
   }
   const Real excess = Excess(k, static_cast<Real>(n) + 1.0L, p, q);
   // Where the series and the fraction meet, from measured steps and times: the fraction
-  // takes about n^(1/3) steps at the mean, 65 at three standard deviations and 14 at ten,
-  // whatever n; the series takes 6 to 14 terms within ten standard deviations once the
-  // smaller parameter is above 10^4, but more as the distance from the mean grows relative to
-  // it (23 terms at ten standard deviations for n = 1030). So the series runs within eight
-  // standard deviations, and beyond them while the distance is within 15% of the smaller
-  // parameter; the fraction (at most about 20 steps there) takes the rest.
+  // takes about n^(1/3) steps at the mean, 65 at three standard deviations and 10 to 14 at
+  // ten, whatever n, at about 5 ns a step; the series takes 6 to 14 terms within ten standard
+  // deviations once the smaller parameter is above 10^4, but more as the distance from the
+  // mean grows relative to it (23 terms at ten standard deviations for n = 1030). Beyond
+  // eight standard deviations the fraction is the cheaper at every n (measured at 8.5, 9.5 and
+  // 11: 100 to 135 ns a tail, the series 105 to 360 ns), so the series runs within them.
   const double distance2 = static_cast<double>(excess) * static_cast<double>(excess);
   const double variance = static_cast<double>(n) * static_cast<double>(p) * static_cast<double>(q);
-  const double smaller = static_cast<double>(std::min(k, b));
-  if (k >= kSeriesMinimum && b >= kSeriesMinimum &&
-      (distance2 < 64.0 * variance || distance2 < 0.0225 * smaller * smaller)) {
+  if (k >= kSeriesMinimum && b >= kSeriesMinimum && distance2 < 64.0 * variance) {
     const TailResult series = Series(k, n, p, q, excess);
     if (series.value >= 0.0L) {
       return series;
@@ -428,7 +428,7 @@ TailResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
   if (pmf == 0.0L) {
     return {0.0L, Method::kSingleTerm, 0};
   }
-  return Fraction(k, n, p, q, pmf);
+  return Fraction(k, n, p, q, pmf, excess);
 }
 
 // Prob(Sn <= k) for 0 <= k <= n - 1 where k + 1 <= (n + 1) p: the same as the failures'
