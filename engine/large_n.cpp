@@ -312,53 +312,58 @@ TailResult Series(std::int32_t k, std::int32_t n, Real p, Real q, Real excess) {
   const double w = small ? g * g : 1.0 / (g * g);
   const double step = small ? h : h * g;
   const double ez = 0.5 * kInvSqrtPi * e;  // K_m = J_m / sqrt(pi) from here on
-  double sum = k0;
+  // Term 1 alone; from m = 2 on the rows come in pairs of one length (m even, m + 1), whose
+  // polynomials run side by side, and a pair of terms below 1e-17 of the sum ends the series
+  // (the terms fall in such pairs).
+  const double row1 = Saddle::kCoefficients[Saddle::kRowStart[1]];
+  double sum = k0 + step * (small ? row1 * g : row1) * ez;
   double before = k0;  // K_(m-2)
   double last = ez;    // K_(m-1)
   double zPower = 1.0;
-  double stepPower = 1.0;
-  int quiet = 0;
-  int m = 1;
-  for (; m < Saddle::kTerms; ++m) {
-    double km = ez;
-    if (m > 1) {
-      zPower *= z;
-      km = 0.5 * (m - 1) * before + zPower * ez;
-      before = last;
-      last = km;
-    }
-    stepPower *= step;
-    const double* row = Saddle::kCoefficients + Saddle::kRowStart[m];
+  double stepPower = step;
+  int m = 2;
+  for (; m + 1 < Saddle::kTerms; m += 2) {
+    zPower *= z;
+    const double kEven = 0.5 * (m - 1) * before + zPower * ez;
+    zPower *= z;
+    const double kOdd = 0.5 * m * last + zPower * ez;
+    before = kEven;
+    last = kOdd;
+    const double powerEven = stepPower * step;
+    stepPower = powerEven * step;
+    const double* even = Saddle::kCoefficients + Saddle::kRowStart[m];
+    const double* odd = Saddle::kCoefficients + Saddle::kRowStart[m + 1];
     const int length = Saddle::kRowStart[m + 1] - Saddle::kRowStart[m];
-    double poly = 0.0;
+    double polyEven = 0.0;
+    double polyOdd = 0.0;
     if (small) {
-      poly = row[length - 1];
+      polyEven = even[length - 1];
+      polyOdd = odd[length - 1];
       for (int i = length - 2; i >= 0; --i) {
-        poly = poly * w + row[i];
+        polyEven = polyEven * w + even[i];
+        polyOdd = polyOdd * w + odd[i];
       }
-      if (m % 2 == 1) {
-        poly *= g;
-      }
+      polyOdd *= g;
     } else {
-      poly = row[0];
+      polyEven = even[0];
+      polyOdd = odd[0];
       for (int i = 1; i < length; ++i) {
-        poly = poly * w + row[i];
+        polyEven = polyEven * w + even[i];
+        polyOdd = polyOdd * w + odd[i];
       }
     }
-    const double term = stepPower * poly * km;
-    sum += term;
-    // The terms fall in pairs (odd and even m); two small ones in a row end the series.
-    if (std::fabs(term) <= 1e-17 * std::fabs(sum)) {
-      if (++quiet == 2) {
-        break;
-      }
-    } else {
-      quiet = 0;
+    const double termEven = powerEven * polyEven * kEven;
+    const double termOdd = stepPower * polyOdd * kOdd;
+    sum += termEven;
+    sum += termOdd;
+    if (std::fabs(termEven) + std::fabs(termOdd) <= 1e-17 * std::fabs(sum)) {
+      break;
     }
   }
-  if (m == Saddle::kTerms) {
+  if (m + 1 >= Saddle::kTerms) {
     return {-1.0L, Method::kSeries, static_cast<std::uintmax_t>(m)};
   }
+  m += 2;  // the terms taken, 0 ... m + 1
   const double d = StirlingErrorDouble(static_cast<std::int64_t>(n) + 1) - StirlingErrorDouble(k) -
                    StirlingErrorDouble(static_cast<std::int64_t>(n - k) + 1);
   // |d| < 1 / (12 min(a, b)) < 0.005 here: six terms of e^d reach double precision.
