@@ -389,7 +389,7 @@ TailResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
     }
     return {sum, Method::kTermSum, static_cast<std::uintmax_t>(j - k + 1)};
   }
-  const double ratio = static_cast<double>(p / q);
+  const double ratio = static_cast<double>(p) / static_cast<double>(q);
   if (k < kSeriesMinimum &&
       static_cast<double>(n - k) * ratio <= static_cast<double>(k + 1) / 16.0) {
     // Far above a tiny mean the terms fall at least 16-fold each: the pmf times 1 + t1 + t2
@@ -595,6 +595,11 @@ bool Negligible(std::int32_t k, std::int32_t n, Real p, Real q) {
   const double up = static_cast<double>(n) * pd;
   const double down = static_cast<double>(n) * qd;
   const double d = static_cast<double>(k) - up;
+  // The deviances' bound is below d^2 / (2 n p q): nothing to bound, and no division, while
+  // that is below the limit's 38.5.
+  if (d * d < 77.0 * up * qd) {
+    return false;
+  }
   const double r = static_cast<double>(n - k) * pd / ((static_cast<double>(k) + 1.0) * qd);
   const double deviances = d * d / (static_cast<double>(k) + up) + d * d / (2.0 * down);
   constexpr double kLimit = -54.0 * std::numbers::ln2 - 1.0;
