@@ -202,26 +202,29 @@ TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Re
   // c = a q - b p + 1 = k - (n + 1) p + 1 from the unrounded difference: a q and b p are both
   // near n p q at the mean and would leave c with their rounding, 1e-13 of it at n = 2^31.
   const double c = static_cast<double>(excess) + 1.0;
-  const double x2 = x * x;
-  const double twoMinusX = 2.0 - x;
   const std::uintmax_t maximum = boost::math::policies::get_max_series_iterations<FractionPolicy>();
+  // The terms of two steps at a time, in the two lanes of a vector, where the recurrence
+  // itself runs one step after the other: the terms are two thirds of a step's arithmetic.
+  using Lanes = double __attribute__((vector_size(16)));
+  const Lanes x2 = {x * x, x * x};
+  const Lanes twoMinusX = {2.0 - x, 2.0 - x};
+  const Lanes aLanes = {a, a};
+  const Lanes aMinus1 = {a - 1.0, a - 1.0};
+  const Lanes abMinus1 = {a + b - 1.0, a + b - 1.0};
+  const Lanes bLanes = {b, b};
+  const Lanes xLanes = {x, x};
+  const Lanes cLanes = {c, c};
   double before = 1.0;  // A_(m-2), then B_(m-2)
   double beforeB = 0.0;
   double last = a * c;  // A_(m-1), B_(m-1)
   double lastB = 1.0;
   double value = last;
-  double previousLow =
-      1.0;  // a + 2m - 3 from m = 2 on; 1 for m = 1, as the whole is scaled by a + 1
+  // a + 2m - 3, the factor level m - 1 gave a_m; 1 for m = 1, as the whole is scaled by a + 1.
+  double previousLow = 1.0;
   std::uintmax_t m = 1;
-  for (; m < maximum; ++m) {
-    const double md = static_cast<double>(m);
-    const double low = a + 2.0 * md - 1.0;
-    const double high = low + 2.0;
-    const double rest = b - md;
-    const double bm =
-        md * low * high + md * rest * x * high + (a + md) * (c + md * twoMinusX) * low;
-    const double am = previousLow * high * (a + md - 1.0) * (a + b + md - 1.0) * md * rest * x2;
-    previousLow = low;
+  // One step of the recurrence; true once the convergents have settled, or the fraction has
+  // ended at a_b = 0 and this convergent is its value.
+  const auto step = [&](double bm, double am, double rest) {
     const double next = bm * last + am * before;
     const double nextB = bm * lastB + am * beforeB;
     before = last;
@@ -238,10 +241,27 @@ TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Re
     const bool settled =
         std::fabs(updated - value) <= std::numeric_limits<double>::epsilon() * updated;
     value = updated;
-    // a_b = 0: the fraction ends there and this convergent is its value.
-    if (settled || rest == 0.0) {
+    return settled || rest == 0.0;
+  };
+  for (; m < maximum; m += 2) {
+    const double first = static_cast<double>(m);
+    const Lanes md = {first, first + 1.0};
+    const Lanes low = aMinus1 + 2.0 * md;
+    const Lanes high = low + 2.0;
+    const Lanes rest = bLanes - md;
+    const Lanes bm =
+        md * high * (low + rest * xLanes) + (aLanes + md) * (cLanes + md * twoMinusX) * low;
+    const Lanes lower = {previousLow, low[0]};
+    const Lanes am = lower * high * (aMinus1 + md) * (abMinus1 + md) * md * rest * x2;
+    previousLow = low[1];
+    if (step(bm[0], am[0], rest[0])) {
       break;
     }
+    ++m;
+    if (step(bm[1], am[1], rest[1])) {
+      break;
+    }
+    --m;
   }
   std::uintmax_t steps = m + 1;
   boost::math::policies::check_series_iterations<double>("Pellmora::LargeN::Fraction<%1%>", steps,
