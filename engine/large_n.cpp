@@ -194,8 +194,12 @@ using FractionPolicy =
 // most 6e-16 relative up to 30 steps). It needs one division a step, for the convergence test,
 // which the next step does not wait for; Lentz's method divides twice a step on the critical
 // path, which made it four times slower. A and B grow by up to 2^140 a step and are scaled
-// down by 2^-512, exactly, before they overflow.
-TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Real excess) {
+// down by 2^-512, exactly, before they overflow. The convergents fall on either side of the
+// value in turn, so the last change bounds the error: it stops below epsilon relative, or
+// below `absolute` in the tail, whichever is reached first; the tail is at most the prefix
+// over b0, as the value is above b0.
+TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Real excess,
+                    double absolute) {
   const double a = k;
   const double b = static_cast<double>(n - k) + 1.0;
   const double x = static_cast<double>(p);
@@ -221,6 +225,9 @@ TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Re
   double value = last;
   // a + 2m - 3, the factor level m - 1 gave a_m; 1 for m = 1, as the whole is scaled by a + 1.
   double previousLow = 1.0;
+  const double prefix = static_cast<double>(static_cast<Real>(k) * q * pmf) * (a + 1.0);
+  const double tolerance =
+      std::max(std::numeric_limits<double>::epsilon(), absolute * last / prefix);
   std::uintmax_t m = 1;
   // One step of the recurrence; true once the convergents have settled, or the fraction has
   // ended at a_b = 0 and this convergent is its value.
@@ -238,8 +245,7 @@ TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Re
       lastB *= 0x1p-512;
     }
     const double updated = last / lastB;
-    const bool settled =
-        std::fabs(updated - value) <= std::numeric_limits<double>::epsilon() * updated;
+    const bool settled = std::fabs(updated - value) <= tolerance * updated;
     value = updated;
     return settled || rest == 0.0;
   };
@@ -310,9 +316,10 @@ constexpr double kInvSqrtPi = 0.564189583547756286948;  // 1 / sqrt(pi)
 // with z^2 = r eta^2 / 2 the sum of the two deviances, g = (b - a) / sqrt(a b), D the Stirling
 // errors of r, a and b, and J_m by J_m = (m - 1) / 2 J_(m-2) + z^(m-1) e^-z^2 / 2 from
 // J_0 = sqrt(pi) / 2 erfc(z) and J_1 = e^-z^2 / 2. Term m is about (z^2 / a)^(m/2) of the
-// first, so few terms do near the mean, where the fraction is slow. Returns a negative value
-// when the terms have not fallen below 1e-17 of the sum by the last coefficient.
-TailResult Series(std::int32_t k, std::int32_t n, Real p, Real q, Real excess) {
+// first, so few terms do near the mean, where the fraction is slow. It stops when a pair of
+// terms falls below 1e-17 of the sum or below `absolute`, and returns a negative value when
+// neither has happened by the last coefficient.
+TailResult Series(std::int32_t k, std::int32_t n, Real p, Real q, Real excess, double absolute) {
   const Real a = k;
   const Real b = static_cast<Real>(n - k) + 1.0L;
   const Real r = static_cast<Real>(n) + 1.0L;
@@ -376,7 +383,7 @@ TailResult Series(std::int32_t k, std::int32_t n, Real p, Real q, Real excess) {
     const double termOdd = stepPower * polyOdd * kOdd;
     sum += termEven;
     sum += termOdd;
-    if (std::fabs(termEven) + std::fabs(termOdd) <= 1e-17 * std::fabs(sum)) {
+    if (std::fabs(termEven) + std::fabs(termOdd) <= std::max(1e-17 * std::fabs(sum), absolute)) {
       break;
     }
   }
@@ -394,8 +401,9 @@ TailResult Series(std::int32_t k, std::int32_t n, Real p, Real q, Real excess) {
   return {static_cast<Real>(scale * sum), Method::kSeries, static_cast<std::uintmax_t>(m)};
 }
 
-// Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p, so that it is at most about 1/2.
-TailResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
+// Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p, so that it is at most about 1/2; the
+// series and the fraction may stop once their error is below `absolute` (0: full precision).
+TailResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q, double absolute = 0.0) {
   const std::int32_t b = n - k + 1;
   if (b <= kTermSumMaximum) {
     // The b terms from k to n, each from the one before.
@@ -444,7 +452,7 @@ TailResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
   const double distance2 = static_cast<double>(excess) * static_cast<double>(excess);
   const double variance = static_cast<double>(n) * static_cast<double>(p) * static_cast<double>(q);
   if (k >= kSeriesMinimum && b >= kSeriesMinimum && distance2 < 64.0 * variance) {
-    const TailResult series = Series(k, n, p, q, excess);
+    const TailResult series = Series(k, n, p, q, excess, absolute);
     if (series.value >= 0.0L) {
       return series;
     }
@@ -453,7 +461,7 @@ TailResult SmallUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
   if (pmf == 0.0L) {
     return {0.0L, Method::kSingleTerm, 0};
   }
-  return Fraction(k, n, p, q, pmf, excess);
+  return Fraction(k, n, p, q, pmf, excess, absolute);
 }
 
 // Prob(Sn <= k) for 0 <= k <= n - 1 where k + 1 <= (n + 1) p: the same as the failures'
@@ -627,12 +635,15 @@ bool Negligible(std::int32_t k, std::int32_t n, Real p, Real q) {
   return 1.0 / 12 + geometric - deviances < kLimit;
 }
 
-// The larger tail, one minus the smaller on the other side of x, which starts at k.
+// The larger tail, one minus the smaller on the other side of x, which starts at k. One minus
+// a tail t only needs t to within 2^-62 absolute to round as one minus the exact t would
+// (unless it lies that close to a rounding boundary), not to 1e-17 of t: far out that saves
+// most of the fraction's steps.
 TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
   if (Negligible(k, n, p, q)) {
     return {1.0L, Method::kBound, 0};
   }
-  const TailResult tail = SmallUpper(k, n, p, q);
+  const TailResult tail = SmallUpper(k, n, p, q, 0x1p-62);
   return {1.0L - tail.value, tail.method, tail.steps};
 }
 
