@@ -177,7 +177,7 @@ Real Exp(Real x) {
 }
 
 // The steps the fraction may take before it is given up as not converging. Where it is
-// used (ten standard deviations or more from the mean, or a tail with fewer than
+// used (eight standard deviations or more from the mean, or a tail with fewer than
 // kSeriesMinimum successes) it takes at most about 30.
 using FractionPolicy =
     boost::math::policies::policy<boost::math::policies::max_series_iterations<10'000'000>>;
@@ -190,11 +190,11 @@ using FractionPolicy =
 // the whole by a + 1, has polynomial terms, and its convergents A_m / B_m follow the
 // three-term recurrence X_m = b_m X_(m-1) + a_m X_(m-2). Here k >= (n + 1) p, so c >= 1 and
 // every term is positive until a_b = 0 ends the fraction: the recurrence adds only positive
-// numbers, which keeps its rounding to a few ulps over the few steps it takes (measured: at
-// most 6e-16 relative up to 30 steps). It needs one division a step, for the convergence test,
+// numbers, which keeps its rounding to a few ulps over the few steps it takes (its tails stay
+// within 1.1e-15 of the 50-digit sweep). It needs one division a step, for the convergence test,
 // which the next step does not wait for; Lentz's method divides twice a step on the critical
-// path, which made it four times slower. A and B grow by up to 2^140 a step and are scaled
-// down by 2^-512, exactly, before they overflow. The convergents fall on either side of the
+// path, which made it four times slower. A and B grow by far less than 2^300 a step and are
+// scaled down by 2^-512, exactly, before they overflow. The convergents fall on either side of the
 // value in turn, so the last change bounds the error: it stops below epsilon relative, or
 // below `absolute` in the tail, whichever is reached first; the tail is at most the prefix
 // over b0, as the value is above b0.
