@@ -193,7 +193,7 @@ using FractionPolicy =
 // numbers, which keeps its rounding to a few ulps over the few steps it takes (its tails stay
 // within 1.1e-15 of the 50-digit sweep). It needs one division a step, for the convergence test,
 // which the next step does not wait for; Lentz's method divides twice a step on the critical
-// path, which made it four times slower. A and B grow by far less than 2^300 a step and are
+// path, which made it about twice as slow. A and B grow by far less than 2^300 a step and are
 // scaled down by 2^-512, exactly, before they overflow. The convergents fall on either side of the
 // value in turn, so the last change bounds the error: it stops below epsilon relative, or
 // below `absolute` in the tail, whichever is reached first; the tail is at most the prefix
