@@ -207,17 +207,14 @@ TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Re
   // near n p q at the mean and would leave c with their rounding, 1e-13 of it at n = 2^31.
   const double c = static_cast<double>(excess) + 1.0;
   const std::uintmax_t maximum = boost::math::policies::get_max_series_iterations<FractionPolicy>();
-  // The terms of two steps at a time, in the two lanes of a vector, where the recurrence
-  // itself runs one step after the other: the terms are two thirds of a step's arithmetic.
+  // The terms of two steps at a time, in the two lanes of a vector (a scalar operand goes to
+  // both), where the recurrence itself runs one step after the other: the terms are two thirds
+  // of a step's arithmetic.
   using Lanes = double __attribute__((vector_size(16)));
-  const Lanes x2 = {x * x, x * x};
-  const Lanes twoMinusX = {2.0 - x, 2.0 - x};
-  const Lanes aLanes = {a, a};
-  const Lanes aMinus1 = {a - 1.0, a - 1.0};
-  const Lanes abMinus1 = {a + b - 1.0, a + b - 1.0};
-  const Lanes bLanes = {b, b};
-  const Lanes xLanes = {x, x};
-  const Lanes cLanes = {c, c};
+  const double x2 = x * x;
+  const double twoMinusX = 2.0 - x;
+  const double aMinus1 = a - 1.0;
+  const double abMinus1 = a + b - 1.0;
   double before = 1.0;  // A_(m-2), then B_(m-2)
   double beforeB = 0.0;
   double last = a * c;  // A_(m-1), B_(m-1)
@@ -225,9 +222,9 @@ TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Re
   double value = last;
   // a + 2m - 3, the factor level m - 1 gave a_m; 1 for m = 1, as the whole is scaled by a + 1.
   double previousLow = 1.0;
-  const double prefix = static_cast<double>(static_cast<Real>(k) * q * pmf) * (a + 1.0);
-  const double tolerance =
-      std::max(std::numeric_limits<double>::epsilon(), absolute * last / prefix);
+  const Real prefix = static_cast<Real>(k) * q * pmf * static_cast<Real>(a + 1.0);
+  const double tolerance = std::max(std::numeric_limits<double>::epsilon(),
+                                    absolute * last / static_cast<double>(prefix));
   std::uintmax_t m = 1;
   // One step of the recurrence; true once the convergents have settled, or the fraction has
   // ended at a_b = 0 and this convergent is its value.
@@ -254,9 +251,8 @@ TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Re
     const Lanes md = {first, first + 1.0};
     const Lanes low = aMinus1 + 2.0 * md;
     const Lanes high = low + 2.0;
-    const Lanes rest = bLanes - md;
-    const Lanes bm =
-        md * high * (low + rest * xLanes) + (aLanes + md) * (cLanes + md * twoMinusX) * low;
+    const Lanes rest = b - md;
+    const Lanes bm = md * high * (low + rest * x) + (a + md) * (c + md * twoMinusX) * low;
     const Lanes lower = {previousLow, low[0]};
     const Lanes am = lower * high * (aMinus1 + md) * (abMinus1 + md) * md * rest * x2;
     previousLow = low[1];
@@ -272,8 +268,7 @@ TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Re
   std::uintmax_t steps = m + 1;
   boost::math::policies::check_series_iterations<double>("Pellmora::LargeN::Fraction<%1%>", steps,
                                                          FractionPolicy());
-  return {static_cast<Real>(k) * q * pmf * static_cast<Real>(a + 1.0) / static_cast<Real>(value),
-          Method::kFraction, steps};
+  return {prefix / static_cast<Real>(value), Method::kFraction, steps};
 }
 
 // The series below needs both parameters of the beta function at least this large; with
@@ -609,6 +604,10 @@ TailResult SmallLower(std::int32_t k, std::int32_t n, Real p, Real q) {
 
 }  // namespace Extended
 
+TailResult Complement(const TailResult& tail) {
+  return {1.0L - tail.value, tail.method, tail.steps};
+}
+
 // Whether Prob(Sn >= k), k >= (n + 1) p, is below 2^-54 / e, so that one minus it rounds to 1
 // in double, as it would from any value of it within 1e-15: then the tail on the other side
 // is 1 and costs nothing. Bounded without logarithms: the terms fall from k on by ratios below
@@ -643,12 +642,7 @@ TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
   if (Negligible(k, n, p, q)) {
     return {1.0L, Method::kBound, 0};
   }
-  const TailResult tail = SmallUpper(k, n, p, q, 0x1p-62);
-  return {1.0L - tail.value, tail.method, tail.steps};
-}
-
-TailResult Complement(const TailResult& tail) {
-  return {1.0L - tail.value, tail.method, tail.steps};
+  return Complement(SmallUpper(k, n, p, q, 0x1p-62));
 }
 
 }  // namespace
