@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The narrower paths of the direct sums, which other processors and Windows take
+  // ("sums-avx2/", ...).
+  const std::vector<Pellmora::DirectSums::Path> paths = Pellmora::DirectSums::Paths();
   for (const bench::Case& c : bench::DirectSumCases()) {
     const bench::Pair s = bench::Sums(c.p, c.n, c.x);
     const bench::Pair plain = bench::Plain(c.p, c.n, c.x);
@@ -103,8 +106,6 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("sums/" + c.Name()).c_str(), Run<bench::Sums>, c);
     benchmark::RegisterBenchmark(("plain/" + c.Name()).c_str(), Run<bench::Plain>, c);
     benchmark::RegisterBenchmark(("exps/" + c.Name()).c_str(), Run<bench::Exps>, c);
-    // The narrower paths, which other processors and Windows take ("sums-avx2/", ...).
-    const std::vector<Pellmora::DirectSums::Path> paths = Pellmora::DirectSums::Paths();
     for (std::size_t i = 1; i < paths.size(); ++i) {
       benchmark::RegisterBenchmark(("sums-" + std::string(paths[i].name) + "/" + c.Name()).c_str(),
                                    RunPath, paths[i], c);

@@ -8,7 +8,7 @@
 
 #include "bench/r_pair.hpp"
 #include "engine/binomial.hpp"
-#include "engine/direct_sums_reference.hpp"
+#include "engine/direct_sums.hpp"
 #include "engine/internal.hpp"
 
 #include <boost/math/special_functions/beta.hpp>

@@ -15,8 +15,8 @@ double ProbPattern(double p, std::int32_t n, std::int32_t k);
 // C(n, y) as a running product of rounded quotients, taken from i = y down to 1.
 double Combi(std::int32_t n, std::int32_t y);
 
-// The direct sums of ProbPattern * Combi, bit for bit the plain loop over k (kept in
-// direct_sums_reference.hpp) but with the coefficients computed side by side in vector
+// The direct sums of ProbPattern * Combi, bit for bit the plain loop over k (PlainSums in
+// direct_sums.hpp) but with the coefficients computed side by side in vector
 // lanes (direct_sums.cpp). Accurate for n <= kMaxDirectN; beyond it the coefficients leave
 // the double range, and the plain loop runs. Cost grows with n^2.
 double LowerTailSum(double p, std::int32_t n, std::int32_t x);  // k = 0 ... x

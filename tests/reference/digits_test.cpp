@@ -40,8 +40,8 @@ long double Ulps(double value, long double reference) {
 // in extended precision and rounds once to double: half an ulp from that rounding and
 // about one from the term. (Worst in exact_tails.txt: 1.3.)
 constexpr long double kSmallNUlps = 2;
-// Above, the engine's stated bound of 1e-13 relative, as the beta path's own tests hold it.
-constexpr long double kLargeNUlps = 1e-13L / kEpsilon;
+// Above, the bound the beta path's own tests hold it to (about 22 ulps).
+constexpr long double kLargeNUlps = TestSupport::kBetaRelative / kEpsilon;
 
 std::vector<TailCase> ExactTails() { return Reference::ReadTailTable("exact_tails.txt"); }
 
