@@ -112,6 +112,26 @@ fail_test() {
   exit 1
 }
 
+# app_ended: whether the program started as app_pid has ended (a child stays a zombie until
+# it is waited for). expect_exit_zero WHAT: waits for that and for exit code 0, through the
+# caller's fail, and clears app_pid once the program is waited for, so that fail does not
+# stop a process that may since have taken its number.
+app_ended() {
+  local state
+  [ -r "/proc/$app_pid/stat" ] || return 0
+  read -r _ _ state _ <"/proc/$app_pid/stat" || return 0
+  [ "$state" = Z ]
+}
+
+expect_exit_zero() {
+  wait_for 30 app_ended || fail "$1: the program is still running"
+  local code=0
+  wait "$app_pid" || code=$?
+  app_pid=
+  [ "$code" -eq 0 ] || fail "$1: exit code $code"
+  echo "ok: $1 ends the program with exit code 0"
+}
+
 xvfb_pid=
 xvfb_dir=
 

@@ -91,22 +91,6 @@ dismiss_box() {
   wait_for 10 no_box || fail "Return did not dismiss the message box"
 }
 
-# A child that has ended stays a zombie until it is waited for.
-app_ended() {
-  local state
-  [ -r "/proc/$app_pid/stat" ] || return 0
-  read -r _ _ state _ <"/proc/$app_pid/stat" || return 0
-  [ "$state" = Z ]
-}
-expect_exit_zero() {
-  wait_for 30 app_ended || fail "$1: the program is still running"
-  local code=0
-  wait "$app_pid" || code=$?
-  app_pid=
-  [ "$code" -eq 0 ] || fail "$1: exit code $code"
-  ok "$1 ends the program with exit code 0"
-}
-
 open_form1() {
   start_pellmora "$exe"
   wait_for 60 find_form1 || fail "no Form1 window appeared"

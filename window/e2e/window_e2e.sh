@@ -20,23 +20,6 @@ start_xvfb 1600x1200x24
 app_pid=
 fail() { fail_test "$session_dir/pellmora.log" "pellmora stderr" "$app_pid" "$@"; }
 
-# A child that has ended stays a zombie until it is waited for.
-app_ended() {
-  local state
-  [ -r "/proc/$app_pid/stat" ] || return 0
-  read -r _ _ state _ <"/proc/$app_pid/stat" || return 0
-  [ "$state" = Z ]
-}
-
-expect_exit_zero() {
-  wait_for 30 app_ended || fail "$1: the program is still running"
-  local code=0
-  wait "$app_pid" || code=$?
-  [ "$code" -eq 0 ] || fail "$1: exit code $code"
-  app_pid=
-  echo "ok: $1 ends the program with exit code 0"
-}
-
 # Clicks at a point of Form1 given in its own coordinates (the centre of a button).
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 calc() { click 465 102; }

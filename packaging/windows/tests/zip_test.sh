@@ -8,7 +8,9 @@ dist="$2"
 objdump="$3"
 windres="$4"
 version="$5"
-command -v unzip >/dev/null || { echo "unzip is not installed" >&2; exit 77; }
+# shellcheck source-path=SCRIPTDIR source=../../../scripts/lib.sh
+. "$(dirname "$0")/../../../scripts/lib.sh"
+skip_without unzip
 listing="$(unzip -Z1 "$zip" | sort | tr '\n' ' ')"
 [ "$listing" = "pellmora-calc.exe pellmora.exe " ] || { echo "FAILED: the zip holds: $listing"; exit 1; }
 work="$(mktemp -d)"
