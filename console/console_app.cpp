@@ -70,13 +70,14 @@ class Output {
   bool used_ = false;
 };
 
-std::vector<std::string> SplitFields(std::string_view line) {
-  std::vector<std::string> fields;
+// The fields of a line, separated by spaces and tabs, as views into it.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   std::size_t at = 0;
   while (true) {
     at = line.find_first_not_of(" \t", at);
     if (at == std::string_view::npos) {
-      return fields;
+      return;
     }
     const std::size_t end = line.find_first_of(" \t", at);
     fields.emplace_back(line.substr(at, end == std::string_view::npos ? end : end - at));
@@ -84,8 +85,20 @@ std::vector<std::string> SplitFields(std::string_view line) {
   }
 }
 
-std::string ToUtf8(const TextEncoding& encoding, std::string_view text) {
-  return encoding.toUtf8 ? encoding.toUtf8(text) : std::string(text);
+// The text in UTF-8: itself where the locale's set is UTF-8, else its conversion, kept in
+// `converted`.
+std::string_view ToUtf8(const TextEncoding& encoding, std::string_view text,
+                        std::string& converted) {
+  if (!encoding.toUtf8) {
+    return text;
+  }
+  converted = encoding.toUtf8(text);
+  return converted;
+}
+
+// "line N: " before a message about line N; nothing for the command line's operands (0).
+std::string LinePrefix(long long line) {
+  return line > 0 ? "line " + std::to_string(line) + ": " : std::string();
 }
 
 std::string TooLong(std::string_view what) {
@@ -103,8 +116,9 @@ class Console {
   int Run(std::span<const std::string> args) {
     std::vector<std::string> utf8;
     utf8.reserve(args.size());
+    std::string converted;
     for (const std::string& arg : args) {
-      utf8.push_back(ToUtf8(io_.encoding, arg));
+      utf8.emplace_back(ToUtf8(io_.encoding, arg, converted));
     }
     const ConsoleOptions options = ParseOptions(utf8);
     digits_ = options.digits;
@@ -138,13 +152,15 @@ class Console {
         return kExitRejected;
       }
     }
-    return Request(operands[0], operands[1], operands[2], "") ? kExitDone : kExitRejected;
+    return Request(operands[0], operands[1], operands[2], 0) ? kExitDone : kExitRejected;
   }
 
   int RunLines() {
     LineReader reader(io_.in, kMaxRequestBytes);
     int status = kExitDone;
     std::string raw;
+    std::string converted;
+    std::vector<std::string_view> fields;
     for (long long number = 1; out_.error() == 0; ++number) {
       const LineReader::Result result = reader.Next(raw);
       if (result == LineReader::Result::End) {
@@ -155,27 +171,26 @@ class Console {
                    std::strerror(reader.error()) + "\n");
         return kExitReadFailed;
       }
-      const std::string prefix = "line " + std::to_string(number);
       if (result == LineReader::Result::TooLong) {
-        err_.Write(TooLong(prefix));
+        err_.Write(TooLong("line " + std::to_string(number)));
         status = kExitRejected;
         continue;
       }
-      std::string line = ToUtf8(io_.encoding, raw);
-      if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
+      std::string_view line = ToUtf8(io_.encoding, raw, converted);
+      if (line.ends_with('\r')) {
+        line.remove_suffix(1);
       }
-      const std::vector<std::string> fields = SplitFields(line);
+      SplitFields(line, fields);
       if (fields.empty()) {
         continue;
       }
       if (fields.size() != 3) {
-        err_.Write(prefix + ": expected three fields (p n x), found " +
+        err_.Write(LinePrefix(number) + "expected three fields (p n x), found " +
                    std::to_string(fields.size()) + "\n");
         status = kExitRejected;
         continue;
       }
-      if (!Request(fields[0], fields[1], fields[2], prefix + ": ")) {
+      if (!Request(fields[0], fields[1], fields[2], number)) {
         status = kExitRejected;
       }
       if (io_.interactive) {
@@ -185,14 +200,14 @@ class Console {
     return status;
   }
 
-  bool Request(std::string_view p, std::string_view n, std::string_view x,
-               const std::string& prefix) {
+  // One request; `line` is its line's number, or 0 for the command line's operands.
+  bool Request(std::string_view p, std::string_view n, std::string_view x, long long line) {
     const CalcOutcome outcome = Calculate(p, n, x, format_, ReportForm{digits_});
     if (outcome.accepted) {
       out_.Write(outcome.text);
       return true;
     }
-    err_.Write(prefix + CutMessage(outcome.text, kMessageShownCharacters) + "\n");
+    err_.Write(LinePrefix(line) + CutMessage(outcome.text, kMessageShownCharacters) + "\n");
     return false;
   }
 
