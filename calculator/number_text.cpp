@@ -170,8 +170,6 @@ RoundedDecimal RoundToDigits(double magnitude, int significantDigits) {
   return decimal;
 }
 
-RoundedDecimal RoundTo15Digits(double magnitude) { return RoundToDigits(magnitude, 15); }
-
 std::optional<std::string> NonFinite(double value, const NumberFormat& format) {
   if (std::isnan(value)) {
     return format.nanSymbol;
@@ -286,10 +284,6 @@ std::string WriteGeneral(double value, const NumberFormat& format, int significa
   return text;
 }
 
-std::string WriteGeneral(double value, const NumberFormat& format) {
-  return WriteGeneral(value, format, 15);
-}
-
 std::string WriteFixed(double value, const NumberFormat& format) {
   constexpr int kDecimals = 7;
   if (auto symbol = NonFinite(value, format)) {
@@ -298,7 +292,7 @@ std::string WriteFixed(double value, const NumberFormat& format) {
   // scaled holds |value| * 10^7 rounded half away from zero, as decimal digits.
   std::string scaled = "0";
   if (value != 0.0) {
-    const RoundedDecimal decimal = RoundTo15Digits(std::fabs(value));
+    const RoundedDecimal decimal = RoundToDigits(std::fabs(value), 15);
     const int keep = decimal.exponent + kDecimals + 1;
     if (keep > 0) {
       const auto kept = static_cast<std::size_t>(keep);

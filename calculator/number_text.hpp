@@ -21,11 +21,9 @@ std::optional<double> ReadProbability(std::string_view text, const NumberFormat&
 // Optional sign and decimal digits only, within the 32-bit signed range.
 std::optional<std::int32_t> ReadCount(std::string_view text, const NumberFormat& format);
 
-// 15 significant digits, trailing zeros dropped; scientific notation outside 1e-5 .. 1e15.
-std::string WriteGeneral(double value, const NumberFormat& format);
-// The same rules with 1 to 17 significant digits; plain notation while the exponent is below
-// that number. 17 digits read back as the same double.
-std::string WriteGeneral(double value, const NumberFormat& format, int significantDigits);
+// 1 to 17 significant digits (15 unless told), trailing zeros dropped; scientific notation
+// outside 1e-5 .. 10^significantDigits (1e15 for 15). 17 digits read back as the same double.
+std::string WriteGeneral(double value, const NumberFormat& format, int significantDigits = 15);
 
 // Seven decimals, from the value rounded to 15 significant digits, half away from zero.
 std::string WriteFixed(double value, const NumberFormat& format);

@@ -28,8 +28,8 @@ inline constexpr int kExitReadFailed = 4;
 // The longest request line, without its line feed, and the longest argument: three fields
 // of the window's 32,767 characters and the blanks between them fit.
 inline constexpr std::size_t kMaxRequestBytes = 100'000;
-// A message that echoes a long field shows its first characters and an ellipsis, as the
-// window's message box does.
+// A message that echoes a long field shows its first 1000 characters (code points) and an
+// ellipsis; the Win32 message box cuts at as many UTF-16 units.
 inline constexpr std::size_t kMessageShownCharacters = 1000;
 
 // The pellmora-calc command line without the program name, in the locale's character set.
