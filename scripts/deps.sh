@@ -41,11 +41,6 @@ install_missing "${wanted[@]}"
 # The console tests read and write a Latin-1 locale; they skip when it is not generated.
 latin1_locale() {
   locale -a 2>/dev/null | grep -qix 'sv_SE.iso88591' && return 0
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
-    [ -n "${PELLMORA_NONINTERACTIVE:-}" ] && sudo=(sudo -n)
-  fi
-  "${sudo[@]}" localedef -i sv_SE -f ISO-8859-1 sv_SE.ISO-8859-1
+  as_root localedef localedef -i sv_SE -f ISO-8859-1 sv_SE.ISO-8859-1
 }
 case " $* " in *" test "* | *" bench "*) latin1_locale ;; esac

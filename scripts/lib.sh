@@ -12,32 +12,40 @@ lib_error() {
   echo "${0##*/}: $*" >&2
 }
 
-# apt-get as root, through sudo otherwise. Never asks apt's questions; sudo asks for a
-# password only when PELLMORA_NONINTERACTIVE is empty, and fails at once when it is set.
-run_apt_get() {
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
-      lib_error "apt-get needs root, and sudo is not installed: run this as root"
-      return 1
-    fi
-    if [ -n "${PELLMORA_NONINTERACTIVE:-}" ]; then
-      if ! sudo -n true 2>/dev/null; then
-        lib_error "apt-get needs root, and sudo asks for a password (non-interactive mode):" \
-          "run this as root or allow sudo without a password"
-        return 1
-      fi
-      sudo=(sudo -n)
-    else
-      sudo=(sudo)
-    fi
+# as_root WHAT COMMAND...: runs the command as root, through sudo otherwise (WHAT names it in
+# the messages). sudo asks for a password only when PELLMORA_NONINTERACTIVE is empty, and
+# fails at once when it is set.
+as_root() {
+  local what=$1
+  shift
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+    return
   fi
+  if ! command -v sudo >/dev/null 2>&1; then
+    lib_error "$what needs root, and sudo is not installed: run this as root"
+    return 1
+  fi
+  if [ -z "${PELLMORA_NONINTERACTIVE:-}" ]; then
+    sudo "$@"
+    return
+  fi
+  if ! sudo -n true 2>/dev/null; then
+    lib_error "$what needs root, and sudo asks for a password (non-interactive mode):" \
+      "run this as root or allow sudo without a password"
+    return 1
+  fi
+  sudo -n "$@"
+}
+
+# apt-get as root (as_root). Never asks apt's questions.
+run_apt_get() {
   if ! command -v apt-get >/dev/null 2>&1; then
     lib_error "apt-get is missing: this script installs Debian packages"
     return 1
   fi
   # Waits for another apt or dpkg run to finish instead of failing on its lock.
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o DPkg::Lock::Timeout=300 "$@"
+  as_root apt-get env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o DPkg::Lock::Timeout=300 "$@"
 }
 
 # install_missing PACKAGE...: installs the packages that are not installed yet.
