@@ -69,4 +69,8 @@ constexpr const Control& Find(std::string_view name) {
   throw "no such control";
 }
 
+constexpr std::size_t Row(std::string_view name) {
+  return static_cast<std::size_t>(&Find(name) - kControls.data());
+}
+
 }  // namespace Pellmora::Design

@@ -9,6 +9,9 @@ namespace Pellmora {
 // The layout is drawn at 96 dpi.
 inline constexpr int kDesignDpi = 96;
 
+// The system DPI, which the stock fonts are made for (the design's 96 if the screen gives none).
+UINT SystemDpi();
+
 // The DPI the window is shown at: its monitor's where the system knows per-monitor DPI
 // (Windows 10 1607 and later), else the system DPI.
 UINT WindowDpi(HWND window);

@@ -3,6 +3,7 @@
 #include "design/form1_design.hpp"
 #include "numberformat/utf16.hpp"
 #include "numberformat/windows_number_format.hpp"
+#include "win32/control_id.hpp"
 #include "win32/display_scale.hpp"
 
 #include <richedit.h>
@@ -19,7 +20,6 @@ namespace {
 constexpr const char* kCopied = "Copied on the clipboard.";
 constexpr std::size_t kMessageShownLength = 1000;
 constexpr const wchar_t* kWindowClass = L"Pellmora.Form1";
-constexpr int kFirstControlId = 100;
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = 0;
 
@@ -62,9 +62,7 @@ HFONT CreateDesignFont(const std::wstring& face, double points, UINT dpi) {
 HFONT CreateDefaultGuiFont(UINT dpi) {
   LOGFONTW font{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  // Without a window WindowDpi gives the system DPI.
-  font.lfHeight =
-      MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(WindowDpi(nullptr)));
+  font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
   return CreateFontIndirectW(&font);
 }
 
@@ -110,6 +108,13 @@ class RedrawPause {
   HWND control_;
 };
 
+// The outer size that gives the client area the design size at the DPI.
+SIZE DesignWindowSize(UINT dpi) {
+  return WindowSizeForClient(ScaleToDpi(Design::kClientWidth, dpi),
+                             ScaleToDpi(Design::kClientHeight, dpi), kWindowStyle, kWindowExStyle,
+                             dpi);
+}
+
 bool IsKeyboardMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
 
 }  // namespace
@@ -137,28 +142,6 @@ void Form1::Release() {
   // until OleUninitialize hands its text over to the system.
 }
 
-HWND& Form1::Handle(std::string_view name) {
-  const std::array<std::pair<std::string_view, HWND*>, 11> handles = {{
-      {"textBox1", &textBox1},
-      {"label1", &label1},
-      {"buttonCopy", &buttonCopy},
-      {"richTextBox1", &richTextBox1},
-      {"buttonExit", &buttonExit},
-      {"buttonOK", &buttonOK},
-      {"textBoxX", &textBoxX},
-      {"textBoxN", &textBoxN},
-      {"label3", &label3},
-      {"label2", &label2},
-      {"labelMsg", &labelMsg},
-  }};
-  for (const auto& [controlName, handle] : handles) {
-    if (controlName == name) {
-      return *handle;
-    }
-  }
-  throw std::logic_error("no such control");
-}
-
 void Form1::InitializeComponent() {
   if (LoadLibraryW(L"Msftedit.dll") == nullptr) {
     throw std::runtime_error("The rich edit control (Msftedit.dll) cannot be loaded.");
@@ -177,10 +160,8 @@ void Form1::InitializeComponent() {
   }
 
   // Sized for the system DPI first; the window's own DPI is known once it exists.
-  const UINT systemDpi = WindowDpi(nullptr);
-  const SIZE size = WindowSizeForClient(ScaleToDpi(Design::kClientWidth, systemDpi),
-                                        ScaleToDpi(Design::kClientHeight, systemDpi), kWindowStyle,
-                                        kWindowExStyle, systemDpi);
+  const UINT systemDpi = SystemDpi();
+  const SIZE size = DesignWindowSize(systemDpi);
   const std::wstring title = ToUtf16(Design::kTitle);
   CreateWindowExW(kWindowExStyle, kWindowClass, title.c_str(), kWindowStyle, CW_USEDEFAULT,
                   CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance_, this);
@@ -194,7 +175,7 @@ void Form1::InitializeComponent() {
   for (const std::string_view name : Design::kAddOrder) {
     const Design::Control& control = Design::Find(name);
     const ControlClass kind = ClassOf(control.kind);
-    const auto id = static_cast<INT_PTR>(kFirstControlId + (&control - Design::kControls.data()));
+    const auto id = static_cast<INT_PTR>(ControlId(control.name));
     const std::wstring text = ToUtf16(control.text);
     const HWND handle =
         CreateWindowExW(kind.exStyle, kind.className, text.c_str(), kind.style, 0, 0, 0, 0, window_,
@@ -213,9 +194,7 @@ void Form1::InitializeComponent() {
   SendMessageW(richTextBox1, EM_SETEVENTMASK, 0, ENM_CHANGE);
 
   if (dpi_ != systemDpi) {
-    const SIZE scaled = WindowSizeForClient(ScaleToDpi(Design::kClientWidth, dpi_),
-                                            ScaleToDpi(Design::kClientHeight, dpi_), kWindowStyle,
-                                            kWindowExStyle, dpi_);
+    const SIZE scaled = DesignWindowSize(dpi_);
     SetWindowPos(window_, nullptr, 0, 0, scaled.cx, scaled.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -451,10 +430,7 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDPISCALEDSIZE: {
       // The client area keeps the design size at the new DPI.
-      const UINT dpi = static_cast<UINT>(wParam);
-      *reinterpret_cast<SIZE*>(lParam) = WindowSizeForClient(ScaleToDpi(Design::kClientWidth, dpi),
-                                                             ScaleToDpi(Design::kClientHeight, dpi),
-                                                             kWindowStyle, kWindowExStyle, dpi);
+      *reinterpret_cast<SIZE*>(lParam) = DesignWindowSize(static_cast<UINT>(wParam));
       return TRUE;
     }
     case WM_DPICHANGED: {
@@ -474,9 +450,7 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCDESTROY:
       window_ = nullptr;
-      for (const std::string_view name : Design::kAddOrder) {
-        Handle(name) = nullptr;
-      }
+      controls_.fill(nullptr);
       lastFocus_ = nullptr;
       break;
     default:

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "calculator/calc_request.hpp"
+#include "design/form1_design.hpp"
+
+#include <array>
 
 #include <windows.h>
 
@@ -30,7 +33,7 @@ class Form1 : private WindowOperations {
 
   void InitializeComponent();
   void Release();
-  HWND& Handle(std::string_view name);
+  HWND& Handle(std::string_view name) { return controls_[Design::Row(name)]; }
   // Positions, sizes and fonts at the window's DPI.
   void ApplyLayout();
   void SetAutoSizedText(HWND label, const std::wstring& text);
@@ -81,17 +84,16 @@ class Form1 : private WindowOperations {
   std::optional<std::string> logText_;
   bool ownLogEdit_ = false;
 
-  HWND textBox1 = nullptr;
-  HWND label1 = nullptr;
-  HWND buttonCopy = nullptr;
-  HWND richTextBox1 = nullptr;
-  HWND buttonExit = nullptr;
-  HWND buttonOK = nullptr;
-  HWND textBoxX = nullptr;
-  HWND textBoxN = nullptr;
-  HWND label3 = nullptr;
-  HWND label2 = nullptr;
-  HWND labelMsg = nullptr;
+  // By row of the design table.
+  std::array<HWND, Design::kControls.size()> controls_{};
+  HWND& textBox1 = Handle("textBox1");
+  HWND& buttonCopy = Handle("buttonCopy");
+  HWND& richTextBox1 = Handle("richTextBox1");
+  HWND& buttonExit = Handle("buttonExit");
+  HWND& buttonOK = Handle("buttonOK");
+  HWND& textBoxX = Handle("textBoxX");
+  HWND& textBoxN = Handle("textBoxN");
+  HWND& labelMsg = Handle("labelMsg");
 };
 
 }  // namespace Pellmora

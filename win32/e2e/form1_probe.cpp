@@ -18,6 +18,7 @@
 // Exits 1 when the window, box or text is not there.
 #include "design/form1_design.hpp"
 #include "numberformat/utf16.hpp"
+#include "win32/control_id.hpp"
 #include "win32/display_scale.hpp"
 #include "win32/e2e/layout_check.hpp"
 
@@ -130,17 +131,12 @@ int PrintBox() {
   return 0;
 }
 
-int ControlId(std::string_view name) {
-  const auto& control = Pellmora::Design::Find(name);
-  return static_cast<int>(100 + (&control - Pellmora::Design::kControls.data()));
-}
-
 int PressCalc(int count) {
   const HWND form = Form1();
   if (form == nullptr) {
     return 1;
   }
-  const int id = ControlId("buttonOK");
+  const int id = Pellmora::ControlId("buttonOK");
   const HWND button = GetDlgItem(form, id);
   const ULONGLONG start = GetTickCount64();
   for (int i = 0; i < count; ++i) {
@@ -157,7 +153,7 @@ int PostClicks(int count, wchar_t** names) {
     return 1;
   }
   for (int i = 0; i < count; ++i) {
-    const int id = ControlId(Pellmora::ToUtf8(names[i]));
+    const int id = Pellmora::ControlId(Pellmora::ToUtf8(names[i]));
     PostMessageW(form, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(form, id)));
   }
@@ -169,7 +165,7 @@ int SetText(const wchar_t* name, const wchar_t* text) {
   if (form == nullptr) {
     return 1;
   }
-  const HWND control = GetDlgItem(form, ControlId(Pellmora::ToUtf8(name)));
+  const HWND control = GetDlgItem(form, Pellmora::ControlId(Pellmora::ToUtf8(name)));
   return SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? 0 : 1;
 }
 
@@ -238,7 +234,7 @@ int wmain(int argc, wchar_t** argv) {
     return PrintClipboard();
   }
   if (command == L"face") {
-    Print(Pellmora::ChooseJapaneseUiFace(L"MS UI Gothic") + L"\n");
+    Print(Pellmora::ChooseJapaneseUiFace(Pellmora::ToUtf16(Pellmora::Design::kFontFamily)) + L"\n");
     return 0;
   }
   std::fputs(

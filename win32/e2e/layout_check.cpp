@@ -2,6 +2,7 @@
 
 #include "design/form1_design.hpp"
 #include "numberformat/utf16.hpp"
+#include "win32/control_id.hpp"
 #include "win32/display_scale.hpp"
 
 #include <richedit.h>
@@ -9,8 +10,6 @@
 namespace Pellmora::Testing {
 
 namespace {
-
-constexpr int kFirstControlId = 100;
 
 std::string Rectangle(const RECT& rect) {
   return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
@@ -23,8 +22,7 @@ std::string Mismatch(std::string_view what, const std::string& expected,
 }
 
 HWND Control(HWND form, const Design::Control& control) {
-  return GetDlgItem(form,
-                    static_cast<int>(kFirstControlId + (&control - Design::kControls.data())));
+  return GetDlgItem(form, ControlId(control.name));
 }
 
 }  // namespace
@@ -76,9 +74,7 @@ std::vector<std::string> LayoutMismatches(HWND form, UINT dpi) {
 std::vector<std::string> FontMismatches(HWND form, UINT dpi, const std::wstring& face) {
   LOGFONTW defaultFont{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof defaultFont, &defaultFont);
-  const HDC screen = GetDC(nullptr);
-  const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const auto systemDpi = static_cast<int>(SystemDpi());
 
   std::vector<std::string> mismatches;
   for (const Design::Control& control : Design::kControls) {
