@@ -140,6 +140,21 @@ expect_exit_zero() {
   echo "ok: $1 ends the program with exit code 0"
 }
 
+# wine_env PREFIX: the Wine prefix, and what every run here keeps out of Wine: its menu
+# entries, the install prompts of its .NET and HTML engines, and its debug output.
+wine_env() {
+  export WINEPREFIX="$1"
+  export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+  export WINEDEBUG=-all
+}
+
+# stop_wineserver: stops the server of $WINEPREFIX (found through the prefix, not by name)
+# and waits, bounded, for it to end, so that its files can be removed after it.
+stop_wineserver() {
+  wineserver -k 2>/dev/null || true
+  timeout 30 wineserver -w 2>/dev/null || true
+}
+
 xvfb_pid=
 xvfb_dir=
 

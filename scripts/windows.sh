@@ -48,10 +48,9 @@ echo "built in $((SECONDS - start)) s: $(cd "$windows" && ls pellmora.exe pellmo
 
 # The build's Wine prefix (the one ctest's emulator uses), without menu entries or install
 # prompts, on a display of its own.
-export WINEPREFIX="$windows/wine-prefix"
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" WINEDEBUG=-all
+wine_env "$windows/wine-prefix"
 stop_wine() {
-  wineserver -k 2>/dev/null || true
+  stop_wineserver
   stop_xvfb
 }
 trap stop_wine EXIT
@@ -64,7 +63,7 @@ start_xvfb 1280x1024x24
 # Wine's services, which keep its output open while the server runs: one whose output goes
 # nowhere, not a test read through a pipe.
 mkdir -p "$WINEPREFIX"
-wineserver -k 2>/dev/null || true
+stop_wineserver
 wineserver -p </dev/null >/dev/null 2>&1
 wineboot -i </dev/null >/dev/null 2>&1
 

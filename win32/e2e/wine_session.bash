@@ -4,7 +4,7 @@
 # Everything it starts is stopped by its process id (Wine's server by its prefix) on exit,
 # and $work is removed then when remove_work is 1.
 
-# Xvfb, wait_for and skip_without come from the scripts' shared library.
+# Xvfb, the Wine settings, wait_for and skip_without come from the scripts' shared library.
 # shellcheck source-path=SCRIPTDIR source=../../scripts/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
@@ -32,19 +32,10 @@ start_wineserver() {
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
-# The prefix's server, found through the prefix; the wait for it to end is bounded.
-stop_wineserver() {
-  wineserver -k 2>/dev/null || true
-  timeout 30 wineserver -w 2>/dev/null || true
-  wineserver_started=0
-}
-
 # start_wine DPI: a prefix of its own under $work, with the Japanese design font mapped to
 # an installed one and the display at DPI.
 start_wine() {
-  export WINEPREFIX="$work/prefix"
-  export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-  export WINEDEBUG=-all
+  wine_env "$work/prefix"
   export LC_ALL=C.UTF-8
   mkdir -p "$WINEPREFIX"
   start_wineserver

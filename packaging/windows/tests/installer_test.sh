@@ -14,14 +14,13 @@ skip_without wine wineserver Xvfb xdotool strings
 
 rm -rf "$work"
 mkdir -p "$work/prefix"
-export WINEPREFIX="$work/prefix"
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" WINEDEBUG=-all
+wine_env "$work/prefix"
 # Wine reads the Unix side in the locale's character set.
 export LC_ALL=C.UTF-8
 window_pid=""
 cleanup() {
   [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
-  wineserver -k 2>/dev/null || true
+  stop_wineserver
   stop_xvfb
 }
 trap cleanup EXIT
