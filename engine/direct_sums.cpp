@@ -199,30 +199,40 @@ inline double Term(double pp, double combi) {
   return pp * combi;
 }
 
-// k = 0 ... x in blocks of kLanes, the last ending at x. A block whose terms all underflowed (or p
-// is 0 or 1) adds only +0.0 and leaves the sum as it is, so its coefficients are not needed.
+// Adds the terms k0 ... last of a sum to s, from last down when kFromTop, else from k0 up, in
+// the plain loops' order. A block whose terms all underflowed (or p is 0 or 1) adds only +0.0
+// and leaves the sum as it is, so its coefficients are not needed.
+template <typename Vec, int kLanes, bool kFromTop>
+[[gnu::always_inline]] inline void AddBlock(Pattern& pattern, const Quotients& q, std::int32_t n,
+                                            std::int32_t k0, std::int32_t last, double& s) {
+  double pp[kLanes];
+  double c[kLanes + 1];
+  bool any = false;
+  for (std::int32_t j = 0; j <= last - k0; ++j) {
+    const std::int32_t k = kFromTop ? last - j : k0 + j;
+    pp[k - k0] = pattern(k);
+    any = any || pp[k - k0] != 0.0;
+  }
+  if (!any) {
+    return;
+  }
+  Coefficients<Vec, kLanes>(q, n, k0, last, c);
+  for (std::int32_t j = 0; j <= last - k0; ++j) {
+    const std::int32_t k = kFromTop ? last - j : k0 + j;
+    s = Term(pp[k - k0], c[k - k0]) + s;
+  }
+}
+
+// k = 0 ... x in blocks of kLanes, the last ending at x; the first block is the short one,
+// where the chains are shortest.
 template <typename Vec, int kLanes>
 [[gnu::always_inline]] inline double Lower(double p, std::int32_t n, std::int32_t x) {
   Pattern pattern(p, n);
   Quotients q;
   q.Fill<Vec>(n);
   double s = 0.0;
-  double pp[kLanes];
-  double c[kLanes + 1];
-  // The first block is the short one, where the chains are shortest.
   for (std::int32_t k0 = 0, last = x % kLanes; k0 <= x; k0 = last + 1, last += kLanes) {
-    bool any = false;
-    for (std::int32_t k = k0; k <= last; ++k) {
-      pp[k - k0] = pattern(k);
-      any = any || pp[k - k0] != 0.0;
-    }
-    if (!any) {
-      continue;
-    }
-    Coefficients<Vec, kLanes>(q, n, k0, last, c);
-    for (std::int32_t k = k0; k <= last; ++k) {
-      s = Term(pp[k - k0], c[k - k0]) + s;
-    }
+    AddBlock<Vec, kLanes, false>(pattern, q, n, k0, last, s);
   }
   return s;
 }
@@ -234,22 +244,8 @@ template <typename Vec, int kLanes>
   Quotients q;
   q.Fill<Vec>(n);
   double s = 0.0;
-  double pp[kLanes];
-  double c[kLanes + 1];
   for (std::int32_t top = n; top >= x; top -= kLanes) {
-    const std::int32_t k0 = std::max(top - kLanes + 1, x);
-    bool any = false;
-    for (std::int32_t k = top; k >= k0; --k) {
-      pp[k - k0] = pattern(k);
-      any = any || pp[k - k0] != 0.0;
-    }
-    if (!any) {
-      continue;
-    }
-    Coefficients<Vec, kLanes>(q, n, k0, top, c);
-    for (std::int32_t k = top; k >= k0; --k) {
-      s = Term(pp[k - k0], c[k - k0]) + s;
-    }
+    AddBlock<Vec, kLanes, true>(pattern, q, n, std::max(top - kLanes + 1, x), top, s);
   }
   return s;
 }
