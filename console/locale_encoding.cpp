@@ -93,12 +93,13 @@ class Conversion {
   bool fromUtf8_;
 };
 
-}  // namespace
-
+// The name the C library gives the locale's character set, e.g. "ISO-8859-1".
 std::string LocaleCharset() {
   const char* name = nl_langinfo(CODESET);
   return name != nullptr ? name : "";
 }
+
+}  // namespace
 
 TextEncoding LocaleTextEncoding() {
   const std::string charset = LocaleCharset();

@@ -14,7 +14,4 @@ namespace Pellmora {
 // does not; on the way in a byte that is not text in the set reads as U+FFFD.
 TextEncoding LocaleTextEncoding();
 
-// The name the C library gives the locale's character set, e.g. "ISO-8859-1".
-std::string LocaleCharset();
-
 }  // namespace Pellmora

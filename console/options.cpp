@@ -7,18 +7,17 @@
 namespace Pellmora {
 namespace {
 
-enum class LongOption { Help, Version, Digits };
-
+// What an option without a value does; --digits, the one with a value, sets it for the run.
 struct LongOptionName {
   std::string_view name;
-  LongOption option;
+  ConsoleOptions::Action action;
   bool takesValue;
 };
 
 constexpr std::array<LongOptionName, 3> kLongOptions{{
-    {"help", LongOption::Help, false},
-    {"version", LongOption::Version, false},
-    {"digits", LongOption::Digits, true},
+    {"help", ConsoleOptions::Action::Help, false},
+    {"version", ConsoleOptions::Action::Version, false},
+    {"digits", ConsoleOptions::Action::Run, true},
 }};
 
 ConsoleOptions Fail(std::string error) {
@@ -106,8 +105,7 @@ ConsoleOptions ParseOptions(std::span<const std::string> args) {
       if (equals != std::string_view::npos) {
         return Fail("option '" + full + "' doesn't allow an argument");
       }
-      return Act(match->option == LongOption::Help ? ConsoleOptions::Action::Help
-                                                   : ConsoleOptions::Action::Version);
+      return Act(match->action);
     }
     std::string_view value;
     if (equals != std::string_view::npos) {
