@@ -14,7 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -147,6 +150,28 @@ TEST(ReferenceDigits, FewerDigits) {
   // The rest of the block is the report's own: p and n as the default form writes them.
   EXPECT_EQ(RunCalc({"LC_ALL=C"}, {"--digits", "6", "0.3", "1029", "455"}).out,
             "\np = 0.3\nn = 1029\nProb(Sn <= 455) = 1\nProb(Sn >= 455) = 4.72358E-22\n");
+}
+
+// The README and the man page state the accuracy of the beta path above n = 1029 as the
+// bound the tests here hold it to, and as no other figure.
+TEST(ReferenceDigits, DocumentsStateTheTestedBound) {
+  char bound[16];
+  std::snprintf(bound, sizeof bound, "%.0Le", TestSupport::kBetaRelative);
+  const std::regex claim("within (about )?([0-9.]+e-[0-9]+) (of the true value )?relative");
+  for (const char* document : {"README.md", "packaging/man/pellmora-calc.1.in"}) {
+    std::ifstream in(std::string(PELLMORA_SOURCE_DIR) + "/" + document);
+    ASSERT_TRUE(in) << document;
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The man page escapes its hyphens; a sentence may break anywhere.
+    std::erase(text, '\\');
+    text = std::regex_replace(text, std::regex("\\s+"), " ");
+    int claims = 0;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), claim);
+         m != std::sregex_iterator(); ++m, ++claims) {
+      EXPECT_EQ((*m)[2].str(), bound) << document << ": " << m->str();
+    }
+    EXPECT_GT(claims, 0) << document;
+  }
 }
 
 }  // namespace
