@@ -39,7 +39,8 @@ done
 install_missing "${wanted[@]}"
 
 # The console and locale tests read and write these locales and skip those not generated:
-# a Latin-1 one, and those whose signs are the Unicode minus or carry direction marks.
+# a Latin-1 one, those whose signs are the Unicode minus or carry direction marks, and one
+# that groups digits with U+2019.
 test_locales() {
   local name
   for name in sv_SE.ISO-8859-1 sv_SE.UTF-8 fa_IR.UTF-8 ar_SA.UTF-8 he_IL.UTF-8 de_CH.UTF-8; do
