@@ -17,7 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -152,25 +151,53 @@ TEST(ReferenceDigits, FewerDigits) {
             "\np = 0.3\nn = 1029\nProb(Sn <= 455) = 1\nProb(Sn >= 455) = 4.72358E-22\n");
 }
 
+// The figures of "within F relative" and "within F of the true value relative" in a text
+// whose white space is single spaces, "about" skipped.
+std::vector<std::string> RelativeClaims(const std::string& text) {
+  std::vector<std::string> figures;
+  for (std::size_t at = 0; (at = text.find("within ", at)) != std::string::npos;) {
+    at += 7;
+    if (text.compare(at, 6, "about ") == 0) {
+      at += 6;
+    }
+    const std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) {
+      break;
+    }
+    const std::string figure = text.substr(at, end - at);
+    if (figure.find("e-") != std::string::npos &&
+        (text.compare(end, 10, " relative ") == 0 ||
+         text.compare(end, 28, " of the true value relative ") == 0)) {
+      figures.push_back(figure);
+    }
+  }
+  return figures;
+}
+
 // The README and the man page state the accuracy of the beta path above n = 1029 as the
 // bound the tests here hold it to, and as no other figure.
 TEST(ReferenceDigits, DocumentsStateTheTestedBound) {
   char bound[16];
   std::snprintf(bound, sizeof bound, "%.0Le", TestSupport::kBetaRelative);
-  const std::regex claim("within (about )?([0-9.]+e-[0-9]+) (of the true value )?relative");
   for (const char* document : {"README.md", "packaging/man/pellmora-calc.1.in"}) {
     std::ifstream in(std::string(PELLMORA_SOURCE_DIR) + "/" + document);
     ASSERT_TRUE(in) << document;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // The man page escapes its hyphens; a sentence may break anywhere.
-    std::erase(text, '\\');
-    text = std::regex_replace(text, std::regex("\\s+"), " ");
-    int claims = 0;
-    for (auto m = std::sregex_iterator(text.begin(), text.end(), claim);
-         m != std::sregex_iterator(); ++m, ++claims) {
-      EXPECT_EQ((*m)[2].str(), bound) << document << ": " << m->str();
+    std::string text;
+    for (std::istreambuf_iterator<char> c(in), end; c != end; ++c) {
+      if (*c == '\\') {
+        continue;
+      }
+      const bool space = *c == ' ' || *c == '\n' || *c == '\t';
+      if (!space || (!text.empty() && text.back() != ' ')) {
+        text.push_back(space ? ' ' : *c);
+      }
     }
-    EXPECT_GT(claims, 0) << document;
+    const std::vector<std::string> figures = RelativeClaims(text);
+    EXPECT_FALSE(figures.empty()) << document;
+    for (const std::string& figure : figures) {
+      EXPECT_EQ(figure, bound) << document;
+    }
   }
 }
 
