@@ -1,10 +1,12 @@
 #include "calculator/number_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <system_error>
 
 namespace Pellmora {
@@ -16,8 +18,43 @@ bool StartsWith(std::string_view text, std::size_t at, std::string_view symbol) 
   return !symbol.empty() && text.substr(at).starts_with(symbol);
 }
 
+// The direction marks that locales of right-to-left scripts put around their signs:
+// left-to-right, right-to-left and Arabic letter mark.
+constexpr std::array<std::string_view, 3> kDirectionMarks = {"\u200E", "\u200F", "\u061C"};
+
+std::string WithoutDirectionMarks(std::string_view sign) {
+  std::string bare;
+  while (!sign.empty()) {
+    bool mark = false;
+    for (const std::string_view m : kDirectionMarks) {
+      if (sign.starts_with(m)) {
+        sign.remove_prefix(m.size());
+        mark = true;
+        break;
+      }
+    }
+    if (!mark) {
+      bare.push_back(sign.front());
+      sign.remove_prefix(1);
+    }
+  }
+  return bare;
+}
+
+// Whether the keyboard's ASCII sign also stands for the locale's sign: where that is the
+// Unicode minus (negative only) or the ASCII sign wrapped in direction marks, which no
+// keyboard types. Windows writes the plain ASCII signs in those locales.
+bool TakesAsciiSign(std::string_view sign, char ascii) {
+  if (sign.size() == 1 && sign.front() == ascii) {
+    return false;
+  }
+  const std::string bare = WithoutDirectionMarks(sign);
+  return bare == std::string_view(&ascii, 1) || (ascii == '-' && bare == "\u2212");
+}
+
 // Matches the positive or negative sign at `at`, preferring the longer one where one
-// is a prefix of the other. Returns the length matched (0 for none).
+// is a prefix of the other, then the ASCII sign that stands for either. Returns the
+// length matched (0 for none).
 std::size_t MatchSign(std::string_view text, std::size_t at, const NumberFormat& format,
                       bool& negative) {
   const bool positive = StartsWith(text, at, format.positiveSign);
@@ -29,6 +66,14 @@ std::size_t MatchSign(std::string_view text, std::size_t at, const NumberFormat&
   if (positive) {
     negative = false;
     return format.positiveSign.size();
+  }
+  if (at < text.size() && text[at] == '-' && TakesAsciiSign(format.negativeSign, '-')) {
+    negative = true;
+    return 1;
+  }
+  if (at < text.size() && text[at] == '+' && TakesAsciiSign(format.positiveSign, '+')) {
+    negative = false;
+    return 1;
   }
   return 0;
 }

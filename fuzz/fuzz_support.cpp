@@ -54,6 +54,18 @@ const std::array<NumberFormat, 4>& Formats() {
   return formats;
 }
 
+bool PlainStandsFor(std::string sign, std::string_view plain) {
+  if (sign == plain) {
+    return false;
+  }
+  for (const char* mark : {"\u200E", "\u200F", "\u061C"}) {
+    for (std::size_t at; (at = sign.find(mark)) != std::string::npos;) {
+      sign.erase(at, std::string_view(mark).size());
+    }
+  }
+  return sign == plain || (plain == "-" && sign == "\u2212");
+}
+
 class Cursor {
  public:
   explicit Cursor(std::string_view text) : rest_(text) {}
@@ -79,12 +91,21 @@ class Cursor {
       rest_.remove_prefix(1);
     }
   }
-  // Returns "-" for the negative sign, "" for the positive sign or none.
+  // Returns "-" for the negative sign, "" for the positive sign or none. The ASCII signs
+  // stand in for the Unicode minus and for ASCII signs between direction marks.
   std::string TakeSign(const NumberFormat& format) {
     if (Take(format.negativeSign)) {
       return "-";
     }
-    Take(format.positiveSign);
+    if (Take(format.positiveSign)) {
+      return "";
+    }
+    if (PlainStandsFor(format.negativeSign, "-") && Take("-")) {
+      return "-";
+    }
+    if (PlainStandsFor(format.positiveSign, "+")) {
+      Take("+");
+    }
     return "";
   }
   bool AtEnd() const { return rest_.empty(); }

@@ -38,9 +38,20 @@ for task in "$@"; do
 done
 install_missing "${wanted[@]}"
 
-# The console tests read and write a Latin-1 locale; they skip when it is not generated.
-latin1_locale() {
-  locale -a 2>/dev/null | grep -qix 'sv_SE.iso88591' && return 0
-  as_root localedef localedef -i sv_SE -f ISO-8859-1 sv_SE.ISO-8859-1
+# The console and locale tests read and write these locales and skip those not generated:
+# a Latin-1 one, those whose signs are the Unicode minus or carry direction marks, and one
+# that groups digits with U+2019.
+test_locales() {
+  local name
+  for name in sv_SE.ISO-8859-1 sv_SE.UTF-8 fa_IR.UTF-8 ar_SA.UTF-8 he_IL.UTF-8 de_CH.UTF-8; do
+    # locale -a lists them normalised: sv_SE.iso88591, sv_SE.utf8.
+    locale -a 2>/dev/null | grep -qix "$(normalised_locale "$name")" && continue
+    as_root localedef localedef -i "${name%%.*}" -f "${name#*.}" "$name"
+  done
 }
-case " $* " in *" test "* | *" bench "*) latin1_locale ;; esac
+normalised_locale() {
+  local charmap="${1#*.}"
+  charmap="${charmap//-/}"
+  echo "${1%%.*}.${charmap,,}"
+}
+case " $* " in *" test "* | *" bench "*) test_locales ;; esac

@@ -117,6 +117,64 @@ TEST(ReadProbability, MultiByteSeparatorsAndSigns) {
   EXPECT_TRUE(std::isnan(*ReadProbability("\u975E\u6570", odd)));
 }
 
+// Qt's signs for sv_SE, fa_IR, he_IL, ks_IN and ar_EG: the Unicode minus, or ASCII signs
+// between direction marks. The keyboard's hyphen and plus read as them too, before the
+// number, in its exponent and in a count; the locale's own sign still reads.
+TEST(ReadProbability, AsciiSignsForUnicodeMinusAndDirectionMarks) {
+  NumberFormat swedish = German();
+  swedish.negativeSign = "\u2212";
+  NumberFormat persian = kEnglish;
+  persian.positiveSign = "\u200E+";
+  persian.negativeSign = "\u200E\u2212";
+  NumberFormat hebrew = kEnglish;
+  hebrew.positiveSign = "\u200E+";
+  hebrew.negativeSign = "\u200E-";
+  NumberFormat kashmiri = kEnglish;
+  kashmiri.positiveSign = "\u200E+\u200E";
+  kashmiri.negativeSign = "\u200E-\u200E";
+  const NumberFormat arabic = TestSupport::Arabic();
+  for (const NumberFormat& format : {swedish, persian, hebrew, kashmiri, arabic}) {
+    const std::string point = format.decimalSeparator;
+    SCOPED_TRACE(format.negativeSign);
+    ExpectReads(format, {
+                            {"1e-5", 1e-5},
+                            {"1E-05", 1e-5},
+                            {("-0" + point + "5").c_str(), -0.5},
+                            {("-1" + point + "5E-07").c_str(), -1.5e-7},
+                            {("+0" + point + "5").c_str(), 0.5},
+                            {"1E+15", 1e15},
+                            {"-0", 0.0},
+                            {("5e" + format.negativeSign + "1").c_str(), 0.5},
+                            {(format.negativeSign + "5").c_str(), -5.0},
+                            {"--5", std::nullopt},
+                            {("-" + format.negativeSign + "5").c_str(), std::nullopt},
+                            {"5e-", std::nullopt},
+                            {"- 5", std::nullopt},
+                        });
+    EXPECT_EQ(ReadCount("-7", format), -7);
+    EXPECT_EQ(ReadCount("+7", format), 7);
+    EXPECT_EQ(ReadCount("--7", format), std::nullopt);
+  }
+  // Signs that are something else than the minus or the plus keep the hyphen out, and the
+  // plus is never read for a Unicode minus.
+  NumberFormat tilde = kEnglish;
+  tilde.negativeSign = "~\u2212";
+  tilde.positiveSign = "\u2295";
+  for (const NumberFormat& format : {tilde, MultiByte()}) {
+    SCOPED_TRACE(format.negativeSign);
+    ExpectReads(format, {{"-1", std::nullopt}, {"1e-5", std::nullopt}, {"+1", std::nullopt}});
+    EXPECT_EQ(ReadCount("-7", format), std::nullopt);
+  }
+  EXPECT_EQ(ReadCount("-7", swedish), -7);
+  NumberFormat minusOnly = swedish;
+  minusOnly.positiveSign = "\u2295";
+  EXPECT_EQ(ReadCount("+7", minusOnly), std::nullopt);
+  // A locale whose plus is the hyphen keeps it for the plus.
+  NumberFormat hyphenPlus = swedish;
+  hyphenPlus.positiveSign = "-";
+  ExpectReads(hyphenPlus, {{"-5", 5.0}, {"\u22125", -5.0}});
+}
+
 TEST(ReadProbability, VeryLongTexts) {
   std::string digits = "0." + std::string(10000, '3');
   EXPECT_EQ(ReadProbability(digits, kEnglish), 1.0 / 3.0);

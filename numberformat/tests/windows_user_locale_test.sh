@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# windows_user_locale_test.sh LOCALE_DIR TEST_EXE RUNNER...: the user's number symbols under
-# Wine, first those of the German locale, then with Control Panel overrides of several
-# characters each. RUNNER runs a Windows program in the build's Wine prefix.
+# windows_user_locale_test.sh LOCALE_DIR TEST_EXE ROUND_TRIP_EXE RUNNER...: the user's number
+# symbols under Wine, first those of the German locale, then with Control Panel overrides of
+# several characters each, which the writers and readers must then take back (ROUND_TRIP_EXE).
+# RUNNER runs a Windows program in the build's Wine prefix.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 locales="$1"
 test_exe="$2"
-shift 2
+round_trip_exe="$3"
+shift 3
 runner=("$@")
 command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 77; }
 "$here/../../cmake/wine-locale.sh" "$locales" de_DE.UTF-8 || exit $?
@@ -40,4 +42,11 @@ expect "," "." "+" "-" "NaN" "∞" "-∞"
 "${runner[@]}" reg add "$key" /v sNegativeSign /d '~−' /f >/dev/null
 # The infinities are the locale's own: Control Panel has no override for them.
 expect "·|" "_'" "plus" "~−" "NaN" "∞" "-∞"
+"${runner[@]}" "$round_trip_exe" --gtest_filter=LocaleRoundTrip.UserLocale >"$locales/run.out" 2>&1 ||
+  true
+if ! grep -q '^\[       OK \] LocaleRoundTrip.UserLocale' "$locales/run.out"; then
+  cat "$locales/run.out"
+  echo "FAILED: the overridden symbols do not read back" >&2
+  exit 1
+fi
 echo "user locale and its overrides read as expected"

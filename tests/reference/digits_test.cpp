@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -147,6 +149,56 @@ TEST(ReferenceDigits, FewerDigits) {
   // The rest of the block is the report's own: p and n as the default form writes them.
   EXPECT_EQ(RunCalc({"LC_ALL=C"}, {"--digits", "6", "0.3", "1029", "455"}).out,
             "\np = 0.3\nn = 1029\nProb(Sn <= 455) = 1\nProb(Sn >= 455) = 4.72358E-22\n");
+}
+
+// The figures of "within F relative" and "within F of the true value relative" in a text
+// whose white space is single spaces, "about" skipped.
+std::vector<std::string> RelativeClaims(const std::string& text) {
+  std::vector<std::string> figures;
+  for (std::size_t at = 0; (at = text.find("within ", at)) != std::string::npos;) {
+    at += 7;
+    if (text.compare(at, 6, "about ") == 0) {
+      at += 6;
+    }
+    const std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) {
+      break;
+    }
+    const std::string figure = text.substr(at, end - at);
+    if (figure.find("e-") != std::string::npos &&
+        (text.compare(end, 10, " relative ") == 0 ||
+         text.compare(end, 28, " of the true value relative ") == 0)) {
+      figures.push_back(figure);
+    }
+  }
+  return figures;
+}
+
+// The README and the man page state the accuracy of the beta path above n = 1029 as the
+// bound the tests here hold it to, and as no other figure.
+TEST(ReferenceDigits, DocumentsStateTheTestedBound) {
+  char bound[16];
+  std::snprintf(bound, sizeof bound, "%.0Le", TestSupport::kBetaRelative);
+  for (const char* document : {"README.md", "packaging/man/pellmora-calc.1.in"}) {
+    std::ifstream in(std::string(PELLMORA_SOURCE_DIR) + "/" + document);
+    ASSERT_TRUE(in) << document;
+    // The man page escapes its hyphens; a sentence may break anywhere.
+    std::string text;
+    for (std::istreambuf_iterator<char> c(in), end; c != end; ++c) {
+      if (*c == '\\') {
+        continue;
+      }
+      const bool space = *c == ' ' || *c == '\n' || *c == '\t';
+      if (!space || (!text.empty() && text.back() != ' ')) {
+        text.push_back(space ? ' ' : *c);
+      }
+    }
+    const std::vector<std::string> figures = RelativeClaims(text);
+    EXPECT_FALSE(figures.empty()) << document;
+    for (const std::string& figure : figures) {
+      EXPECT_EQ(figure, bound) << document;
+    }
+  }
 }
 
 }  // namespace
