@@ -78,7 +78,7 @@ diff -u "$scratch/expected.txt" "$scratch/packaged.txt" ||
   fail "the packaged files differ from the expected list (- expected, + packaged)"
 
 # Every error and warning fails; lintian's informational tags are shown.
-if ! lintian --info --display-info --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1; then
+if ! lintian --display-info --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1; then
   cat "$scratch/lintian.log" >&2
   fail "lintian reports on $(basename "$deb")"
 fi
