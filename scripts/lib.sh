@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # shellcheck shell=bash
-# What the set-up, test, fuzz and benchmark scripts share: installing Debian packages,
-# configuring and building a CMake folder, and a private Xvfb display. Sourced from bash:
+# The set-up that the scripts share (the tests' own helpers are in testlib.sh, which
+# sources this file). Sourced from bash:
 #   . scripts/lib.sh
+# It offers:
+#   lib_error MESSAGE...            a message on stderr, named after the script
+#   as_root WHAT COMMAND...         the command as root, through sudo when needed
+#   run_apt_get ARGUMENT...         apt-get as root, never asking
+#   install_missing PACKAGE...      installs the Debian packages not installed yet
+#   cmake_build DIR [OPTION...] [-- TARGET...]   configures and builds a folder
+#   skip_without COMMAND...         exits 77 (skipped) when a command is missing
+#   start_xvfb [WxHxD], stop_xvfb   a private Xvfb display, exported as DISPLAY
+#   wine_env PREFIX, stop_wineserver   the Wine settings of a prefix; its server stopped
 # Run as a program it starts one command on a private Xvfb (for the Python benchmarks):
 #   scripts/lib.sh with-xvfb [--screen WxHxD] COMMAND...
 
@@ -95,49 +104,6 @@ skip_without() {
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "SKIP: missing ${missing[*]} (./scripts/deps.sh test installs what the tests need)" >&2
   exit 77
-}
-
-# wait_for SECONDS COMMAND...: runs the command every 0.05 s until it succeeds.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.05
-  done
-}
-
-# fail_test LOG LABEL PID MESSAGE...: ends a window test as failed: the message, the
-# program's own output from LOG with each line marked LABEL, and the program (PID) stopped.
-fail_test() {
-  local log=$1 label=$2 pid=$3
-  shift 3
-  echo "FAIL: $*" >&2
-  if [ -s "$log" ]; then
-    sed "s/^/  $label: /" "$log" >&2
-  fi
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  exit 1
-}
-
-# app_ended: whether the program started as app_pid has ended (a child stays a zombie until
-# it is waited for). expect_exit_zero WHAT: waits for that and for exit code 0, through the
-# caller's fail, and clears app_pid once the program is waited for, so that fail does not
-# stop a process that may since have taken its number.
-app_ended() {
-  local state
-  [ -r "/proc/$app_pid/stat" ] || return 0
-  read -r _ _ state _ <"/proc/$app_pid/stat" || return 0
-  [ "$state" = Z ]
-}
-
-expect_exit_zero() {
-  wait_for 30 app_ended || fail "$1: the program is still running"
-  local code=0
-  wait "$app_pid" || code=$?
-  app_pid=
-  [ "$code" -eq 0 ] || fail "$1: exit code $code"
-  echo "ok: $1 ends the program with exit code 0"
 }
 
 # wine_env PREFIX: the Wine prefix, and what every run here keeps out of Wine: its menu

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Style and static checks over the project's own C++ sources.
+# Style and static checks over the project's own C++ sources, and the licence of every file.
 #   lint.sh format             clang-format, no changes allowed
 #   lint.sh tidy BUILD_DIR     clang-tidy with the checked-in .clang-tidy
+#   lint.sh reuse              reuse lint: each file's copyright and licence (header or
+#                              .reuse/dep5); exit status 77 without reuse
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -23,8 +25,15 @@ case "${1:-}" in
     }
     echo "clang-tidy: clean"
     ;;
+  reuse)
+    if ! command -v reuse >/dev/null 2>&1; then
+      echo "SKIP: missing reuse (./scripts/deps.sh test installs what the tests need)" >&2
+      exit 77
+    fi
+    reuse lint
+    ;;
   *)
-    echo "usage: lint.sh format | tidy BUILD_DIR" >&2
+    echo "usage: lint.sh format | tidy BUILD_DIR | reuse" >&2
     exit 2
     ;;
 esac

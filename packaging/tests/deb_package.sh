@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks its metadata and contents, installs it and runs both
-# programs from the installed place.
+# Builds the Debian package, checks its metadata and contents, runs lintian on it, installs
+# it and runs both programs from the installed place.
 #   deb_package.sh BUILD_DIR EXPECTED_FILES SCRATCH_DIR VERSION window|console-only
 # As root with CI set, the package is installed for real with apt-get and removed again;
 # otherwise it is unpacked into a scratch root with dpkg -x.
@@ -18,7 +18,7 @@ installed_for_real=no
 # The private X server and the program's start and lookup, as in the window's own tests.
 # shellcheck source-path=SCRIPTDIR/../.. source=window/e2e/xvfb_session.sh
 . "$(cd "$(dirname "$0")/../.." && pwd)/window/e2e/xvfb_session.sh"
-skip_without cpack dpkg-deb
+skip_without cpack dpkg-deb lintian
 [ "$with_window" = window ] && skip_without Xvfb xdotool xprop
 app_pid=
 cleanup() {
@@ -76,6 +76,14 @@ awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$scratch/contents.txt" | LC
 sed 's|^|usr/|' "$expected" | LC_ALL=C sort >"$scratch/expected.txt"
 diff -u "$scratch/expected.txt" "$scratch/packaged.txt" ||
   fail "the packaged files differ from the expected list (- expected, + packaged)"
+
+# Every error and warning fails; lintian's informational tags are shown.
+if ! lintian --display-info --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1; then
+  cat "$scratch/lintian.log" >&2
+  fail "lintian reports on $(basename "$deb")"
+fi
+grep -v 'running with root privileges' "$scratch/lintian.log" || true
+echo "lintian: no errors or warnings"
 
 case "${CI:-}" in
   true | 1 | yes) ci=yes ;;

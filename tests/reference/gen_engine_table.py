@@ -3,7 +3,8 @@
 # in 50-digit arithmetic (tail_reference.py), no incomplete beta function. Before writing,
 # the summation is checked against exact rational tails at a few n above 1029.
 # Rerun from this folder:  /usr/bin/python3 gen_engine_table.py > high_precision_tails.txt
-# Needs Debian's python3-mpmath (python3-gmpy2 makes it faster). Deterministic; seconds.
+# Needs Debian's python3-mpmath (python3-gmpy2 makes it faster). Deterministic; about 8 s
+# on 15 cores, a minute of processor time.
 
 import math
 import multiprocessing

@@ -4,9 +4,9 @@
 # Everything it starts is stopped by its process id (Wine's server by its prefix) on exit,
 # and $work is removed then when remove_work is 1.
 
-# Xvfb, the Wine settings, wait_for and skip_without come from the scripts' shared library.
-# shellcheck source-path=SCRIPTDIR source=../../scripts/lib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+# Xvfb, the Wine settings, wait_for and skip_without come from the scripts' test helpers.
+# shellcheck source-path=SCRIPTDIR source=../../scripts/testlib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/testlib.sh"
 
 wineserver_started=0
 remove_work=0

@@ -19,6 +19,11 @@ start_xvfb 1600x1200x24
 
 app_pid=
 fail() { fail_test "$session_dir/pellmora.log" "pellmora stderr" "$app_pid" "$@"; }
+# exits_zero WHAT: the program ends with exit code 0; its process id is then forgotten.
+exits_zero() {
+  expect_exit_zero "$1" "$app_pid" "$session_dir/pellmora.log" "pellmora stderr"
+  app_pid=
+}
 
 # Clicks at a point of Form1 given in its own coordinates (the centre of a button).
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
@@ -70,12 +75,12 @@ wait_for 10 focus_in_form1 || fail "the keyboard focus did not come back to Form
 echo "ok: the keyboard focus is back in Form1 after the message"
 xdotool key Tab
 xdotool key Return
-expect_exit_zero "Tab to Exit and Return after the Copy message"
+exits_zero "Tab to Exit and Return after the Copy message"
 
 start_pellmora "$binary"
 wait_for 30 find_form1 || fail "no Form1 window appeared in the second run"
 "$wm_close" "$window" || fail "could not send WM_DELETE_WINDOW"
-expect_exit_zero "the close box (WM_DELETE_WINDOW)"
+exits_zero "the close box (WM_DELETE_WINDOW)"
 
 # The log's frame at fractional scales: on a screenshot of the window each of its four edges
 # must be a line of frame pixels, darker than both the window and the log, along the middle
@@ -123,7 +128,7 @@ for scale in 1.25 1.5 1.75; do
   done
   echo "ok: the log's frame is whole at scale $scale"
   "$wm_close" "$window" || fail "could not close the window at scale $scale"
-  expect_exit_zero "the close box at scale $scale"
+  exits_zero "the close box at scale $scale"
 done
 
 echo "window e2e: all checks passed"

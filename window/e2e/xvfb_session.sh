@@ -1,9 +1,10 @@
 # shellcheck shell=bash
 # Sourced by the end-to-end test, the screenshot script and the package test: a scratch
-# folder, the private Xvfb display of scripts/lib.sh, and the program's start and lookup.
+# folder, the private Xvfb display and test helpers of scripts/testlib.sh, and the program's
+# start and lookup.
 # Needs bash; removes everything it made on exit.
-# shellcheck source-path=SCRIPTDIR/../.. source=scripts/lib.sh
-. "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/lib.sh"
+# shellcheck source-path=SCRIPTDIR/../.. source=scripts/testlib.sh
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/testlib.sh"
 
 session_dir=$(mktemp -d)
 end_session() {
