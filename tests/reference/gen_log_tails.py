@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Log tails and point probabilities against 50-digit references: random requests over the
-# whole input range, with p near 0, 1/2 and 1, x at 0, n, the mean and a few standard
-# deviations out, tails near 1, and tails from 1e-300 down to about e^-10^9. Each line:
+# whole input range, with p near 0, 1/2 and 1, few successes against a large n p, x at 0, n,
+# the mean and a few standard deviations out, tails near 1, and tails from 1e-300 down to
+# about e^-10^9. Each line:
 # p(hex), n, x, then log Prob(Sn <= x), log Prob(Sn >= x), log Prob(Sn = x) and
 # Prob(Sn = x) (0 where it is below 1e-330) to 25 digits. A tail above 1/2 is taken as
 # log1p(-t) from its complement t on the other side of x, summed directly, so that its
@@ -25,6 +26,7 @@ import gen_engine_table  # noqa: E402
 import tail_reference as ref  # noqa: E402
 
 CASES = 2400
+RARE = 150
 SEED = 19
 N_MAX = 2**31 - 1
 EDGE_N = [1, 2, 3, 1029, 1030, N_MAX - 1, N_MAX]
@@ -75,6 +77,19 @@ def cases():
     for p_hex, n, x in FAR:
         seen.add((float.fromhex(p_hex), n, x))
         yield float.fromhex(p_hex), n, x
+    # Few successes against a large n p (p-values of a rare event that did not happen
+    # often enough), where R's log-scale pbinom gives -Inf or loses digits through its
+    # power series: among them n = 198276, p = 0.02, x = 20 and 35.
+    for x in (20, 35):
+        seen.add((0.02, 198276, x))
+        yield 0.02, 198276, x
+    while len(seen) < len(FAR) + 2 + RARE:
+        n = round(10**rng.uniform(4, 8))
+        p = 10**rng.uniform(-3, math.log10(0.05))
+        case = p, n, rng.randint(0, round(n * p / 2))
+        if case not in seen:
+            seen.add(case)
+            yield case
     while len(seen) < CASES:
         if rng.random() < 0.05:
             n = rng.choice(EDGE_N)
