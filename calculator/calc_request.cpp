@@ -121,12 +121,14 @@ Report MakeReport(const Request& request, const NumberFormat& format, const Repo
   const std::string upper = WriteProbability(
       form, format, [&] { return accurate ? UpperTailAccurate(p, n, x) : UpperTail(p, n, x); },
       [&] { return LogUpperTail(p, n, x); });
-  const std::string prefix = form.logarithms ? "log Prob(Sn " : "Prob(Sn ";
+  const char* const lowerLabel = form.logarithms ? "\nlog Prob(Sn <= " : "\nProb(Sn <= ";
+  const char* const upperLabel = form.logarithms ? "log Prob(Sn >= " : "Prob(Sn >= ";
   Report report{"\np = " + WriteGeneral(p, format), "\nn = " + WriteInteger(n, format),
-                "\n" + prefix + "<= " + xWritten + ") = " + lower + "\n",
-                prefix + ">= " + xWritten + ") = " + upper + "\n"};
+                lowerLabel + xWritten + ") = " + lower + "\n",
+                upperLabel + xWritten + ") = " + upper + "\n"};
   if (form.point) {
-    report.upper += prefix + "= " + xWritten + ") = " +
+    const char* const pointLabel = form.logarithms ? "log Prob(Sn = " : "Prob(Sn = ";
+    report.upper += pointLabel + xWritten + ") = " +
                     WriteProbability(
                         form, format, [&] { return PointProbability(p, n, x); },
                         [&] { return LogPointProbability(p, n, x); }) +
