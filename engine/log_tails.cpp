@@ -17,7 +17,7 @@ struct Twin {
   double lo;
 };
 
-// Knuth's and Dekker's error-free sums, and the product's error from a fused multiply-add.
+// Knuth's and Dekker's error-free sums and product.
 Twin TwoSum(double a, double b) noexcept {
   const double s = a + b;
   const double bb = s - a;
@@ -29,9 +29,24 @@ Twin FastTwoSum(double a, double b) noexcept {  // |a| >= |b| or a = 0
   return {s, b - (s - a)};
 }
 
+// The product's error from a fused multiply-add; on MinGW-w64 without the instruction from
+// Veltkamp's split of each factor into two 26-bit halves, whose products are exact (for
+// factors below 2^995, as all here are): its library fma goes through the x87 format and
+// misses the error of about one product in forty.
 Twin TwoProduct(double a, double b) noexcept {
   const double product = a * b;
+#if defined(FP_FAST_FMA) || !defined(__MINGW32__)
   return {product, std::fma(a, b, -product)};
+#else
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double aScaled = a * kSplit;
+  const double aHigh = aScaled - (aScaled - a);
+  const double aLow = a - aHigh;
+  const double bScaled = b * kSplit;
+  const double bHigh = bScaled - (bScaled - b);
+  const double bLow = b - bHigh;
+  return {product, ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow};
+#endif
 }
 
 Twin Add(Twin a, Twin b) noexcept {
@@ -57,7 +72,7 @@ Twin Multiply(Twin a, Twin b) noexcept {
 
 Twin Multiply(Twin a, double b) noexcept {
   const Twin p = TwoProduct(a.hi, b);
-  return FastTwoSum(p.hi, std::fma(a.lo, b, p.lo));
+  return FastTwoSum(p.hi, a.lo * b + p.lo);
 }
 
 Twin Divide(Twin a, Twin b) noexcept {
@@ -113,7 +128,7 @@ Twin LogOneMinus(double p) noexcept {
 // e^y as the double nearest it, from e^hi (within an ulp) times 1 + lo.
 double Exp(Twin y) noexcept {
   const double lead = std::exp(y.hi);
-  return std::fma(lead, y.lo, lead);
+  return lead + lead * y.lo;
 }
 
 // log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m) for m = 1 ... 31, from 60-digit log-gamma
