@@ -9,7 +9,7 @@
 # logarithm keeps its digits however close to 1 it lies.
 # Rerun from this folder:  /usr/bin/python3 gen_log_tails.py > log_tails.txt
 # Needs Debian's python3-mpmath (python3-gmpy2 makes it faster). Deterministic (fixed
-# seed, results kept in case order); a few minutes on four processes.
+# seed, results kept in case order); about a minute on four processes.
 
 import math
 import multiprocessing
