@@ -6,7 +6,8 @@
 
 // The logarithms of the tails and of the point probability, in pairs of doubles where one
 // double is not enough: a tail far below the least double still has a finite logarithm, and
-// e^y is as accurate as y is absolutely, which at y = -700 takes 10 digits more than y has.
+// e^y is only as accurate, relatively, as y is absolutely, which at y = -700 takes three
+// digits more than a double holds.
 
 namespace Pellmora {
 namespace {
@@ -86,7 +87,7 @@ Twin Divide(Twin a, double b) noexcept { return Divide(a, Twin{b, 0.0}); }
 constexpr Twin kLn2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 constexpr Twin kTwoPi{0x1.921fb54442d18p+2, 0x1.1a62633145c07p-52};
 
-// log(x) for x > 0 to about 1e-30 relative: x = 2^e f with 1/sqrt(2) <= f < sqrt(2), and
+// log(x) for x > 0 to about 1e-21 relative: x = 2^e f with 1/sqrt(2) <= f < sqrt(2), and
 // log f = 2 atanh(s), s = (f - 1) / (f + 1), |s| < 0.172, by 2 (s + s^3 / 3 + s^5 / 5) in
 // pairs and the rest, below 4e-6 of the whole, in double.
 Twin Log(Twin x) noexcept {
@@ -114,9 +115,9 @@ Twin Log(Twin x) noexcept {
 
 Twin Log(double x) noexcept { return Log(Twin{x, 0.0}); }
 
-// log(1 - p) for 0 <= p < 1. Below 2^-26 by -(p + p^2 / 2 + p^3 / 3 + ...), whose terms after
-// p^2 / 2 are below 2^-53 of p: the logarithm of 1 - p in a pair loses p to underflow in
-// (f - 1) / (f + 1) when p is subnormal.
+// log(1 - p) for 0 <= p < 1. Below 2^-26 by -(p + p^2 (1/2 + p / 3 + p^2 / 4)), the terms
+// left out below 2^-104 of p: the logarithm of 1 - p as a pair would lose a subnormal p to
+// underflow in (f - 1) / (f + 1).
 Twin LogOneMinus(double p) noexcept {
   if (p < 0x1p-26) {
     const double rest = 0.5 + p * (1.0 / 3 + p * 0.25);
@@ -206,7 +207,7 @@ Twin Deviance(double x, Twin mean) noexcept {
   return Subtract(Multiply(Subtract(Log(x), Log(mean)), x), d);
 }
 
-// log p and log q for q = 1 - p, both exact in pairs.
+// p, and q = 1 - p exact as a pair.
 struct Probabilities {
   double p;
   Twin q;
@@ -302,7 +303,7 @@ Twin LogSmallUpper(std::int32_t k, std::int32_t n, const Probabilities& pq) noex
 }
 
 // log Prob(Sn <= k) for 0 <= k < n with k + 1 <= (n + 1) p: the failures' upper tail from
-// n - k, with p and q exchanged; c = (n + 1) p - k from p itself, as q may be rounded.
+// n - k, with p and q exchanged; its c = (n - k) - (n + 1) q + 1 is (n + 1) p - k.
 Twin LogSmallLower(std::int32_t k, std::int32_t n, const Probabilities& pq) noexcept {
   const Twin pmf = LogPmf(k, n, pq);
   if (k == 0) {
