@@ -93,21 +93,48 @@ struct Report {
   std::string upper;
 };
 
-Report MakeReport(const Request& request, const NumberFormat& format, const ReportForm& form) {
-  const auto [p, n, x] = request;
-  const std::string xWritten = WriteInteger(x, format);
-  std::string lower;
-  std::string upper;
-  if (form.tailDigits > 0) {
-    lower = WriteGeneral(LowerTailAccurate(p, n, x), format, form.tailDigits);
-    upper = WriteGeneral(UpperTailAccurate(p, n, x), format, form.tailDigits);
-  } else {
-    lower = WriteFixed(LowerTail(p, n, x), format);
-    upper = WriteFixed(UpperTail(p, n, x), format);
+// A probability, or with logarithms its logarithm, in the form the report's tails take.
+template <typename Value, typename LogValue>
+std::string WriteProbability(const ReportForm& form, const NumberFormat& format, Value value,
+                             LogValue logValue) {
+  if (form.logarithms) {
+    return WriteGeneral(logValue(), format, form.tailDigits > 0 ? form.tailDigits : 15);
   }
-  return {"\np = " + WriteGeneral(p, format), "\nn = " + WriteInteger(n, format),
-          "\nProb(Sn <= " + xWritten + ") = " + lower + "\n",
-          "Prob(Sn >= " + xWritten + ") = " + upper + "\n"};
+  if (form.tailDigits > 0) {
+    return WriteGeneral(value(), format, form.tailDigits);
+  }
+  return WriteFixed(value(), format);
+}
+
+Report MakeReport(const Request& request, const NumberFormat& format, const ReportForm& form) {
+  // Named copies, not a structured binding: the lambdas below capture them.
+  const double p = request.p;
+  const std::int32_t n = request.n;
+  const std::int32_t x = request.x;
+  const std::string xWritten = WriteInteger(x, format);
+  // The window's fixed form keeps the engine's default tails; every other form shows digits
+  // that only the accurate path gives.
+  const bool accurate = form.tailDigits > 0;
+  const std::string lower = WriteProbability(
+      form, format, [&] { return accurate ? LowerTailAccurate(p, n, x) : LowerTail(p, n, x); },
+      [&] { return LogLowerTail(p, n, x); });
+  const std::string upper = WriteProbability(
+      form, format, [&] { return accurate ? UpperTailAccurate(p, n, x) : UpperTail(p, n, x); },
+      [&] { return LogUpperTail(p, n, x); });
+  const char* const lowerLabel = form.logarithms ? "\nlog Prob(Sn <= " : "\nProb(Sn <= ";
+  const char* const upperLabel = form.logarithms ? "log Prob(Sn >= " : "Prob(Sn >= ";
+  Report report{"\np = " + WriteGeneral(p, format), "\nn = " + WriteInteger(n, format),
+                lowerLabel + xWritten + ") = " + lower + "\n",
+                upperLabel + xWritten + ") = " + upper + "\n"};
+  if (form.point) {
+    const char* const pointLabel = form.logarithms ? "log Prob(Sn = " : "Prob(Sn = ";
+    report.upper += pointLabel + xWritten + ") = " +
+                    WriteProbability(
+                        form, format, [&] { return PointProbability(p, n, x); },
+                        [&] { return LogPointProbability(p, n, x); }) +
+                    "\n";
+  }
+  return report;
 }
 
 }  // namespace

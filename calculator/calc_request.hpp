@@ -17,16 +17,23 @@ inline constexpr const char* kInvalidX = "Invalid value for x...x = ";
 
 struct CalcOutcome {
   bool accepted;
-  // accepted: the report block, "\np = ...\nn = ...\nProb(Sn <= x) = ...\nProb(Sn >= x) = ...\n";
+  // accepted: the report block, "\np = ...\nn = ...\nProb(Sn <= x) = ...\nProb(Sn >= x) = ...\n"
+  // (with the ReportForm's point line after it);
   // else the message of the first field that was rejected.
   std::string text;
 };
 
 // How a report writes the two tails. The window's form is the fixed form of seven decimals;
 // with tailDigits set (1 to 17) they are written in the general form with that many
-// significant digits instead, and computed on the engine's accurate path for every n.
+// significant digits instead, and computed on the engine's accurate path for every n. With
+// logarithms the tail lines give their natural logarithms, "log Prob(Sn <= x) = ...", in the
+// general form (15 significant digits unless tailDigits says otherwise), finite however far
+// below the least double the tail lies. With point a line "Prob(Sn = x) = ..." follows the
+// tails, written as they are.
 struct ReportForm {
   int tailDigits = 0;
+  bool logarithms = false;
+  bool point = false;
 };
 
 // One request from the three field texts: p, n and x are checked in that order, and the

@@ -121,7 +121,7 @@ class Console {
       utf8.emplace_back(ToUtf8(io_.encoding, arg, converted));
     }
     const ConsoleOptions options = ParseOptions(utf8);
-    digits_ = options.digits;
+    form_ = ReportForm{options.digits, options.logarithms, options.point};
     int status = kExitDone;
     switch (options.action) {
       case ConsoleOptions::Action::Help:
@@ -202,7 +202,7 @@ class Console {
 
   // One request; `line` is its line's number, or 0 for the command line's operands.
   bool Request(std::string_view p, std::string_view n, std::string_view x, long long line) {
-    const CalcOutcome outcome = Calculate(p, n, x, format_, ReportForm{digits_});
+    const CalcOutcome outcome = Calculate(p, n, x, format_, form_);
     if (outcome.accepted) {
       out_.Write(outcome.text);
       return true;
@@ -228,7 +228,7 @@ class Console {
   const NumberFormat& format_;
   Output out_;
   Output err_;
-  int digits_ = 0;
+  ReportForm form_;
 };
 
 }  // namespace
@@ -264,6 +264,11 @@ const char* ConsoleUsage() {
          "Options (before the operands):\n"
          "  --digits=N     write the two tails with N significant digits (1 to 17)\n"
          "                 instead of seven decimals, computed to full double precision\n"
+         "  --log          write the natural logarithms of the two tails instead, as\n"
+         "                 \"log Prob(Sn <= X) = ...\", with 15 significant digits (N\n"
+         "                 with --digits): finite even for a tail far below 1E-308,\n"
+         "                 such as that of 0.5 2000 0, -1386.29436111989\n"
+         "  --point        add Prob(Sn = X) after the two tails, written as they are\n"
          "  -h, --help     show this text and exit\n"
          "  --version      show the version and exit\n"
          "  --             end of options, for a P such as -NaN that starts with \"-\"\n"

@@ -7,17 +7,21 @@
 namespace Pellmora {
 namespace {
 
-// What an option without a value does; --digits, the one with a value, sets it for the run.
+// What an option without a value does: act at once, or set its flag for the run; --digits,
+// the one with a value, sets it for the run.
 struct LongOptionName {
   std::string_view name;
   ConsoleOptions::Action action;
   bool takesValue;
+  bool ConsoleOptions::*flag = nullptr;
 };
 
-constexpr std::array<LongOptionName, 3> kLongOptions{{
+constexpr std::array<LongOptionName, 5> kLongOptions{{
     {"help", ConsoleOptions::Action::Help, false},
     {"version", ConsoleOptions::Action::Version, false},
     {"digits", ConsoleOptions::Action::Run, true},
+    {"log", ConsoleOptions::Action::Run, false, &ConsoleOptions::logarithms},
+    {"point", ConsoleOptions::Action::Run, false, &ConsoleOptions::point},
 }};
 
 ConsoleOptions Fail(std::string error) {
@@ -104,6 +108,10 @@ ConsoleOptions ParseOptions(std::span<const std::string> args) {
     if (!match->takesValue) {
       if (equals != std::string_view::npos) {
         return Fail("option '" + full + "' doesn't allow an argument");
+      }
+      if (match->flag != nullptr) {
+        options.*(match->flag) = true;
+        continue;
       }
       return Act(match->action);
     }

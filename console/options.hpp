@@ -15,6 +15,9 @@ struct ConsoleOptions {
   Action action = Action::Run;
   // Significant digits of the tails in the general form; 0 keeps the fixed form.
   int digits = 0;
+  // --log: the natural logarithms of the tails; --point: Prob(Sn = x) after them.
+  bool logarithms = false;
+  bool point = false;
   std::vector<std::string> operands;
   // For UsageError: the complaint, without the program name.
   std::string error;

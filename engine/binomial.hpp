@@ -22,4 +22,14 @@ double UpperTail(double p, std::int32_t n, std::int32_t x);
 double LowerTailAccurate(double p, std::int32_t n, std::int32_t x);
 double UpperTailAccurate(double p, std::int32_t n, std::int32_t x);
 
+// The natural logarithms of the two tails, and Prob(Sn = x) with its logarithm, for the same
+// inputs and every n: each within 2e-15 relative of the exact value, the logarithms finite
+// however far below the least double the value lies, and -infinity only where it is 0
+// (p = 0 or 1 and x beyond the one count that has all of the distribution). A logarithm near
+// 0 comes from the small complement of its tail, without cancellation.
+double LogLowerTail(double p, std::int32_t n, std::int32_t x) noexcept;
+double LogUpperTail(double p, std::int32_t n, std::int32_t x) noexcept;
+double PointProbability(double p, std::int32_t n, std::int32_t x) noexcept;
+double LogPointProbability(double p, std::int32_t n, std::int32_t x) noexcept;
+
 }  // namespace Pellmora

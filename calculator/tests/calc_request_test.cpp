@@ -249,6 +249,67 @@ TEST(CalcRequest, WritesTheTailsWithSignificantDigits) {
   EXPECT_EQ(window.log, Calculate("0.3", "1029", "455", kEnglish).text);
 }
 
+// Logarithms replace the two tail lines and the point line follows them, each in the form
+// the tails take. Expected values from 50-digit mpmath: at n = 198276, p = 0.02 the lower
+// tails are e^-3881.93171713130531 (x = 20) and e^-3807.14666191712317 (x = 35), the point
+// probability at 35 e^-3807.15534842222356; at p = 1/2, n = 2000, x = 0, 2000 log(1/2) =
+// -1386.29436111989062. Prob(Sn = 5) at n = 10 is 252/1024, a tie at the seventh decimal.
+TEST(CalcRequest, WritesLogarithmsAndThePointProbability) {
+  const std::string minusInfinity = kEnglish.negativeInfinitySymbol;
+  const struct {
+    const char* p;
+    const char* n;
+    const char* x;
+    ReportForm form;
+    std::string tailsAndPoint;
+  } cases[] = {
+      {"0.5",
+       "10",
+       "5",
+       {0, false, true},
+       "Prob(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\nProb(Sn = 5) = 0.2460938\n"},
+      {"0.5",
+       "10",
+       "5",
+       {3, false, true},
+       "Prob(Sn <= 5) = 0.623\nProb(Sn >= 5) = 0.623\nProb(Sn = 5) = 0.246\n"},
+      {"0.5",
+       "2000",
+       "0",
+       {0, true, false},
+       "log Prob(Sn <= 0) = -1386.29436111989\nlog Prob(Sn >= 0) = 0\n"},
+      {"0.02",
+       "198276",
+       "20",
+       {0, true, false},
+       "log Prob(Sn <= 20) = -3881.93171713131\nlog Prob(Sn >= 20) = 0\n"},
+      {"0.02",
+       "198276",
+       "35",
+       {6, true, true},
+       "log Prob(Sn <= 35) = -3807.15\nlog Prob(Sn >= 35) = 0\nlog Prob(Sn = 35) = -3807.16\n"},
+      {"1",
+       "10",
+       "3",
+       {0, true, true},
+       "log Prob(Sn <= 3) = " + minusInfinity +
+           "\nlog Prob(Sn >= 3) = 0\nlog Prob(Sn = 3) = " + minusInfinity + "\n"},
+      {"0",
+       "10",
+       "0",
+       {0, false, true},
+       "Prob(Sn <= 0) = 1.0000000\nProb(Sn >= 0) = 1.0000000\nProb(Sn = 0) = 1.0000000\n"},
+  };
+  for (const auto& c : cases) {
+    const CalcOutcome outcome = Calculate(c.p, c.n, c.x, kEnglish, c.form);
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.text, std::string("\np = ") + c.p + "\nn = " + c.n + "\n" + c.tailsAndPoint)
+        << c.p << " " << c.n << " " << c.x;
+  }
+  // Without either option the report is the one the window writes.
+  EXPECT_EQ(Calculate("0.5", "10", "5", kEnglish, ReportForm{0, false, false}).text, kDefaultBlock);
+}
+
 TEST(CalcRequest, WritesInTheWindowsLocale) {
   const NumberFormat format = TestSupport::MultiByte();
   FakeWindow window;

@@ -196,6 +196,28 @@ TEST(ConsoleOptions, DigitsAndOperands) {
   }
 }
 
+TEST(ConsoleOptions, LogAndPointAreFlags) {
+  const std::vector<std::string> args = {"--lo", "--point", "--digits=4", "0.5", "10", "5"};
+  const ConsoleOptions options = ParseOptions(args);
+  EXPECT_EQ(options.action, ConsoleOptions::Action::Run);
+  EXPECT_TRUE(options.logarithms);
+  EXPECT_TRUE(options.point);
+  EXPECT_EQ(options.digits, 4);
+  EXPECT_EQ(options.operands, (std::vector<std::string>{"0.5", "10", "5"}));
+  const ConsoleOptions plain = ParseOptions(std::vector<std::string>{"0.5", "10", "5"});
+  EXPECT_FALSE(plain.logarithms);
+  EXPECT_FALSE(plain.point);
+
+  const Result result = RunInProcess({"--log", "--po"}, "0.5 2000 0\n");
+  EXPECT_EQ(result.status, kExitDone);
+  EXPECT_EQ(result.out,
+            "\np = 0.5\nn = 2000\nlog Prob(Sn <= 0) = -1386.29436111989\n"
+            "log Prob(Sn >= 0) = 0\nlog Prob(Sn = 0) = -1386.29436111989\n");
+  EXPECT_EQ(RunInProcess({"--log=yes", "0.5", "10", "5"}).err,
+            "pellmora-calc: option '--log' doesn't allow an argument\n"
+            "Try 'pellmora-calc --help' for more information.\n");
+}
+
 // The first failed write ends the run: one line on stderr, status 3, nothing more read.
 TEST(Console, WriteErrorEndsTheRun) {
   std::string input;

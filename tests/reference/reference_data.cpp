@@ -1,6 +1,7 @@
 #include "tests/reference/reference_data.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -48,6 +49,16 @@ long double ReadReference(const std::string& text) {
   return value;
 }
 
+// A logarithm: any sign, "-inf" included; beyond the long double range it reads as 0.
+long double ReadLogReference(const std::string& text) {
+  char* end = nullptr;
+  const long double value = std::strtold(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || std::isnan(value)) {
+    throw std::runtime_error("bad reference: " + text);
+  }
+  return value;
+}
+
 std::int32_t ReadInt(const std::string& text) {
   std::size_t used = 0;
   const long value = std::stol(text, &used);
@@ -86,6 +97,26 @@ std::vector<TailCase> ReadTailTable(const std::string& fileName) {
     c.x = ReadInt(x);
     c.lower = ReadReference(lower);
     c.upper = ReadReference(upper);
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+std::vector<LogCase> ReadLogTable(const std::string& fileName) {
+  std::vector<LogCase> cases;
+  for (const std::string& line : DataLines(fileName)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    if (f.size() != 7) {
+      throw std::runtime_error(fileName + ": bad line: " + line);
+    }
+    LogCase c;
+    c.p = ReadHexDouble(f[0]);
+    c.n = ReadInt(f[1]);
+    c.x = ReadInt(f[2]);
+    c.logLower = ReadLogReference(f[3]);
+    c.logUpper = ReadLogReference(f[4]);
+    c.logPoint = ReadLogReference(f[5]);
+    c.point = ReadReference(f[6]);
     cases.push_back(c);
   }
   return cases;

@@ -29,6 +29,22 @@ struct SweepCase : TailCase {
   std::string upperLine;
 };
 
+// The logarithms of the two tails and of the point probability, and that probability (0
+// where it is far below the least double), as gen_log_tails.py writes them; -infinity where
+// the value is 0. A logarithm beyond the long double range reads as -0.
+struct LogCase {
+  double p = 0.0;
+  std::int32_t n = 0;
+  std::int32_t x = 0;
+  long double logLower = 0.0L;
+  long double logUpper = 0.0L;
+  long double logPoint = 0.0L;
+  long double point = 0.0L;
+};
+
+// "p-hex n x log-lower log-upper log-point point" per line, tab-separated.
+std::vector<LogCase> ReadLogTable(const std::string& fileName);
+
 // "p-hex n x lower upper p-text" per line; '#' lines are comments.
 std::vector<TailCase> ReadTailTable(const std::string& fileName);
 // Tab-separated: p-text n x p-hex lower upper flags p-line n-line lower-line upper-line.
