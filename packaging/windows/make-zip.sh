@@ -10,7 +10,7 @@ zip_file="$1"
 source_dir="$2"
 shift 2
 # shellcheck source=source-date-epoch.sh
-. "$(dirname "$0")/source-date-epoch.sh" "$source_dir"
+. "$(dirname "$0")/source-date-epoch.sh"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 names=""

@@ -2,10 +2,10 @@
 # SPDX-FileCopyrightText: 2026 The Pellmora developers
 # SPDX-License-Identifier: MIT
 # Sourced by the scripts that make the shipped files. Exports SOURCE_DATE_EPOCH, the date the
-# files carry: as given, else the date of the last commit of the source folder $1; outside a
+# files carry: as given, else the date of the last commit of the folder $source_dir; outside a
 # git checkout it stays unset, and the files carry the time they were made.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH="$(git -C "$1" log -1 --format=%ct 2>/dev/null || true)"
+  SOURCE_DATE_EPOCH="$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || true)"
 fi
 if [ -n "$SOURCE_DATE_EPOCH" ]; then
   export SOURCE_DATE_EPOCH

@@ -5,5 +5,7 @@
 # strip writes a new time into the PE header: SOURCE_DATE_EPOCH's, the same in every build.
 set -eu
 strip="$1"
-. "$(dirname "$0")/source-date-epoch.sh" "$2"
+source_dir="$2"
+# shellcheck source=source-date-epoch.sh
+. "$(dirname "$0")/source-date-epoch.sh"
 "$strip" --strip-debug -o "$4" "$3"
