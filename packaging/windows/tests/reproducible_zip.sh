@@ -12,6 +12,8 @@ jobs="${3:-4}"
 # shellcheck source-path=SCRIPTDIR source=../../../scripts/lib.sh
 . "$(dirname "$0")/../../../scripts/lib.sh"
 skip_without git cmake zip
+git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null 2>&1 ||
+  { echo "SKIP: $source_dir is no git checkout with a commit"; exit 77; }
 unset SOURCE_DATE_EPOCH
 rm -rf "$work"
 mkdir -p "$work"
