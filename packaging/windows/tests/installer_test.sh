@@ -8,7 +8,8 @@
 #   refuse with exit code 2 and leave everything; a file of the user's in the folder keeps
 #   the uninstaller, its entry and that file; once both are gone it removes everything.
 # - for the current user (/CurrentUser, as a standard user gets it): the same files under the
-#   user's own programs folder, the key in HKCU, and a clean silent uninstall.
+#   user's own programs folder, the key in HKCU, and a clean silent uninstall; then through
+#   its pages with the keyboard, whose last runs Pellmora.
 set -euo pipefail
 setup="$1"
 dist="$2"
@@ -18,7 +19,8 @@ ico="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source-path=SCRIPTDIR source=../../../scripts/lib.sh
 . "$here/../../../scripts/lib.sh"
-skip_without wine wineserver winepath Xvfb xdotool xprop strings wrestool icotool python3
+skip_without wine wineserver winepath Xvfb xdotool xprop import md5sum strings wrestool icotool \
+  python3
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -204,6 +206,58 @@ fi
 run_uninstaller /S || fail "the uninstaller for the current user exited with $?"
 check_removed
 echo "ok: installed for the current user and uninstalled"
+
+# The pages, through the keyboard as a user goes through them: Return takes each page's
+# default button (Next, I Agree, Install, then Finish with "Run Pellmora" ticked), pressed
+# once the page has shown (its picture has changed, then stays).
+find_window() {
+  window="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" || true
+  [ -n "$window" ]
+}
+picture() {
+  import -window "$setup_window" rgb:- 2>/dev/null | md5sum
+}
+shown_after() {
+  local now
+  now="$(picture)"
+  [ "$now" != "$1" ] || return 1
+  sleep 0.5
+  [ "$(picture)" = "$now" ]
+}
+press_return() {
+  xdotool windowfocus --sync "$setup_window"
+  xdotool key Return
+}
+wine "$setup" /CurrentUser </dev/null &
+setup_pid=$!
+wait_for 60 find_window '^Pellmora Setup$' || fail "setup showed no window"
+setup_window="$window"
+wait_for 30 shown_after "" || fail "setup's welcome page did not settle"
+for page in welcome licence; do
+  before="$(picture)"
+  press_return
+  wait_for 30 shown_after "$before" || fail "setup did not go on from its $page page"
+done
+press_return
+# The progress page goes on to the finish page by itself once the files are in.
+key_written() {
+  wine reg query "$key" >/dev/null 2>&1
+}
+wait_for 60 key_written || fail "setup installed nothing from its pages"
+wait_for 30 shown_after "" || fail "setup showed no finish page"
+press_return
+wait_for 60 find_window '^Form1$' || fail "the finish page did not run Pellmora"
+status=0
+wait "$setup_pid" || status=$?
+[ "$status" -eq 0 ] || fail "setup from its pages exited with $status"
+check_installed HKCU
+xdotool windowfocus --sync "$window"
+xdotool key alt+F4
+form1_closed() {
+  ! find_window '^Form1$'
+}
+wait_for 30 form1_closed || fail "Pellmora run from the finish page did not close"
+echo "ok: installed for the current user through the pages, which ran Pellmora"
 
 cleanup
 trap - EXIT
