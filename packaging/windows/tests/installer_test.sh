@@ -26,10 +26,12 @@ rm -rf "$work"
 mkdir -p "$work"
 # Wine reads the Unix side in the locale's character set.
 export LC_ALL=C.UTF-8
+# Only the servers of this test's own prefixes are stopped, never the caller's.
+unset WINEPREFIX
 window_pid=""
 cleanup() {
   [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
-  stop_wineserver
+  [ -n "${WINEPREFIX:-}" ] && stop_wineserver
   stop_xvfb
 }
 trap cleanup EXIT
