@@ -9,7 +9,7 @@ set -eu
 zip_file="$1"
 source_dir="$2"
 shift 2
-# shellcheck source=source-date-epoch.sh
+# shellcheck source-path=SCRIPTDIR source=source-date-epoch.sh
 . "$(dirname "$0")/source-date-epoch.sh"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT

@@ -6,6 +6,6 @@
 set -eu
 strip="$1"
 source_dir="$2"
-# shellcheck source=source-date-epoch.sh
+# shellcheck source-path=SCRIPTDIR source=source-date-epoch.sh
 . "$(dirname "$0")/source-date-epoch.sh"
 "$strip" --strip-debug -o "$4" "$3"
