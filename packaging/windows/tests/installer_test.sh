@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# installer_test.sh SETUP_EXE DIST_DIR WORK_DIR VERSION ICO: the installer in both of its modes,
-# each into a fresh Wine prefix in WORK_DIR on one private Xvfb:
+# installer_test.sh SETUP_EXE DIST_DIR WORK_DIR VERSION ICO: the setup program's version
+# resource, then the installer in both of its modes, each into a fresh Wine prefix in WORK_DIR
+# on one private Xvfb:
 # - for all users (Wine runs every program as administrator): the installed files, the
 #   Start-menu entry, the Apps & Features key with its icon and size, the uninstaller's icon,
 #   the window's title-bar icon;
@@ -40,6 +41,13 @@ fail() {
   echo "FAILED: $*"
   exit 1
 }
+
+# The setup program's own version resource, in UTF-16.
+for value in "The Pellmora developers" "Pellmora setup" \
+  "Copyright (c) 2026 The Pellmora developers"; do
+  strings -el "$setup" | grep -xF "$value" >/dev/null ||
+    fail "the setup program's version resource lacks $value"
+done
 
 # The display first: Wine's desktop process, started with the prefix, keeps the one it saw.
 start_xvfb 1280x1024x24 </dev/null || fail "Xvfb did not start"
@@ -85,7 +93,7 @@ check_installed() {
 
   shortcut="$(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Pellmora.lnk' | head -n 1)"
   [ -n "$shortcut" ] || fail "no Start-menu entry Pellmora"
-  strings "$shortcut" | grep -qxF "$location\\pellmora.exe" ||
+  strings "$shortcut" | grep -xF "$location\\pellmora.exe" >/dev/null ||
     fail "the Start-menu entry does not start $location\\pellmora.exe"
 
   for value in "DisplayName    REG_SZ    Pellmora" "DisplayVersion    REG_SZ    $version" \
