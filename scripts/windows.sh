@@ -2,8 +2,9 @@
 # The Windows build, cross-compiled with MinGW-w64 and tested under Wine:
 #   windows.sh          installs what is missing, builds into build-windows/: pellmora.exe,
 #                       pellmora-calc.exe, the setup program and the zip
-#   windows.sh --test   also the Linux pellmora-calc (build-linux/) to compare with, and every
-#                       Windows test under Wine on a private Xvfb
+#   windows.sh --test   also the Linux pellmora-calc (build-linux/) to compare with, every
+#                       Windows test under Wine on a private Xvfb, and two builds of the last
+#                       commit's zip in other folders, which must be the same bytes
 # Warnings are errors when CI is set.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,9 +24,9 @@ esac
 
 start=$SECONDS
 build=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libboost-dev googletest
-       nsis zip)
-tests=(wine wine64 xvfb xauth xdotool xclip unzip binutils locales fonts-ipafont-gothic g++
-       libx11-dev)
+       nsis zip librsvg2-bin icoutils)
+tests=(wine wine64 xvfb xauth xdotool x11-utils imagemagick python3 xclip unzip binutils locales
+       fonts-ipafont-gothic g++ libx11-dev)
 if [ "$test" = 1 ]; then
   # The Linux pellmora-calc that the .exe is compared with.
   "$root/scripts/deps.sh" build
@@ -81,5 +82,15 @@ for e2e in "$root"/win32/e2e/*.sh; do
     *) status=1 ;;
   esac
 done
+# Two more builds of the last commit, in folders of their own: the zip is the same bytes.
+echo "== packaging/windows/tests/reproducible_zip.sh"
+repro_status=0
+timeout -k 10 900 bash "$root/packaging/windows/tests/reproducible_zip.sh" "$root" \
+  "$windows/reproducible-zip" "$(nproc)" || repro_status=$?
+case "$repro_status" in
+  0) ;;
+  77) echo "skipped: packaging/windows/tests/reproducible_zip.sh" ;;
+  *) status=1 ;;
+esac
 echo "windows.sh --test: $([ "$status" = 0 ] && echo passed || echo FAILED) in $((SECONDS - start)) s"
 exit "$status"

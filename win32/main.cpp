@@ -9,6 +9,9 @@
 #include <string>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Held while the program runs, so that its uninstaller and setup refuse to remove or replace
+  // it meanwhile (packaging/windows/pellmora.nsi); global, to be seen from every session.
+  const HANDLE running = CreateMutexW(nullptr, FALSE, L"Global\\Pellmora.Running");
   // A single-threaded apartment: the log's copy goes through the OLE clipboard.
   const HRESULT ole = OleInitialize(nullptr);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
@@ -27,6 +30,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // the system, so that it can still be pasted once the program has ended.
     OleFlushClipboard();
     OleUninitialize();
+  }
+  if (running != nullptr) {
+    CloseHandle(running);
   }
   return exitCode;
 }

@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
-# installer_test.sh SETUP_EXE DIST_DIR WORK_DIR VERSION: installs silently into a fresh Wine
-# prefix in WORK_DIR, checks the installed files, the Start-menu entry and the Apps & Features
-# key, starts both installed programs (the window on a private Xvfb, closed with Alt+F4), then
-# uninstalls silently and checks that everything is gone.
+# installer_test.sh SETUP_EXE DIST_DIR WORK_DIR VERSION ICO: the setup program's version
+# resource, then the installer in both of its modes, each into a fresh Wine prefix in WORK_DIR
+# on one private Xvfb:
+# - for all users (Wine runs every program as administrator): the installed files, the
+#   Start-menu entry, the Apps & Features key with its icon and size, the uninstaller's icon,
+#   the window's title-bar icon;
+#   with pellmora.exe running, setup and the uninstaller (silent, and with its message)
+#   refuse with exit code 2 and leave everything; a file of the user's in the folder keeps
+#   the uninstaller, its entry and that file; once both are gone it removes everything.
+# - for the current user (/CurrentUser, as a standard user gets it): the same files under the
+#   user's own programs folder, the key in HKCU, and a clean silent uninstall; then through
+#   its pages with the keyboard, whose last runs Pellmora.
 set -euo pipefail
 setup="$1"
 dist="$2"
 work="$3"
 version="$4"
+ico="$5"
+here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source-path=SCRIPTDIR source=../../../scripts/lib.sh
-. "$(dirname "$0")/../../../scripts/lib.sh"
-skip_without wine wineserver Xvfb xdotool strings
+. "$here/../../../scripts/lib.sh"
+skip_without wine wineserver winepath Xvfb xdotool xprop import md5sum strings wrestool icotool \
+  python3
 
 rm -rf "$work"
-mkdir -p "$work/prefix"
-wine_env "$work/prefix"
+mkdir -p "$work"
 # Wine reads the Unix side in the locale's character set.
 export LC_ALL=C.UTF-8
+# Only the servers of this test's own prefixes are stopped, never the caller's.
+unset WINEPREFIX
 window_pid=""
 cleanup() {
   [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
-  stop_wineserver
+  [ -n "${WINEPREFIX:-}" ] && stop_wineserver
   stop_xvfb
 }
 trap cleanup EXIT
@@ -30,44 +42,98 @@ fail() {
   exit 1
 }
 
+# The setup program's own version resource, in UTF-16.
+for value in "The Pellmora developers" "Pellmora setup" \
+  "Copyright (c) 2026 The Pellmora developers"; do
+  strings -el "$setup" | grep -xF "$value" >/dev/null ||
+    fail "the setup program's version resource lacks $value"
+done
+
 # The display first: Wine's desktop process, started with the prefix, keeps the one it saw.
 start_xvfb 1280x1024x24 </dev/null || fail "Xvfb did not start"
 
-# One server for the whole test. Wine's services, started with the prefix, keep the output of
-# the program that started them: here nothing's.
-wineserver -p </dev/null >/dev/null 2>&1 || fail "the Wine server did not start"
-wineboot -i </dev/null >"$work/wineboot.log" 2>&1 || fail "wineboot exited with $?: $(tail -5 "$work/wineboot.log")"
+# fresh_prefix NAME: a new prefix with its own server. Wine's services, started with the
+# prefix, keep the output of the program that started them: here nothing's.
+fresh_prefix() {
+  [ -n "${WINEPREFIX:-}" ] && stop_wineserver
+  mkdir -p "$work/$1"
+  wine_env "$work/$1"
+  wineserver -p </dev/null >/dev/null 2>&1 || fail "the Wine server did not start"
+  wineboot -i </dev/null >"$work/wineboot.log" 2>&1 ||
+    fail "wineboot exited with $?: $(tail -5 "$work/wineboot.log")"
+}
+
+# run_uninstaller [ARG...]: runs a copy of the installed uninstaller, as it runs itself, but
+# waited for: the uninstaller started from its folder hands over to a copy of itself and
+# returns at once. _?= names the folder; it must stand last and unquoted, so its words go as
+# separate arguments, which Wine joins with one space.
+run_uninstaller() {
+  local words
+  cp "$program_dir/uninstall.exe" "$work/uninstall-copy.exe"
+  read -ra words <<<"_?=$location"
+  wine "$work/uninstall-copy.exe" "$@" "${words[@]}" </dev/null
+}
+
+# check_installed ROOT: the files, the Start-menu entry and the uninstall key of an install
+# whose key is under ROOT (HKLM or HKCU); sets location, program_dir, shortcut and key.
+check_installed() {
+  key="$1\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pellmora"
+  wine reg query "$key" >"$work/key.txt" 2>&1 || fail "no Apps & Features entry in $1"
+  tr -d '\r' <"$work/key.txt" >"$work/key"
+  location="$(sed -nE 's/^ +InstallLocation +REG_SZ +//p' "$work/key")"
+  [ -n "$location" ] || fail "the uninstall key names no InstallLocation"
+  program_dir="$(winepath -u "$location")"
+  program_dir="${program_dir%/}"
+  for file in pellmora.exe pellmora-calc.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+    cmp -s "$program_dir/$file" "$dist/$file" || fail "$file not installed as built"
+  done
+  listing="$(cd "$program_dir" && ls | tr '\n' ' ')"
+  [ "$listing" = "LICENSE.txt THIRD-PARTY-NOTICES.txt pellmora-calc.exe pellmora.exe uninstall.exe " ] ||
+    fail "the install folder holds $listing"
+
+  shortcut="$(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Pellmora.lnk' | head -n 1)"
+  [ -n "$shortcut" ] || fail "no Start-menu entry Pellmora"
+  strings "$shortcut" | grep -xF "$location\\pellmora.exe" >/dev/null ||
+    fail "the Start-menu entry does not start $location\\pellmora.exe"
+
+  for value in "DisplayName    REG_SZ    Pellmora" "DisplayVersion    REG_SZ    $version" \
+    "Publisher    REG_SZ    The Pellmora developers" \
+    "DisplayIcon    REG_SZ    $location\\pellmora.exe,0" \
+    "UninstallString    REG_SZ    \"$location\\uninstall.exe\"" \
+    "QuietUninstallString    REG_SZ    \"$location\\uninstall.exe\" /S"; do
+    grep -qxF "    $value" "$work/key" || { cat "$work/key"; fail "the uninstall key lacks $value"; }
+  done
+  # Every installed file and the Start-menu entry, in KiB rounded up.
+  local bytes size
+  bytes="$(cat "$program_dir"/* "$shortcut" | wc -c)"
+  size="$(sed -nE 's/^ +EstimatedSize +REG_DWORD +//p' "$work/key")"
+  [ -n "$size" ] && [ "$((size))" -eq $(((bytes + 1023) / 1024)) ] ||
+    fail "EstimatedSize is ${size:-missing}, the installed files take $bytes bytes"
+}
+
+check_removed() {
+  [ ! -e "$program_dir" ] || fail "the uninstaller left $(ls "$program_dir")"
+  [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
+  if wine reg query "$key" >/dev/null 2>&1; then
+    fail "the uninstaller left the Apps & Features entry"
+  fi
+}
+
+# For all users.
+fresh_prefix all-users
 # The window's Japanese face, as a user's Windows has it.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d IPAPGothic /f \
   >/dev/null || fail "the font replacement could not be set"
-
 wine "$setup" /S </dev/null || fail "the silent install exited with $?"
-
-program_dir="$WINEPREFIX/drive_c/Program Files/Pellmora"
-for program in pellmora.exe pellmora-calc.exe; do
-  cmp -s "$program_dir/$program" "$dist/$program" || fail "$program not installed as built"
-done
-[ -f "$program_dir/uninstall.exe" ] || fail "no uninstaller"
-
-shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pellmora.lnk"
-[ -f "$shortcut" ] || fail "no Start-menu entry Pellmora"
-strings "$shortcut" | grep -qxF 'C:\Program Files\Pellmora\pellmora.exe' ||
-  fail "the Start-menu entry does not start the installed pellmora.exe"
-
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pellmora'
-wine reg query "$key" >"$work/key.txt" 2>&1 || fail "no Apps & Features entry"
-tr -d '\r' <"$work/key.txt" >"$work/key"
-for value in "DisplayName    REG_SZ    Pellmora" "DisplayVersion    REG_SZ    $version" \
-  'UninstallString    REG_SZ    "C:\Program Files\Pellmora\uninstall.exe"' \
-  'InstallLocation    REG_SZ    C:\Program Files\Pellmora'; do
-  grep -qF "    $value" "$work/key" || { cat "$work/key"; fail "the uninstall key lacks $value"; }
-done
+check_installed HKLM
+[ "$location" = 'C:\Program Files\Pellmora' ] || fail "installed for all users into $location"
+bash "$here/icon_test.sh" "$ico" "$program_dir/uninstall.exe" || fail "the uninstaller's icon"
 
 block=$'\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n'
-out="$(wine 'C:\Program Files\Pellmora\pellmora-calc.exe' 0.5 10 5; echo .)"
+out="$(wine "$location\\pellmora-calc.exe" 0.5 10 5; echo .)"
 [ "${out%.}" = "$block" ] || fail "the installed pellmora-calc.exe printed: ${out%.}"
 
-wine 'C:\Program Files\Pellmora\pellmora.exe' </dev/null &
+wine "$location\\pellmora.exe" </dev/null &
 window_pid=$!
 window=""
 for _ in $(seq 300); do
@@ -76,6 +142,38 @@ for _ in $(seq 300); do
   sleep 0.2
 done
 [ -n "$window" ] || fail "the installed pellmora.exe showed no window"
+# The title bar and the taskbar show what Wine hands the X server as the window's icon.
+mkdir "$work/icon"
+icotool --extract --output="$work/icon" "$ico"
+xprop -id "$window" -notype 32c _NET_WM_ICON >"$work/window-icon.txt" ||
+  fail "the window's icon cannot be read"
+python3 "$here/window_icon.py" "$work/window-icon.txt" "$work/icon" || fail "the window's icon"
+
+status=0
+wine "$setup" /S </dev/null || status=$?
+[ "$status" -eq 2 ] || fail "setup over a running Pellmora exited with $status, not 2"
+status=0
+run_uninstaller /S || status=$?
+[ "$status" -eq 2 ] || fail "the silent uninstaller exited with $status while Pellmora ran"
+check_installed HKLM
+# Not silent, it says why in a message box, and ends when that is closed.
+run_uninstaller &
+uninstaller_pid=$!
+box=""
+for _ in $(seq 150); do
+  box="$(xdotool search --onlyvisible --name '^Pellmora Uninstall$' 2>/dev/null | head -n 1)" || true
+  [ -n "$box" ] && break
+  sleep 0.2
+done
+[ -n "$box" ] || { kill "$uninstaller_pid"; fail "the uninstaller showed no message while Pellmora ran"; }
+xdotool windowfocus --sync "$box"
+xdotool key Return
+status=0
+wait "$uninstaller_pid" || status=$?
+[ "$status" -eq 2 ] || fail "the uninstaller exited with $status after its message"
+check_installed HKLM
+echo "ok: setup and the uninstaller refuse while Pellmora runs"
+
 xdotool windowfocus --sync "$window"
 # Through XTEST, as a user's keyboard: Wine turns it into the window's close command.
 xdotool key alt+F4
@@ -84,19 +182,93 @@ wait "$window_pid" || status=$?
 window_pid=""
 [ "$status" -eq 0 ] || fail "the installed pellmora.exe exited with $status"
 
-wine 'C:\Program Files\Pellmora\uninstall.exe' /S </dev/null
+echo "notes" >"$program_dir/notes.txt"
+status=0
+run_uninstaller /S || status=$?
+[ "$status" -eq 2 ] || fail "the uninstaller exited with $status with a file of the user's left"
+[ -f "$program_dir/notes.txt" ] && [ -f "$program_dir/uninstall.exe" ] ||
+  fail "the uninstaller took the user's file or itself: $(ls "$program_dir")"
+wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller dropped its entry with files left"
+rm "$program_dir/notes.txt"
+echo "ok: the uninstaller reports what it leaves and keeps its entry"
+
+wine "$location\\uninstall.exe" /S </dev/null || fail "the uninstaller exited with $?"
 # The uninstaller runs on from a copy of itself and returns at once.
 for _ in $(seq 100); do
   [ -e "$program_dir" ] || break
   sleep 0.2
 done
-[ ! -e "$program_dir" ] || fail "the uninstaller left $(ls "$program_dir")"
-[ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
-if wine reg query "$key" >/dev/null 2>&1; then
-  fail "the uninstaller left the Apps & Features entry"
+check_removed
+echo "ok: installed for all users, started and uninstalled"
+
+# For the current user.
+fresh_prefix current-user
+wine "$setup" /S /CurrentUser </dev/null || fail "the silent install for the user exited with $?"
+check_installed HKCU
+case "$location" in
+  'C:\users\'*'\AppData\Local\Programs\Pellmora') ;;
+  *) fail "installed for the current user into $location" ;;
+esac
+if wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pellmora' \
+  >/dev/null 2>&1; then
+  fail "the install for the current user wrote a key for all users"
 fi
+run_uninstaller /S || fail "the uninstaller for the current user exited with $?"
+check_removed
+echo "ok: installed for the current user and uninstalled"
+
+# The pages, through the keyboard as a user goes through them: Return takes each page's
+# default button (Next, I Agree, Install, then Finish with "Run Pellmora" ticked), pressed
+# once the page has shown (its picture has changed, then stays).
+find_window() {
+  window="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" || true
+  [ -n "$window" ]
+}
+picture() {
+  import -window "$setup_window" rgb:- 2>/dev/null | md5sum
+}
+shown_after() {
+  local now
+  now="$(picture)"
+  [ "$now" != "$1" ] || return 1
+  sleep 0.5
+  [ "$(picture)" = "$now" ]
+}
+press_return() {
+  xdotool windowfocus --sync "$setup_window"
+  xdotool key Return
+}
+wine "$setup" /CurrentUser </dev/null &
+setup_pid=$!
+wait_for 60 find_window '^Pellmora Setup$' || fail "setup showed no window"
+setup_window="$window"
+wait_for 30 shown_after "" || fail "setup's welcome page did not settle"
+for page in welcome licence; do
+  before="$(picture)"
+  press_return
+  wait_for 30 shown_after "$before" || fail "setup did not go on from its $page page"
+done
+press_return
+# The progress page goes on to the finish page by itself once the files are in.
+key_written() {
+  wine reg query "$key" >/dev/null 2>&1
+}
+wait_for 60 key_written || fail "setup installed nothing from its pages"
+wait_for 30 shown_after "" || fail "setup showed no finish page"
+press_return
+wait_for 60 find_window '^Form1$' || fail "the finish page did not run Pellmora"
+status=0
+wait "$setup_pid" || status=$?
+[ "$status" -eq 0 ] || fail "setup from its pages exited with $status"
+check_installed HKCU
+xdotool windowfocus --sync "$window"
+xdotool key alt+F4
+form1_closed() {
+  ! find_window '^Form1$'
+}
+wait_for 30 form1_closed || fail "Pellmora run from the finish page did not close"
+echo "ok: installed for the current user through the pages, which ran Pellmora"
 
 cleanup
 trap - EXIT
 rm -rf "$work"
-echo "installed, started and uninstalled in a fresh prefix"
