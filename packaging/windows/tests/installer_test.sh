@@ -3,8 +3,7 @@
 # resource, then the installer in both of its modes, each into a fresh Wine prefix in WORK_DIR
 # on one private Xvfb:
 # - for all users (Wine runs every program as administrator): the installed files, the
-#   Start-menu entry, the Apps & Features key with its icon and size, the uninstaller's icon,
-#   the window's title-bar icon;
+#   Start-menu entry, the Apps & Features key with its icon and size, the uninstaller's icon;
 #   with pellmora.exe running, setup and the uninstaller (silent, and with its message)
 #   refuse with exit code 2 and leave everything; a file of the user's in the folder keeps
 #   the uninstaller, its entry and that file; once both are gone it removes everything.
@@ -142,12 +141,6 @@ for _ in $(seq 300); do
   sleep 0.2
 done
 [ -n "$window" ] || fail "the installed pellmora.exe showed no window"
-# The title bar and the taskbar show what Wine hands the X server as the window's icon.
-mkdir "$work/icon"
-icotool --extract --output="$work/icon" "$ico"
-xprop -id "$window" -notype 32c _NET_WM_ICON >"$work/window-icon.txt" ||
-  fail "the window's icon cannot be read"
-python3 "$here/window_icon.py" "$work/window-icon.txt" "$work/icon" || fail "the window's icon"
 
 status=0
 wine "$setup" /S </dev/null || status=$?
