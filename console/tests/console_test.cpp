@@ -25,6 +25,9 @@ class TextSource final : public ByteSource {
 
   std::ptrdiff_t Read(char* buffer, std::size_t size, int& error) override {
     ++reads;
+    if (answers != nullptr) {
+      readAfter.push_back(answers->size());
+    }
     if (at_ == text_.size() && error_ != 0) {
       error = error_;
       return -1;
@@ -35,8 +38,15 @@ class TextSource final : public ByteSource {
     return static_cast<std::ptrdiff_t>(count);
   }
 
+  // With `answers` set, the source behaves as a pipe whose writer sends a line and waits
+  // for its report on `answers`: every read would wait.
+  bool WouldWait() override { return answers != nullptr; }
+
   std::size_t consumed() const { return at_; }
   int reads = 0;
+  const std::string* answers = nullptr;
+  // The size of `answers` at each read.
+  std::vector<std::size_t> readAfter;
 
  private:
   std::string text_;
@@ -267,10 +277,10 @@ TEST(LineReader, HoldsNoLineBeyondTheLimit) {
   for (const std::size_t chunk : {1, 3, 10, 11, 12, 100}) {
     TextSource source(text, chunk);
     LineReader reader(source, 10);
-    std::string line;
+    std::string_view line;
     std::vector<std::string> got;
     for (LineReader::Result r; (r = reader.Next(line)) != LineReader::Result::End;) {
-      got.push_back(r == LineReader::Result::TooLong ? "<too long>" : line);
+      got.push_back(r == LineReader::Result::TooLong ? "<too long>" : std::string(line));
     }
     EXPECT_EQ(got, (std::vector<std::string>{"abc", std::string(10, 'x'), "<too long>", "",
                                              "<too long>", "last"}))
@@ -278,7 +288,7 @@ TEST(LineReader, HoldsNoLineBeyondTheLimit) {
   }
   TextSource endless(std::string(50, 'w'), 7);
   LineReader reader(endless, 10);
-  std::string line;
+  std::string_view line;
   EXPECT_EQ(reader.Next(line), LineReader::Result::TooLong);
   EXPECT_EQ(reader.Next(line), LineReader::Result::End);
 }
@@ -339,6 +349,90 @@ TEST(Console, ConvertsTheLocaleCharacterSet) {
             kExitRejected);
   EXPECT_EQ(err.text,
             "[line 1: Invalid value for x...x = \u22121\n][Invalid value for p...p = \u22120.5\n]");
+}
+
+TEST(Console, ByteOrderMarkOnTheFirstLineOnly) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const Result first = RunInProcess({}, bom + "0.5 10 5\r\n");
+  EXPECT_EQ(first.status, kExitDone);
+  EXPECT_EQ(first.out, kDefaultBlock);
+  EXPECT_EQ(first.err, "");
+  // Anywhere else it is no white space, and the message shows it as it stands.
+  const Result later = RunInProcess({}, "0.5 10 5\n" + bom + "0.5 10 5\n0.5 " + bom + "10 5\n");
+  EXPECT_EQ(later.status, kExitRejected);
+  EXPECT_EQ(later.out, kDefaultBlock);
+  EXPECT_EQ(later.err, "line 2: Invalid value for p...p = " + bom +
+                           "0.5\n"
+                           "line 3: Invalid value for n...n = " +
+                           bom + "10\n");
+  // A BOM alone on the first line leaves an empty line; one on the command line stays.
+  EXPECT_EQ(RunInProcess({}, bom + "\n0.5 10 5\n").out, kDefaultBlock);
+  EXPECT_EQ(RunInProcess({bom + "0.5", "10", "5"}).err,
+            "Invalid value for p...p = " + bom + "0.5\n");
+}
+
+// Control characters and bytes that are not UTF-8 are written as escapes, whatever part of
+// a message echoes them; the message texts themselves keep the raw field.
+TEST(Console, MessagesAreSafeForATerminal) {
+  const struct {
+    std::string field;
+    std::string shown;
+  } cases[] = {
+      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
+      {std::string("0.5\0", 4) + "1", "0.5\\x001"},
+      {"\x7f\x01", "\\x7f\\x01"},
+      {"\xff\xfe"
+       "0.5",
+       "\\xff\\xfe0.5"},
+      {"\xc2\x9b"
+       "31m",
+       "\\u009b31m"},                       // C1 CSI, encoded
+      {"\xc0\xaf", "\\xc0\\xaf"},           // an overlong "/"
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
+      {"\xe2\x82", "\\xe2\\x82"},           // cut short
+      {"\u00e9\u2212\U0001F600", "\u00e9\u2212\U0001F600"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunInProcess({}, "0.5 " + c.field + " 5\n").err,
+              "line 1: Invalid value for n...n = " + c.shown + "\n")
+        << c.shown;
+    EXPECT_EQ(RunInProcess({"0.5", "10", c.field}).err,
+              "Invalid value for x...x = " + c.shown + "\n")
+        << c.shown;
+  }
+  EXPECT_EQ(RunInProcess({"--\x1b[2J"}).err,
+            "pellmora-calc: unknown option '--\\x1b[2J'\n"
+            "Try 'pellmora-calc --help' for more information.\n");
+  // An argument may hold the tab and line feed that a line cannot.
+  EXPECT_EQ(RunInProcess({"0.5\t\n1", "10", "5"}).err,
+            "Invalid value for p...p = 0.5\\x09\\x0a1\n");
+}
+
+// Pending reports go out before every read that would wait, and only then.
+TEST(Console, FlushesWhenTheInputWouldWait) {
+  std::string input;
+  for (int i = 0; i < 3; ++i) {
+    input += "0.5 10 5\n";
+  }
+  TextSource in(input, 9);  // one line per read, as a co-process sends them
+  TextSink out;
+  TextSink err;
+  in.answers = &out.text;
+  EXPECT_EQ(
+      RunConsole(std::vector<std::string>{}, {in, out, err, false, {}}, TestSupport::English()),
+      kExitDone);
+  const std::size_t block = std::string(kDefaultBlock).size();
+  // Before the first read nothing is owed; before each later one, every report so far.
+  EXPECT_EQ(in.readAfter, (std::vector<std::size_t>{0, block, 2 * block, 3 * block}));
+
+  // A source that never waits gets the large buffer: one write for the whole batch.
+  TextSource file(input, 9);
+  TextSink batch;
+  EXPECT_EQ(
+      RunConsole(std::vector<std::string>{}, {file, batch, err, false, {}}, TestSupport::English()),
+      kExitDone);
+  EXPECT_EQ(batch.writes, 1);
+  EXPECT_EQ(batch.text, out.text);
 }
 
 }  // namespace
