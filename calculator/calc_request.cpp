@@ -3,6 +3,7 @@
 #include "calculator/number_text.hpp"
 #include "engine/binomial.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -85,43 +86,58 @@ Checked<Request> CheckRequest(ReadField readField, const NumberFormat& format) {
   return {Request{*p.value, *n.value, *x.value}, {}};
 }
 
-// The report block in the four pieces the window adds to its log one by one.
-struct Report {
-  std::string p;
-  std::string n;
-  std::string lower;
-  std::string upper;
-};
-
-Report MakeReport(const Request& request, const NumberFormat& format, const ReportForm& form) {
+// The report block appended to `out`, in the four pieces the window adds to its log one by
+// one; returns where each piece ends. Appending into the caller's string lets a batch reuse
+// one buffer for every block.
+std::array<std::size_t, 4> AppendReport(const Request& request, const NumberFormat& format,
+                                        const ReportForm& form, std::string& out) {
   const auto [p, n, x] = request;
+  const bool general = form.tailDigits > 0;
+  std::array<std::size_t, 4> ends{};
+  out += "\np = ";
+  out += WriteGeneral(p, format);
+  ends[0] = out.size();
+  out += "\nn = ";
+  out += WriteInteger(n, format);
+  ends[1] = out.size();
   const std::string xWritten = WriteInteger(x, format);
-  std::string lower;
-  std::string upper;
-  if (form.tailDigits > 0) {
-    lower = WriteGeneral(LowerTailAccurate(p, n, x), format, form.tailDigits);
-    upper = WriteGeneral(UpperTailAccurate(p, n, x), format, form.tailDigits);
-  } else {
-    lower = WriteFixed(LowerTail(p, n, x), format);
-    upper = WriteFixed(UpperTail(p, n, x), format);
-  }
-  return {"\np = " + WriteGeneral(p, format), "\nn = " + WriteInteger(n, format),
-          "\nProb(Sn <= " + xWritten + ") = " + lower + "\n",
-          "Prob(Sn >= " + xWritten + ") = " + upper + "\n"};
+  out += "\nProb(Sn <= ";
+  out += xWritten;
+  out += ") = ";
+  out += general ? WriteGeneral(LowerTailAccurate(p, n, x), format, form.tailDigits)
+                 : WriteFixed(LowerTail(p, n, x), format);
+  out += '\n';
+  ends[2] = out.size();
+  out += "Prob(Sn >= ";
+  out += xWritten;
+  out += ") = ";
+  out += general ? WriteGeneral(UpperTailAccurate(p, n, x), format, form.tailDigits)
+                 : WriteFixed(UpperTail(p, n, x), format);
+  out += '\n';
+  ends[3] = out.size();
+  return ends;
 }
 
 }  // namespace
 
-CalcOutcome Calculate(std::string_view p, std::string_view n, std::string_view x,
-                      const NumberFormat& format, const ReportForm& form) {
+bool Calculate(std::string_view p, std::string_view n, std::string_view x,
+               const NumberFormat& format, const ReportForm& form, std::string& text) {
   const std::string_view texts[] = {p, n, x};
   const auto request =
       CheckRequest([&texts](InputField field) { return texts[static_cast<int>(field)]; }, format);
   if (!request.value) {
-    return {false, request.message};
+    text += request.message;
+    return false;
   }
-  const Report report = MakeReport(*request.value, format, form);
-  return {true, report.p + report.n + report.lower + report.upper};
+  AppendReport(*request.value, format, form, text);
+  return true;
+}
+
+CalcOutcome Calculate(std::string_view p, std::string_view n, std::string_view x,
+                      const NumberFormat& format, const ReportForm& form) {
+  CalcOutcome outcome{false, {}};
+  outcome.accepted = Calculate(p, n, x, format, form, outcome.text);
+  return outcome;
 }
 
 void RunCalcRequest(WindowOperations& window, const NumberFormat& format) {
@@ -136,11 +152,12 @@ void RunCalcRequest(WindowOperations& window, const NumberFormat& format) {
     return;
   }
 
-  const Report report = MakeReport(*request.value, format, ReportForm{});
-  window.ReplaceLogText(window.ReadLogText() + report.p);
-  window.ReplaceLogText(window.ReadLogText() + report.n);
-  window.ReplaceLogText(window.ReadLogText() + report.lower);
-  window.AppendToLog(report.upper);
+  std::string block;
+  const auto ends = AppendReport(*request.value, format, ReportForm{}, block);
+  window.ReplaceLogText(window.ReadLogText() + block.substr(0, ends[0]));
+  window.ReplaceLogText(window.ReadLogText() + block.substr(ends[0], ends[1] - ends[0]));
+  window.ReplaceLogText(window.ReadLogText() + block.substr(ends[1], ends[2] - ends[1]));
+  window.AppendToLog(block.substr(ends[2]));
 
   window.FocusLogAndScrollToCaret();
   window.SetStatusText(kStatusFinished);

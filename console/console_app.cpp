@@ -77,15 +77,17 @@ class Output {
 // The fields of a line, separated by spaces and tabs, as views into it.
 void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
-  std::size_t at = 0;
-  while (true) {
-    at = line.find_first_not_of(" \t", at);
-    if (at == std::string_view::npos) {
-      return;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  for (std::size_t at = 0; at < line.size();) {
+    if (blank(line[at])) {
+      ++at;
+      continue;
     }
-    const std::size_t end = line.find_first_of(" \t", at);
-    fields.emplace_back(line.substr(at, end == std::string_view::npos ? end : end - at));
-    at = end;
+    const std::size_t start = at;
+    while (at < line.size() && !blank(line[at])) {
+      ++at;
+    }
+    fields.push_back(line.substr(start, at - start));
   }
 }
 
@@ -264,12 +266,12 @@ class Console {
 
   // One request; `line` is its line's number, or 0 for the command line's operands.
   bool Request(std::string_view p, std::string_view n, std::string_view x, long long line) {
-    const CalcOutcome outcome = Calculate(p, n, x, format_, ReportForm{digits_});
-    if (outcome.accepted) {
-      out_.Write(outcome.text);
+    text_.clear();
+    if (Calculate(p, n, x, format_, ReportForm{digits_}, text_)) {
+      out_.Write(text_);
       return true;
     }
-    Message(LinePrefix(line) + CutMessage(outcome.text, kMessageShownCharacters));
+    Message(LinePrefix(line) + CutMessage(text_, kMessageShownCharacters));
     return false;
   }
 
@@ -294,6 +296,8 @@ class Console {
   Output out_;
   Output err_;
   int digits_ = 0;
+  // Each request's block or message, its memory kept from one request to the next.
+  std::string text_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "console/console_app.hpp"
 #include "console/line_reader.hpp"
 #include "console/options.hpp"
+#include "console/wide_source.hpp"
 #include "tests/support/number_formats.hpp"
 #include "tests/support/report_blocks.hpp"
 
@@ -146,13 +147,28 @@ TEST(Console, LinesFromStandardInput) {
 }
 
 TEST(Console, UsageAndVersion) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"--help"}, {"-h"}, {"--he"}, {"--help", "0.5", "10"}, {"-hx"}, {"--help", "--bogus"}}) {
+  std::vector<std::vector<std::string>> helps = {
+      {"--help"}, {"-h"}, {"--he"}, {"--help", "0.5", "10"}, {"-hx"}, {"--help", "--bogus"}};
+#ifdef _WIN32
+  helps.insert(helps.end(), {{"/?"}, {"-?"}, {"--digits=3", "/?"}, {"-?", "0.5", "10", "5"}});
+#endif
+  for (const auto& args : helps) {
     const Result help = RunInProcess(args);
     EXPECT_EQ(help.status, kExitDone) << args[0];
     EXPECT_EQ(help.out, ConsoleUsage()) << args[0];
     EXPECT_EQ(help.err, "") << args[0];
   }
+  // Each build names where its numbers' symbols come from.
+#ifdef _WIN32
+  EXPECT_NE(std::string(ConsoleUsage()).find("Region settings"), std::string::npos);
+  EXPECT_EQ(std::string(ConsoleUsage()).find("LC_"), std::string::npos);
+#else
+  EXPECT_NE(std::string(ConsoleUsage()).find("(LC_ALL, LC_NUMERIC, LANG)"), std::string::npos);
+  EXPECT_EQ(RunInProcess({"/?"}).err,
+            "pellmora-calc: expected three operands P N X, or none to "
+            "read standard input; found 1\n"
+            "Try 'pellmora-calc --help' for more information.\n");
+#endif
   const Result version = RunInProcess({"--version", "--help"});
   EXPECT_EQ(version.status, kExitDone);
   EXPECT_EQ(version.out, "pellmora-calc " PELLMORA_VERSION "\n");
@@ -433,6 +449,69 @@ TEST(Console, FlushesWhenTheInputWouldWait) {
       kExitDone);
   EXPECT_EQ(batch.writes, 1);
   EXPECT_EQ(batch.text, out.text);
+}
+
+// UTF-16 as a console gives it: pieces of any size, surrogate pairs split between reads,
+// and Ctrl+Z ending the input at the start of a line only.
+TEST(WideTextSource, ConvertsAndEndsAtCtrlZ) {
+  const struct {
+    std::u16string typed;
+    std::size_t piece;
+    std::string bytes;
+  } cases[] = {
+      {u"\uFF10.\uFF15 10 \u00B9\r\n", 100, "\uFF10.\uFF15 10 \u00B9\r\n"},
+      {u"\u0660\u00E9\U0001F600\r\n", 1, "\u0660\u00E9\U0001F600\r\n"},
+      {u"0.5 10 5\r\n\x1A\r\n0.5 10 5\r\n", 100, "0.5 10 5\r\n"},
+      {u"0.5 10 5\r\n\x1A\r\n0.5 10 5\r\n", 3, "0.5 10 5\r\n"},
+      {u"\x1A", 100, ""},
+      {u"0.5\x1A 10 5\n", 100, "0.5\x1A 10 5\n"},
+      {u"\xD83D\n\xDE00", 100, "\uFFFD\n\uFFFD"},  // unpaired halves
+      {u"a\xD83D", 100, "a\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    std::size_t at = 0;
+    WideTextSource source([&](char16_t* units, std::size_t size, int&) -> std::ptrdiff_t {
+      const std::size_t count = std::min({size, c.piece, c.typed.size() - at});
+      std::copy_n(c.typed.data() + at, count, units);
+      at += count;
+      return static_cast<std::ptrdiff_t>(count);
+    });
+    std::string bytes;
+    char buffer[5];
+    int error = 0;
+    for (std::ptrdiff_t got; (got = source.Read(buffer, sizeof buffer, error)) > 0;) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(bytes, c.bytes) << c.bytes;
+  }
+  // Typed digits that are not ASCII reach the grammar as they are, and are rejected as
+  // through a pipe.
+  std::u16string typed = u"\uFF10.\uFF15 \uFF11\uFF10 \uFF15\r\n0.5 10 \u00B9\r\n\x1A";
+  WideTextSource in([&typed](char16_t* units, std::size_t size, int&) -> std::ptrdiff_t {
+    const std::size_t count = std::min(size, typed.size());
+    std::copy_n(typed.data(), count, units);
+    typed.erase(0, count);
+    return static_cast<std::ptrdiff_t>(count);
+  });
+  TextSink out;
+  TextSink err;
+  EXPECT_EQ(
+      RunConsole(std::vector<std::string>{}, {in, out, err, true, {}}, TestSupport::English()),
+      kExitRejected);
+  EXPECT_EQ(out.text, "");
+  EXPECT_EQ(err.text,
+            "line 1: Invalid value for p...p = \uFF10.\uFF15\n"
+            "line 2: Invalid value for x...x = \u00B9\n");
+
+  int error = 0;
+  char byte;
+  WideTextSource failing([](char16_t*, std::size_t, int& e) -> std::ptrdiff_t {
+    e = EBADF;
+    return -1;
+  });
+  EXPECT_EQ(failing.Read(&byte, 1, error), -1);
+  EXPECT_EQ(error, EBADF);
 }
 
 }  // namespace
