@@ -42,10 +42,13 @@ class HandleSource final : public ByteSource {
     return -1;
   }
 
+  // Wine cannot peek into a pipe of the Unix side (ERROR_NOT_SUPPORTED): such a pipe is
+  // taken to have nothing ready, which costs a batch one write per chunk read.
   bool WouldWait() override {
     DWORD available = 0;
     return !Missing(handle_) && GetFileType(handle_) == FILE_TYPE_PIPE &&
-           PeekNamedPipe(handle_, nullptr, 0, nullptr, &available, nullptr) != 0 && available == 0;
+           (PeekNamedPipe(handle_, nullptr, 0, nullptr, &available, nullptr) == 0 ||
+            available == 0);
   }
 
  private:
@@ -93,10 +96,16 @@ bool IsConsole(HANDLE handle) {
 
 int ErrnoFromWindowsError(unsigned long code) {
   switch (code) {
+    // The reader has gone: Windows says the pipe is being closed or broken, Wine that it
+    // is not connected.
     case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:  // the pipe is being closed: its reader has gone
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       return EPIPE;
+    // Wine gives a stream the shell closed a handle that refuses reads and writes; Windows
+    // starts the program without the handle.
     case ERROR_INVALID_HANDLE:
+    case ERROR_INVALID_FUNCTION:
       return EBADF;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
