@@ -20,11 +20,11 @@ int main(int argc, char** argv) {
     const double lower = pbinom(static_cast<double>(x), static_cast<double>(n), p, 1, 0);
     const double upper = pbinom(static_cast<double>(x) - 1.0, static_cast<double>(n), p, 0, 0);
     if (digits > 0) {
-      std::printf("\np = %.15g\nn = %ld\nProb(Sn <= %ld) = %.*g\nProb(Sn >= %ld) = %.*g\n", p, n,
-                  x, digits, lower, x, digits, upper);
+      std::printf("\np = %.15g\nn = %ld\nProb(Sn <= %ld) = %.*g\nProb(Sn >= %ld) = %.*g\n", p, n, x,
+                  digits, lower, x, digits, upper);
     } else {
-      std::printf("\np = %.15g\nn = %ld\nProb(Sn <= %ld) = %.7f\nProb(Sn >= %ld) = %.7f\n", p, n,
-                  x, lower, x, upper);
+      std::printf("\np = %.15g\nn = %ld\nProb(Sn <= %ld) = %.7f\nProb(Sn >= %ld) = %.7f\n", p, n, x,
+                  lower, x, upper);
     }
   }
   return 0;

@@ -5,6 +5,9 @@
 #include "console/line_reader.hpp"
 #include "console/options.hpp"
 #include "console/wide_source.hpp"
+#ifdef _WIN32
+#include "console/windows_io.hpp"
+#endif
 #include "tests/support/number_formats.hpp"
 #include "tests/support/report_blocks.hpp"
 
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -513,6 +517,29 @@ TEST(WideTextSource, ConvertsAndEndsAtCtrlZ) {
   EXPECT_EQ(failing.Read(&byte, 1, error), -1);
   EXPECT_EQ(error, EBADF);
 }
+
+#ifdef _WIN32
+// The Windows error codes of a failed read or write, in the words the Linux build prints.
+TEST(WindowsErrors, InTheWordsOfTheLinuxBuild) {
+  const struct {
+    unsigned long code;
+    const char* words;
+  } cases[] = {
+      {109, "Broken pipe"},              // ERROR_BROKEN_PIPE
+      {232, "Broken pipe"},              // ERROR_NO_DATA: the pipe is being closed
+      {233, "Broken pipe"},              // ERROR_PIPE_NOT_CONNECTED, as Wine says it
+      {6, "Bad file descriptor"},        // ERROR_INVALID_HANDLE
+      {1, "Bad file descriptor"},        // ERROR_INVALID_FUNCTION, Wine's closed stream
+      {112, "No space left on device"},  // ERROR_DISK_FULL
+      {39, "No space left on device"},   // ERROR_HANDLE_DISK_FULL
+      {5, "Permission denied"},          // ERROR_ACCESS_DENIED
+      {1117, "Input/output error"},      // ERROR_IO_DEVICE, and any code not named
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(std::strerror(ErrnoFromWindowsError(c.code)), c.words) << c.code;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace Pellmora
