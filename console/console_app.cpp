@@ -65,6 +65,15 @@ class Output {
 
   int error() const { return error_; }
 
+  // The buffer itself, for UTF-8 text appended in place and then announced with Appended;
+  // nullptr where the text has to be converted first.
+  std::string* Direct() { return encoding_.fromUtf8 || error_ != 0 ? nullptr : &pending_; }
+  void Appended() {
+    if (pending_.size() >= buffer_) {
+      Flush();
+    }
+  }
+
  private:
   ByteSink& sink_;
   const TextEncoding& encoding_;
@@ -266,12 +275,24 @@ class Console {
 
   // One request; `line` is its line's number, or 0 for the command line's operands.
   bool Request(std::string_view p, std::string_view n, std::string_view x, long long line) {
-    text_.clear();
-    if (Calculate(p, n, x, format_, ReportForm{digits_}, text_)) {
-      out_.Write(text_);
+    // The block goes straight into the output buffer where no conversion stands between.
+    std::string* direct = out_.Direct();
+    std::string& text = direct != nullptr ? *direct : text_;
+    if (direct == nullptr) {
+      text_.clear();
+    }
+    const std::size_t start = text.size();
+    if (Calculate(p, n, x, format_, ReportForm{digits_}, text)) {
+      if (direct != nullptr) {
+        out_.Appended();
+      } else {
+        out_.Write(text_);
+      }
       return true;
     }
-    Message(LinePrefix(line) + CutMessage(text_, kMessageShownCharacters));
+    const std::string message = text.substr(start);
+    text.resize(start);
+    Message(LinePrefix(line) + CutMessage(message, kMessageShownCharacters));
     return false;
   }
 
@@ -296,7 +317,8 @@ class Console {
   Output out_;
   Output err_;
   int digits_ = 0;
-  // Each request's block or message, its memory kept from one request to the next.
+  // A request's block or message where it cannot go straight to the output, its memory
+  // kept from one request to the next.
   std::string text_;
 };
 
