@@ -89,6 +89,7 @@ fi
 
 # A program that writes one request and waits for its report gets it.
 coproc calc_pipe { env "${locale[@]}" "${runner[@]}" "$calc" 2>/dev/null; }
+# shellcheck disable=SC2154 # set by coproc
 calc_pid=$calc_pipe_PID
 answer=""
 for request in "0.5 10 5" "0.5 10 5"; do
@@ -98,7 +99,8 @@ for request in "0.5 10 5" "0.5 10 5"; do
     answer+="$line"$'\n'
   done
 done
-exec {calc_pipe[1]}>&-
+calc_in=${calc_pipe[1]}
+exec {calc_in}>&-
 wait "$calc_pid" || true
 if [ "$answer" != "$block$block" ]; then
   echo "FAILED: co-process: got $(printf '%q' "$answer")"
