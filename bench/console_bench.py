@@ -2,7 +2,8 @@
 """Console throughput: request lines through pellmora-calc and through the bare loops.
 
 Two floors: the bare Boost loop on lines with n from 1030 up, and R's pbinom loop on lines
-with n from 10^6 to 2^31 - 1 and x within two standard deviations of the mean. The programs
+with n from 10^6 to 2^31 - 1 and x within two standard deviations of the mean, in the
+default form and with --digits 17 (the loop then prints with %.17g). The programs
 get the same lines and must write the same reports (the tails to within one
 unit in the last decimal); each timed run is one process over the whole file, the two
 alternating so that a change in machine load hits both. Writes a JSON summary.
@@ -29,14 +30,14 @@ def make_lines(path, count, n_min, n_max, seed, width=1.0):
                         str(n_max), str(seed), str(width)], stdout=out, check=True)
 
 
-def run(program, lines, env, capture=False):
+def run(command, lines, env, capture=False):
     with open(lines, "rb") as stdin:
         start = time.perf_counter()
-        done = subprocess.run([program], stdin=stdin, env=env, check=False,
+        done = subprocess.run(command, stdin=stdin, env=env, check=False,
                               stdout=subprocess.PIPE if capture else subprocess.DEVNULL)
         seconds = time.perf_counter() - start
     if done.returncode != 0:
-        sys.exit(f"{program} exited with {done.returncode} on {lines}")
+        sys.exit(f"{' '.join(command)} exited with {done.returncode} on {lines}")
     return seconds, done.stdout
 
 
@@ -58,6 +59,8 @@ def same_reports(a, b):
 
 
 def measure(programs, lines, count, runs, env):
+    """programs: {name: command}; a command is a path or a list of the path and its options."""
+    programs = {name: [c] if isinstance(c, str) else c for name, c in programs.items()}
     outputs = {name: run(path, lines, env, capture=True)[1] for name, path in programs.items()}
     first_name, first = next(iter(outputs.items()))
     for name, text in outputs.items():
@@ -92,19 +95,25 @@ def main():
                                large, runs, env),
             "near_mean": measure({"pellmora-calc": args.calc, "bare-r": args.bare_r}, near_lines,
                                  large, runs, env),
+            "near_mean_digits17": measure({"pellmora-calc": [args.calc, "--digits", "17"],
+                                           "bare-r": [args.bare_r, "--digits", "17"]},
+                                          near_lines, large, runs, env),
             "small_n": measure({"pellmora-calc": args.calc}, small_lines, small, runs, env),
         }
     result["ratio"] = (result["large_n"]["pellmora-calc"]["rate_per_s"] /
                        result["large_n"]["bare"]["rate_per_s"])
     result["ratio_r"] = (result["near_mean"]["pellmora-calc"]["rate_per_s"] /
                          result["near_mean"]["bare-r"]["rate_per_s"])
+    result["ratio_r_digits17"] = (result["near_mean_digits17"]["pellmora-calc"]["rate_per_s"] /
+                                  result["near_mean_digits17"]["bare-r"]["rate_per_s"])
     write_summary(args.out, result)
-    for group in ("large_n", "near_mean", "small_n"):
+    for group in ("large_n", "near_mean", "near_mean_digits17", "small_n"):
         for name, r in result[group].items():
-            print(f"{group:9} {name:14} {r['rate_per_s']:12.0f} requests/s "
+            print(f"{group:18} {name:14} {r['rate_per_s']:12.0f} requests/s "
                   f"(median of {len(r['runs'])} runs over {r['lines']} lines)")
     print(f"pellmora-calc / bare at n >= 1030: {result['ratio']:.3f}")
     print(f"pellmora-calc / R's loop at n >= 10^6 near the mean: {result['ratio_r']:.3f}")
+    print(f"the same with --digits 17: {result['ratio_r_digits17']:.3f}")
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ BEGIN = "<!-- results: written by bench/run.sh -->"
 END = "<!-- end of results -->"
 ENGINE_RATIO = 1.5          # n >= 1030: this engine against the bare Boost pair, in time
 PEER_RATIO = 1.0            # n >= 1030: this engine against R's pbinom pair, every grid case
-CONSOLE_PEER_RATIO = 0.5    # requests per second against R's pbinom loop (within 2x)
+CONSOLE_PEER_RATIO = 1.0    # requests per second against R's pbinom loop: no slower
 DISPATCH = 16               # n <= 1029: instructions beyond the direct sums (the n test, a call)
 SUMS_RATIO = 0.1            # n = 500 ... 1029: the direct sums against their plain loops, in time
 CONSOLE_RATIO = 0.5         # requests per second against the bare loop
@@ -227,6 +227,12 @@ def console_section(results, out, budgets):
     out.append(f"| {near['pellmora-calc']['lines']:,} with n from 10^6 to 2^31 − 1, x within two "
                f"standard deviations of the mean | {near['pellmora-calc']['rate_per_s']:,.0f}/s "
                f"| R's pbinom loop: {near['bare-r']['rate_per_s']:,.0f}/s | {data['ratio_r']:.2f} |")
+    near17 = data.get("near_mean_digits17")
+    if near17:
+        out.append(f"| the same lines with --digits 17 (the loop prints %.17g) "
+                   f"| {near17['pellmora-calc']['rate_per_s']:,.0f}/s "
+                   f"| R's pbinom loop: {near17['bare-r']['rate_per_s']:,.0f}/s "
+                   f"| {data['ratio_r_digits17']:.2f} |")
     out.append(f"| {small['pellmora-calc']['lines']:,} with n from 1 to 1029 (the direct sums) "
                f"| {small['pellmora-calc']['rate_per_s']:,.0f}/s | – | – |")
     out.append("")
@@ -234,8 +240,12 @@ def console_section(results, out, budgets):
                     f"{data['ratio']:.2f}×", f"≥ {CONSOLE_RATIO}×",
                     yes(data["ratio"] >= CONSOLE_RATIO)))
     budgets.append(("Console, n ≥ 10^6 near the mean: requests per second against R's loop",
-                    f"{data['ratio_r']:.2f}×", f"≥ {CONSOLE_PEER_RATIO}× (within 2×)",
+                    f"{data['ratio_r']:.2f}×", f"≥ {CONSOLE_PEER_RATIO}×",
                     yes(data["ratio_r"] >= CONSOLE_PEER_RATIO)))
+    if near17:
+        budgets.append(("Console, the same with --digits 17: against R's loop with %.17g",
+                        f"{data['ratio_r_digits17']:.2f}×", f"≥ {CONSOLE_PEER_RATIO}×",
+                        yes(data["ratio_r_digits17"] >= CONSOLE_PEER_RATIO)))
 
 
 def window_section(results, out, budgets):

@@ -3,6 +3,7 @@
 #include "calculator/number_text.hpp"
 #include "engine/binomial.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -85,70 +86,92 @@ Checked<Request> CheckRequest(ReadField readField, const NumberFormat& format) {
   return {Request{*p.value, *n.value, *x.value}, {}};
 }
 
-// The report block in the four pieces the window adds to its log one by one.
-struct Report {
-  std::string p;
-  std::string n;
-  std::string lower;
-  std::string upper;
-};
-
 // A probability, or with logarithms its logarithm, in the form the report's tails take.
 template <typename Value, typename LogValue>
-std::string WriteProbability(const ReportForm& form, const NumberFormat& format, Value value,
-                             LogValue logValue) {
+void AppendProbability(const ReportForm& form, const NumberFormat& format, Value value,
+                       LogValue logValue, std::string& out) {
   if (form.logarithms) {
-    return WriteGeneral(logValue(), format, form.tailDigits > 0 ? form.tailDigits : 15);
+    out += WriteGeneral(logValue(), format, form.tailDigits > 0 ? form.tailDigits : 15);
+  } else if (form.tailDigits > 0) {
+    out += WriteGeneral(value(), format, form.tailDigits);
+  } else {
+    out += WriteFixed(value(), format);
   }
-  if (form.tailDigits > 0) {
-    return WriteGeneral(value(), format, form.tailDigits);
-  }
-  return WriteFixed(value(), format);
 }
 
-Report MakeReport(const Request& request, const NumberFormat& format, const ReportForm& form) {
+// The report block appended to `out`, in the four pieces the window adds to its log one by
+// one (the point line, when asked for, belongs to the last); returns where each piece ends.
+// Appending into the caller's string lets a batch reuse one buffer for every block.
+std::array<std::size_t, 4> AppendReport(const Request& request, const NumberFormat& format,
+                                        const ReportForm& form, std::string& out) {
   // Named copies, not a structured binding: the lambdas below capture them.
   const double p = request.p;
   const std::int32_t n = request.n;
   const std::int32_t x = request.x;
-  const std::string xWritten = WriteInteger(x, format);
   // The window's fixed form keeps the engine's default tails; every other form shows digits
   // that only the accurate path gives.
   const bool accurate = form.tailDigits > 0;
-  const std::string lower = WriteProbability(
+  const char* const prefix = form.logarithms ? "log " : "";
+  std::array<std::size_t, 4> ends{};
+  out += "\np = ";
+  out += WriteGeneral(p, format);
+  ends[0] = out.size();
+  out += "\nn = ";
+  out += WriteInteger(n, format);
+  ends[1] = out.size();
+  const std::string xWritten = WriteInteger(x, format);
+  out += '\n';
+  out += prefix;
+  out += "Prob(Sn <= ";
+  out += xWritten;
+  out += ") = ";
+  AppendProbability(
       form, format, [&] { return accurate ? LowerTailAccurate(p, n, x) : LowerTail(p, n, x); },
-      [&] { return LogLowerTail(p, n, x); });
-  const std::string upper = WriteProbability(
+      [&] { return LogLowerTail(p, n, x); }, out);
+  out += '\n';
+  ends[2] = out.size();
+  out += prefix;
+  out += "Prob(Sn >= ";
+  out += xWritten;
+  out += ") = ";
+  AppendProbability(
       form, format, [&] { return accurate ? UpperTailAccurate(p, n, x) : UpperTail(p, n, x); },
-      [&] { return LogUpperTail(p, n, x); });
-  const char* const lowerLabel = form.logarithms ? "\nlog Prob(Sn <= " : "\nProb(Sn <= ";
-  const char* const upperLabel = form.logarithms ? "log Prob(Sn >= " : "Prob(Sn >= ";
-  Report report{"\np = " + WriteGeneral(p, format), "\nn = " + WriteInteger(n, format),
-                lowerLabel + xWritten + ") = " + lower + "\n",
-                upperLabel + xWritten + ") = " + upper + "\n"};
+      [&] { return LogUpperTail(p, n, x); }, out);
+  out += '\n';
   if (form.point) {
-    const char* const pointLabel = form.logarithms ? "log Prob(Sn = " : "Prob(Sn = ";
-    report.upper += pointLabel + xWritten + ") = " +
-                    WriteProbability(
-                        form, format, [&] { return PointProbability(p, n, x); },
-                        [&] { return LogPointProbability(p, n, x); }) +
-                    "\n";
+    out += prefix;
+    out += "Prob(Sn = ";
+    out += xWritten;
+    out += ") = ";
+    AppendProbability(
+        form, format, [&] { return PointProbability(p, n, x); },
+        [&] { return LogPointProbability(p, n, x); }, out);
+    out += '\n';
   }
-  return report;
+  ends[3] = out.size();
+  return ends;
 }
 
 }  // namespace
 
-CalcOutcome Calculate(std::string_view p, std::string_view n, std::string_view x,
-                      const NumberFormat& format, const ReportForm& form) {
+bool Calculate(std::string_view p, std::string_view n, std::string_view x,
+               const NumberFormat& format, const ReportForm& form, std::string& text) {
   const std::string_view texts[] = {p, n, x};
   const auto request =
       CheckRequest([&texts](InputField field) { return texts[static_cast<int>(field)]; }, format);
   if (!request.value) {
-    return {false, request.message};
+    text += request.message;
+    return false;
   }
-  const Report report = MakeReport(*request.value, format, form);
-  return {true, report.p + report.n + report.lower + report.upper};
+  AppendReport(*request.value, format, form, text);
+  return true;
+}
+
+CalcOutcome Calculate(std::string_view p, std::string_view n, std::string_view x,
+                      const NumberFormat& format, const ReportForm& form) {
+  CalcOutcome outcome{false, {}};
+  outcome.accepted = Calculate(p, n, x, format, form, outcome.text);
+  return outcome;
 }
 
 void RunCalcRequest(WindowOperations& window, const NumberFormat& format) {
@@ -163,11 +186,12 @@ void RunCalcRequest(WindowOperations& window, const NumberFormat& format) {
     return;
   }
 
-  const Report report = MakeReport(*request.value, format, ReportForm{});
-  window.ReplaceLogText(window.ReadLogText() + report.p);
-  window.ReplaceLogText(window.ReadLogText() + report.n);
-  window.ReplaceLogText(window.ReadLogText() + report.lower);
-  window.AppendToLog(report.upper);
+  std::string block;
+  const auto ends = AppendReport(*request.value, format, ReportForm{}, block);
+  window.ReplaceLogText(window.ReadLogText() + block.substr(0, ends[0]));
+  window.ReplaceLogText(window.ReadLogText() + block.substr(ends[0], ends[1] - ends[0]));
+  window.ReplaceLogText(window.ReadLogText() + block.substr(ends[1], ends[2] - ends[1]));
+  window.AppendToLog(block.substr(ends[2]));
 
   window.FocusLogAndScrollToCaret();
   window.SetStatusText(kStatusFinished);

@@ -41,6 +41,11 @@ struct ReportForm {
 CalcOutcome Calculate(std::string_view p, std::string_view n, std::string_view x,
                       const NumberFormat& format, const ReportForm& form = {});
 
+// The same request with its report block, or else its message, appended to `text`: true
+// when it was accepted. A caller that keeps `text` for a run of requests keeps its memory.
+bool Calculate(std::string_view p, std::string_view n, std::string_view x,
+               const NumberFormat& format, const ReportForm& form, std::string& text);
+
 // The Calc button: the same request against the window. Reads and checks p, n and x,
 // each only after the one before passed, and appends the report block to the log. A
 // rejected field shows its message and ends the request with the log untouched and the

@@ -5,6 +5,7 @@
 #include "console/options.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -13,13 +14,16 @@ namespace Pellmora {
 namespace {
 
 constexpr std::size_t kOutputBuffer = 65'536;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // One output stream in the locale's character set. The first failed write is kept and
 // every later one is skipped, so that the run can end on it.
 class Output {
  public:
   Output(ByteSink& sink, const TextEncoding& encoding, std::size_t buffer)
-      : sink_(sink), encoding_(encoding), buffer_(buffer) {}
+      : sink_(sink), encoding_(encoding), buffer_(buffer) {
+    pending_.reserve(buffer);
+  }
 
   void Write(std::string_view utf8) {
     if (error_ != 0) {
@@ -61,6 +65,15 @@ class Output {
 
   int error() const { return error_; }
 
+  // The buffer itself, for UTF-8 text appended in place and then announced with Appended;
+  // nullptr where the text has to be converted first.
+  std::string* Direct() { return encoding_.fromUtf8 || error_ != 0 ? nullptr : &pending_; }
+  void Appended() {
+    if (pending_.size() >= buffer_) {
+      Flush();
+    }
+  }
+
  private:
   ByteSink& sink_;
   const TextEncoding& encoding_;
@@ -73,15 +86,17 @@ class Output {
 // The fields of a line, separated by spaces and tabs, as views into it.
 void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
-  std::size_t at = 0;
-  while (true) {
-    at = line.find_first_not_of(" \t", at);
-    if (at == std::string_view::npos) {
-      return;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  for (std::size_t at = 0; at < line.size();) {
+    if (blank(line[at])) {
+      ++at;
+      continue;
     }
-    const std::size_t end = line.find_first_of(" \t", at);
-    fields.emplace_back(line.substr(at, end == std::string_view::npos ? end : end - at));
-    at = end;
+    const std::size_t start = at;
+    while (at < line.size() && !blank(line[at])) {
+      ++at;
+    }
+    fields.push_back(line.substr(start, at - start));
   }
 }
 
@@ -94,6 +109,57 @@ std::string_view ToUtf8(const TextEncoding& encoding, std::string_view text,
   }
   converted = encoding.toUtf8(text);
   return converted;
+}
+
+// A message as a terminal may show it: control characters and bytes that are not UTF-8
+// are written as escapes (\x1b, \u009b), so that a field cannot send a sequence to the
+// terminal. Everything else stays as it is.
+std::string TerminalSafe(std::string_view text) {
+  std::string safe;
+  safe.reserve(text.size());
+  const auto escape = [&safe](const char* form, unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, form, value);
+    safe += buffer;
+  };
+  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned lead = byte(at);
+    if (lead < 0x80U) {
+      if (lead < 0x20U || lead == 0x7FU) {
+        escape("\\x%02x", lead);
+      } else {
+        safe += static_cast<char>(lead);
+      }
+      ++at;
+      continue;
+    }
+    // The length of a well-formed sequence and the smallest code point it may hold, which
+    // rules out overlong forms.
+    const std::size_t length = lead >= 0xC2U && lead <= 0xDFU   ? 2
+                               : lead >= 0xE0U && lead <= 0xEFU ? 3
+                               : lead >= 0xF0U && lead <= 0xF4U ? 4
+                                                                : 0;
+    char32_t code = length == 2 ? lead & 0x1FU : length == 3 ? lead & 0x0FU : lead & 0x07U;
+    bool valid = length != 0 && at + length <= text.size();
+    for (std::size_t i = 1; valid && i < length; ++i) {
+      valid = (byte(at + i) & 0xC0U) == 0x80U;
+      code = (code << 6U) | (byte(at + i) & 0x3FU);
+    }
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    valid = valid && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    if (!valid) {
+      escape("\\x%02x", lead);
+      ++at;
+    } else if (code <= 0x9F) {
+      escape("\\u%04x", static_cast<unsigned>(code));
+      at += length;
+    } else {
+      safe.append(text.substr(at, length));
+      at += length;
+    }
+  }
+  return safe;
 }
 
 // "line N: " before a message about line N; nothing for the command line's operands (0).
@@ -131,8 +197,8 @@ class Console {
         out_.Write("pellmora-calc " PELLMORA_VERSION "\n");
         break;
       case ConsoleOptions::Action::UsageError:
-        err_.Write(CutMessage("pellmora-calc: " + options.error, kMessageShownCharacters) +
-                   "\nTry 'pellmora-calc --help' for more information.\n");
+        Message(CutMessage("pellmora-calc: " + options.error, kMessageShownCharacters));
+        err_.Write("Try 'pellmora-calc --help' for more information.\n");
         status = kExitUsage;
         break;
       case ConsoleOptions::Action::Run:
@@ -156,9 +222,11 @@ class Console {
   }
 
   int RunLines() {
-    LineReader reader(io_.in, kMaxRequestBytes);
+    // What is pending goes out whenever the input has nothing ready, so that a program
+    // that waits for each report gets it, while a batch keeps the large buffer.
+    LineReader reader(io_.in, kMaxRequestBytes, [this] { out_.Flush(); });
     int status = kExitDone;
-    std::string raw;
+    std::string_view raw;
     std::string converted;
     std::vector<std::string_view> fields;
     for (long long number = 1; out_.error() == 0; ++number) {
@@ -175,6 +243,11 @@ class Console {
         err_.Write(TooLong("line " + std::to_string(number)));
         status = kExitRejected;
         continue;
+      }
+      // A file saved as UTF-8 with a byte-order mark starts with one; it is no part of
+      // the first request.
+      if (number == 1 && raw.starts_with(kByteOrderMark)) {
+        raw.remove_prefix(kByteOrderMark.size());
       }
       std::string_view line = ToUtf8(io_.encoding, raw, converted);
       if (line.ends_with('\r')) {
@@ -202,14 +275,29 @@ class Console {
 
   // One request; `line` is its line's number, or 0 for the command line's operands.
   bool Request(std::string_view p, std::string_view n, std::string_view x, long long line) {
-    const CalcOutcome outcome = Calculate(p, n, x, format_, form_);
-    if (outcome.accepted) {
-      out_.Write(outcome.text);
+    // The block goes straight into the output buffer where no conversion stands between.
+    std::string* direct = out_.Direct();
+    std::string& text = direct != nullptr ? *direct : text_;
+    if (direct == nullptr) {
+      text_.clear();
+    }
+    const std::size_t start = text.size();
+    if (Calculate(p, n, x, format_, form_, text)) {
+      if (direct != nullptr) {
+        out_.Appended();
+      } else {
+        out_.Write(text_);
+      }
       return true;
     }
-    err_.Write(LinePrefix(line) + CutMessage(outcome.text, kMessageShownCharacters) + "\n");
+    const std::string message = text.substr(start);
+    text.resize(start);
+    Message(LinePrefix(line) + CutMessage(message, kMessageShownCharacters));
     return false;
   }
+
+  // One line on standard error that may echo what the user gave.
+  void Message(std::string_view text) { err_.Write(TerminalSafe(text) + "\n"); }
 
   int Finish(int status) {
     if (const int error = out_.Finish(); error != 0) {
@@ -229,6 +317,9 @@ class Console {
   Output out_;
   Output err_;
   ReportForm form_;
+  // A request's block or message where it cannot go straight to the output, its memory
+  // kept from one request to the next.
+  std::string text_;
 };
 
 }  // namespace
@@ -258,8 +349,13 @@ const char* ConsoleUsage() {
          "A rejected request is reported on standard error as \"line N: \" and its message.\n"
          "A line or an argument may hold 100000 bytes; a longer one is rejected.\n"
          "\n"
+#ifdef _WIN32
+         "Numbers are read and written as the Region settings of Windows give them,\n"
+         "text in UTF-8.\n"
+#else
          "Numbers are read and written in the user's locale (LC_ALL, LC_NUMERIC, LANG),\n"
          "text in the locale's character set (LC_ALL, LC_CTYPE, LANG).\n"
+#endif
          "\n"
          "Options (before the operands):\n"
          "  --digits=N     write the two tails with N significant digits (1 to 17)\n"
@@ -269,7 +365,12 @@ const char* ConsoleUsage() {
          "                 with --digits): finite even for a tail far below 1E-308,\n"
          "                 such as that of 0.5 2000 0, -1386.29436111989\n"
          "  --point        add Prob(Sn = X) after the two tails, written as they are\n"
+#ifdef _WIN32
+         "  -h, --help, /?, -?\n"
+         "                 show this text and exit\n"
+#else
          "  -h, --help     show this text and exit\n"
+#endif
          "  --version      show the version and exit\n"
          "  --             end of options, for a P such as -NaN that starts with \"-\"\n"
          "                 and no digit (-0.5 needs none)\n"

@@ -15,6 +15,9 @@ class ByteSource {
   // Up to `size` bytes into `buffer`: the count read, 0 at the end of the input, or -1 with
   // `error` set.
   virtual std::ptrdiff_t Read(char* buffer, std::size_t size, int& error) = 0;
+  // True when a read now would wait for more input (a pipe or terminal with nothing
+  // ready); a file never waits.
+  virtual bool WouldWait() { return false; }
 };
 
 // Standard output or standard error.

@@ -2,59 +2,63 @@
 
 #include "console/console_app.hpp"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace Pellmora {
 namespace {
 
-#ifdef _WIN32
-// The C runtime's descriptor calls take and return int counts.
-using IoSize = unsigned int;
-constexpr std::size_t kMaxTransfer = INT_MAX;
-int CloseFd(int fd) { return _close(fd); }
-long long ReadFd(int fd, char* buffer, std::size_t size) {
-  return _read(fd, buffer, static_cast<IoSize>(size));
+// Waits until the descriptor is ready for `events`. A descriptor that the caller of the
+// program left non-blocking says "try again" instead of waiting; that is no failure.
+void AwaitReady(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  while (poll(&entry, 1, -1) < 0 && errno == EINTR) {
+  }
 }
-long long WriteFd(int fd, const char* bytes, std::size_t size) {
-  return _write(fd, bytes, static_cast<IoSize>(size));
-}
-#else
-constexpr std::size_t kMaxTransfer = SSIZE_MAX;
-int CloseFd(int fd) { return close(fd); }
-long long ReadFd(int fd, char* buffer, std::size_t size) { return read(fd, buffer, size); }
-long long WriteFd(int fd, const char* bytes, std::size_t size) { return write(fd, bytes, size); }
-#endif
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 }  // namespace
 
 std::ptrdiff_t FdSource::Read(char* buffer, std::size_t size, int& error) {
-  if (size > kMaxTransfer) {
-    size = kMaxTransfer;
+  if (size > SSIZE_MAX) {
+    size = SSIZE_MAX;
   }
   while (true) {
-    const long long got = ReadFd(fd_, buffer, size);
+    const ssize_t got = read(fd_, buffer, size);
     if (got >= 0) {
-      return static_cast<std::ptrdiff_t>(got);
+      return got;
     }
-    if (errno != EINTR) {
+    if (WouldBlock(errno)) {
+      AwaitReady(fd_, POLLIN);
+    } else if (errno != EINTR) {
       error = errno;
       return -1;
     }
   }
 }
 
+bool FdSource::WouldWait() {
+  pollfd entry{fd_, POLLIN, 0};
+  int ready = 0;
+  while ((ready = poll(&entry, 1, 0)) < 0 && errno == EINTR) {
+  }
+  // A descriptor poll cannot look at is left to the read, which reports it.
+  return ready == 0;
+}
+
 int FdSink::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t size = bytes.size() < kMaxTransfer ? bytes.size() : kMaxTransfer;
-    const long long written = WriteFd(fd_, bytes.data(), size);
+    const std::size_t size = bytes.size() < SSIZE_MAX ? bytes.size() : SSIZE_MAX;
+    const ssize_t written = write(fd_, bytes.data(), size);
     if (written < 0) {
+      if (WouldBlock(errno)) {
+        AwaitReady(fd_, POLLOUT);
+        continue;
+      }
       if (errno == EINTR) {
         continue;
       }
@@ -70,7 +74,7 @@ int FdSink::Write(std::string_view bytes) {
 
 int FdSink::Close() {
   // close(2) may fail with EINTR and still have closed the descriptor: never retry it.
-  if (CloseFd(fd_) != 0 && errno != EINTR) {
+  if (close(fd_) != 0 && errno != EINTR) {
     return errno;
   }
   return 0;

@@ -9,10 +9,12 @@
 namespace Pellmora {
 
 // Standard input on a file descriptor, read with read(2) so that its errors are errno's.
+// A non-blocking descriptor is waited on with poll(2).
 class FdSource final : public ByteSource {
  public:
   explicit FdSource(int fd) : fd_(fd) {}
   std::ptrdiff_t Read(char* buffer, std::size_t size, int& error) override;
+  bool WouldWait() override;
 
  private:
   int fd_;

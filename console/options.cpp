@@ -72,6 +72,12 @@ ConsoleOptions ParseOptions(std::span<const std::string> args) {
       ++at;
       break;
     }
+#ifdef _WIN32
+    // The help switches of Windows' own commands.
+    if (arg == "/?" || arg == "-?") {
+      return Act(ConsoleOptions::Action::Help);
+    }
+#endif
     if (IsOperand(arg)) {
       break;
     }

@@ -49,7 +49,8 @@ x y z
 0.5 1029 514
 0.5 1030 515
 LINES
-printf '0.5 10 5\r\n' >>"$work/requests"
+# A CR LF line end; control bytes and bytes that are not UTF-8, echoed as escapes.
+printf '0.5 10 5\r\n0.5 \x1b]0;x\x07 5\n\xff 10 5\n0.5 10 \x7f\n' >>"$work/requests"
 # Some sweep lines again with a decimal comma, for the German run.
 head -n 500 "$work/requests" | tr '.' ',' >"$work/requests.de"
 

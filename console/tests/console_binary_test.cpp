@@ -5,8 +5,12 @@
 #include "tests/support/calc_run.hpp"
 #include "tests/support/report_blocks.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -14,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Pellmora {
@@ -230,6 +235,148 @@ TEST(ConsoleBinary, FollowsTheLocaleOfTheEnvironment) {
   EXPECT_EQ(swedish.err, "Invalid value for p...p = \u22120,5\n");
   EXPECT_EQ(RunBinary({"LANG=C", "LC_ALL=", "LC_NUMERIC=de_DE.UTF-8"}, {"0,5", "10", "5"}).out,
             "\np = 0,5\nn = 10\nProb(Sn <= 5) = 0,6230469\nProb(Sn >= 5) = 0,6230469\n");
+}
+
+// pellmora-calc with pipes on stdin and stdout, as a program that drives it holds them;
+// `nonBlocking` sets O_NONBLOCK on the program's ends. Stderr goes to `errPath`.
+class CoProcess {
+ public:
+  CoProcess(bool nonBlocking, const std::string& errPath) {
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) {
+      ADD_FAILURE() << "pipe";
+      return;
+    }
+    if (nonBlocking) {
+      fcntl(in[0], F_SETFL, fcntl(in[0], F_GETFL) | O_NONBLOCK);
+      fcntl(out[1], F_SETFL, fcntl(out[1], F_GETFL) | O_NONBLOCK);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    for (const int fd : {in[0], in[1], out[0], out[1]}) {
+      posix_spawn_file_actions_addclose(&actions, fd);
+    }
+    std::string program = PELLMORA_CALC_BINARY;
+    char* argv[] = {program.data(), nullptr};
+    std::string locale = "LC_ALL=C";
+    char* envp[] = {locale.data(), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp) != 0) {
+      ADD_FAILURE() << "posix_spawn " << program;
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    toCalc = in[1];
+    fromCalc = out[0];
+  }
+  ~CoProcess() {
+    CloseInput();
+    if (fromCalc >= 0) {
+      close(fromCalc);
+    }
+    if (pid_ > 0) {
+      Wait();
+    }
+  }
+  CoProcess(const CoProcess&) = delete;
+  CoProcess& operator=(const CoProcess&) = delete;
+
+  void CloseInput() {
+    if (toCalc >= 0) {
+      close(toCalc);
+      toCalc = -1;
+    }
+  }
+  // Reads until `size` bytes came or 30 s passed without any (a guard against a hang,
+  // not a timing).
+  std::string Read(std::size_t size) {
+    std::string got;
+    char buffer[4096];
+    while (got.size() < size) {
+      pollfd entry{fromCalc, POLLIN, 0};
+      if (poll(&entry, 1, 30'000) <= 0) {
+        break;
+      }
+      const ssize_t n = read(fromCalc, buffer, std::min(sizeof buffer, size - got.size()));
+      if (n <= 0) {
+        break;
+      }
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  int toCalc = -1;
+  int fromCalc = -1;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const ssize_t n = write(fd, text.data() + at, text.size() - at);
+    if (n <= 0) {
+      return false;
+    }
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A program that writes one request and waits for its report gets each report.
+TEST(ConsoleBinary, AnswersACoProcessLineByLine) {
+  const ScratchFolder folder;
+  CoProcess calc(false, folder / "err");
+  const std::string block = kDefaultBlock;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(WriteAll(calc.toCalc, "0.5 10 5\n"));
+    ASSERT_EQ(calc.Read(block.size()), block) << "report " << i + 1;
+  }
+  ASSERT_TRUE(WriteAll(calc.toCalc, "0.5 10 11\n0.5 10 5\n"));
+  EXPECT_EQ(calc.Read(block.size()), block);
+  calc.CloseInput();
+  EXPECT_EQ(calc.Read(1), "");
+  EXPECT_EQ(calc.Wait(), 1);
+  EXPECT_EQ(ReadAll(folder / "err"), "line 4: Invalid value for x...x = 11\n");
+}
+
+// Descriptors left non-blocking by the caller are waited on, never taken for failures.
+TEST(ConsoleBinary, WaitsOnNonBlockingDescriptors) {
+  const ScratchFolder folder;
+  CoProcess calc(true, folder / "err");
+  constexpr int kLines = 50'000;
+  std::thread writer([&calc] {
+    std::string lines;
+    for (int i = 0; i < kLines; ++i) {
+      lines += "0.5 10 5\n";
+    }
+    // In pieces with pauses, so that the program finds its input empty now and then.
+    for (std::size_t at = 0; at < lines.size(); at += 100'000) {
+      WriteAll(calc.toCalc, lines.substr(at, 100'000));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    calc.CloseInput();
+  });
+  const std::string block = kDefaultBlock;
+  const std::string out = calc.Read(block.size() * kLines + 1);
+  writer.join();
+  EXPECT_EQ(calc.Wait(), 0);
+  EXPECT_EQ(ReadAll(folder / "err"), "");
+  EXPECT_EQ(out.size(), block.size() * kLines);
+  EXPECT_EQ(out.substr(0, block.size()), block);
 }
 
 bool HasLocale(const char* name) {

@@ -4,6 +4,10 @@
 #include "console/console_app.hpp"
 #include "console/line_reader.hpp"
 #include "console/options.hpp"
+#include "console/wide_source.hpp"
+#ifdef _WIN32
+#include "console/windows_io.hpp"
+#endif
 #include "tests/support/number_formats.hpp"
 #include "tests/support/report_blocks.hpp"
 
@@ -11,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,9 @@ class TextSource final : public ByteSource {
 
   std::ptrdiff_t Read(char* buffer, std::size_t size, int& error) override {
     ++reads;
+    if (answers != nullptr) {
+      readAfter.push_back(answers->size());
+    }
     if (at_ == text_.size() && error_ != 0) {
       error = error_;
       return -1;
@@ -35,8 +43,15 @@ class TextSource final : public ByteSource {
     return static_cast<std::ptrdiff_t>(count);
   }
 
+  // With `answers` set, the source behaves as a pipe whose writer sends a line and waits
+  // for its report on `answers`: every read would wait.
+  bool WouldWait() override { return answers != nullptr; }
+
   std::size_t consumed() const { return at_; }
   int reads = 0;
+  const std::string* answers = nullptr;
+  // The size of `answers` at each read.
+  std::vector<std::size_t> readAfter;
 
  private:
   std::string text_;
@@ -136,13 +151,28 @@ TEST(Console, LinesFromStandardInput) {
 }
 
 TEST(Console, UsageAndVersion) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"--help"}, {"-h"}, {"--he"}, {"--help", "0.5", "10"}, {"-hx"}, {"--help", "--bogus"}}) {
+  std::vector<std::vector<std::string>> helps = {
+      {"--help"}, {"-h"}, {"--he"}, {"--help", "0.5", "10"}, {"-hx"}, {"--help", "--bogus"}};
+#ifdef _WIN32
+  helps.insert(helps.end(), {{"/?"}, {"-?"}, {"--digits=3", "/?"}, {"-?", "0.5", "10", "5"}});
+#endif
+  for (const auto& args : helps) {
     const Result help = RunInProcess(args);
     EXPECT_EQ(help.status, kExitDone) << args[0];
     EXPECT_EQ(help.out, ConsoleUsage()) << args[0];
     EXPECT_EQ(help.err, "") << args[0];
   }
+  // Each build names where its numbers' symbols come from.
+#ifdef _WIN32
+  EXPECT_NE(std::string(ConsoleUsage()).find("Region settings"), std::string::npos);
+  EXPECT_EQ(std::string(ConsoleUsage()).find("LC_"), std::string::npos);
+#else
+  EXPECT_NE(std::string(ConsoleUsage()).find("(LC_ALL, LC_NUMERIC, LANG)"), std::string::npos);
+  EXPECT_EQ(RunInProcess({"/?"}).err,
+            "pellmora-calc: expected three operands P N X, or none to "
+            "read standard input; found 1\n"
+            "Try 'pellmora-calc --help' for more information.\n");
+#endif
   const Result version = RunInProcess({"--version", "--help"});
   EXPECT_EQ(version.status, kExitDone);
   EXPECT_EQ(version.out, "pellmora-calc " PELLMORA_VERSION "\n");
@@ -289,10 +319,10 @@ TEST(LineReader, HoldsNoLineBeyondTheLimit) {
   for (const std::size_t chunk : {1, 3, 10, 11, 12, 100}) {
     TextSource source(text, chunk);
     LineReader reader(source, 10);
-    std::string line;
+    std::string_view line;
     std::vector<std::string> got;
     for (LineReader::Result r; (r = reader.Next(line)) != LineReader::Result::End;) {
-      got.push_back(r == LineReader::Result::TooLong ? "<too long>" : line);
+      got.push_back(r == LineReader::Result::TooLong ? "<too long>" : std::string(line));
     }
     EXPECT_EQ(got, (std::vector<std::string>{"abc", std::string(10, 'x'), "<too long>", "",
                                              "<too long>", "last"}))
@@ -300,7 +330,7 @@ TEST(LineReader, HoldsNoLineBeyondTheLimit) {
   }
   TextSource endless(std::string(50, 'w'), 7);
   LineReader reader(endless, 10);
-  std::string line;
+  std::string_view line;
   EXPECT_EQ(reader.Next(line), LineReader::Result::TooLong);
   EXPECT_EQ(reader.Next(line), LineReader::Result::End);
 }
@@ -362,6 +392,176 @@ TEST(Console, ConvertsTheLocaleCharacterSet) {
   EXPECT_EQ(err.text,
             "[line 1: Invalid value for x...x = \u22121\n][Invalid value for p...p = \u22120.5\n]");
 }
+
+TEST(Console, ByteOrderMarkOnTheFirstLineOnly) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const Result first = RunInProcess({}, bom + "0.5 10 5\r\n");
+  EXPECT_EQ(first.status, kExitDone);
+  EXPECT_EQ(first.out, kDefaultBlock);
+  EXPECT_EQ(first.err, "");
+  // Anywhere else it is no white space, and the message shows it as it stands.
+  const Result later = RunInProcess({}, "0.5 10 5\n" + bom + "0.5 10 5\n0.5 " + bom + "10 5\n");
+  EXPECT_EQ(later.status, kExitRejected);
+  EXPECT_EQ(later.out, kDefaultBlock);
+  EXPECT_EQ(later.err, "line 2: Invalid value for p...p = " + bom +
+                           "0.5\n"
+                           "line 3: Invalid value for n...n = " +
+                           bom + "10\n");
+  // A BOM alone on the first line leaves an empty line; one on the command line stays.
+  EXPECT_EQ(RunInProcess({}, bom + "\n0.5 10 5\n").out, kDefaultBlock);
+  EXPECT_EQ(RunInProcess({bom + "0.5", "10", "5"}).err,
+            "Invalid value for p...p = " + bom + "0.5\n");
+}
+
+// Control characters and bytes that are not UTF-8 are written as escapes, whatever part of
+// a message echoes them; the message texts themselves keep the raw field.
+TEST(Console, MessagesAreSafeForATerminal) {
+  const struct {
+    std::string field;
+    std::string shown;
+  } cases[] = {
+      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
+      {std::string("0.5\0", 4) + "1", "0.5\\x001"},
+      {"\x7f\x01", "\\x7f\\x01"},
+      {"\xff\xfe"
+       "0.5",
+       "\\xff\\xfe0.5"},
+      {"\xc2\x9b"
+       "31m",
+       "\\u009b31m"},                       // C1 CSI, encoded
+      {"\xc0\xaf", "\\xc0\\xaf"},           // an overlong "/"
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
+      {"\xe2\x82", "\\xe2\\x82"},           // cut short
+      {"\u00e9\u2212\U0001F600", "\u00e9\u2212\U0001F600"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunInProcess({}, "0.5 " + c.field + " 5\n").err,
+              "line 1: Invalid value for n...n = " + c.shown + "\n")
+        << c.shown;
+    EXPECT_EQ(RunInProcess({"0.5", "10", c.field}).err,
+              "Invalid value for x...x = " + c.shown + "\n")
+        << c.shown;
+  }
+  EXPECT_EQ(RunInProcess({"--\x1b[2J"}).err,
+            "pellmora-calc: unknown option '--\\x1b[2J'\n"
+            "Try 'pellmora-calc --help' for more information.\n");
+  // An argument may hold the tab and line feed that a line cannot.
+  EXPECT_EQ(RunInProcess({"0.5\t\n1", "10", "5"}).err,
+            "Invalid value for p...p = 0.5\\x09\\x0a1\n");
+}
+
+// Pending reports go out before every read that would wait, and only then.
+TEST(Console, FlushesWhenTheInputWouldWait) {
+  std::string input;
+  for (int i = 0; i < 3; ++i) {
+    input += "0.5 10 5\n";
+  }
+  TextSource in(input, 9);  // one line per read, as a co-process sends them
+  TextSink out;
+  TextSink err;
+  in.answers = &out.text;
+  EXPECT_EQ(
+      RunConsole(std::vector<std::string>{}, {in, out, err, false, {}}, TestSupport::English()),
+      kExitDone);
+  const std::size_t block = std::string(kDefaultBlock).size();
+  // Before the first read nothing is owed; before each later one, every report so far.
+  EXPECT_EQ(in.readAfter, (std::vector<std::size_t>{0, block, 2 * block, 3 * block}));
+
+  // A source that never waits gets the large buffer: one write for the whole batch.
+  TextSource file(input, 9);
+  TextSink batch;
+  EXPECT_EQ(
+      RunConsole(std::vector<std::string>{}, {file, batch, err, false, {}}, TestSupport::English()),
+      kExitDone);
+  EXPECT_EQ(batch.writes, 1);
+  EXPECT_EQ(batch.text, out.text);
+}
+
+// UTF-16 as a console gives it: pieces of any size, surrogate pairs split between reads,
+// and Ctrl+Z ending the input at the start of a line only.
+TEST(WideTextSource, ConvertsAndEndsAtCtrlZ) {
+  const struct {
+    std::u16string typed;
+    std::size_t piece;
+    std::string bytes;
+  } cases[] = {
+      {u"\uFF10.\uFF15 10 \u00B9\r\n", 100, "\uFF10.\uFF15 10 \u00B9\r\n"},
+      {u"\u0660\u00E9\U0001F600\r\n", 1, "\u0660\u00E9\U0001F600\r\n"},
+      {u"0.5 10 5\r\n\x1A\r\n0.5 10 5\r\n", 100, "0.5 10 5\r\n"},
+      {u"0.5 10 5\r\n\x1A\r\n0.5 10 5\r\n", 3, "0.5 10 5\r\n"},
+      {u"\x1A", 100, ""},
+      {u"0.5\x1A 10 5\n", 100, "0.5\x1A 10 5\n"},
+      {u"\xD83D\n\xDE00", 100, "\uFFFD\n\uFFFD"},  // unpaired halves
+      {u"a\xD83D", 100, "a\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    std::size_t at = 0;
+    WideTextSource source([&](char16_t* units, std::size_t size, int&) -> std::ptrdiff_t {
+      const std::size_t count = std::min({size, c.piece, c.typed.size() - at});
+      std::copy_n(c.typed.data() + at, count, units);
+      at += count;
+      return static_cast<std::ptrdiff_t>(count);
+    });
+    std::string bytes;
+    char buffer[5];
+    int error = 0;
+    for (std::ptrdiff_t got; (got = source.Read(buffer, sizeof buffer, error)) > 0;) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(bytes, c.bytes) << c.bytes;
+  }
+  // Typed digits that are not ASCII reach the grammar as they are, and are rejected as
+  // through a pipe.
+  std::u16string typed = u"\uFF10.\uFF15 \uFF11\uFF10 \uFF15\r\n0.5 10 \u00B9\r\n\x1A";
+  WideTextSource in([&typed](char16_t* units, std::size_t size, int&) -> std::ptrdiff_t {
+    const std::size_t count = std::min(size, typed.size());
+    std::copy_n(typed.data(), count, units);
+    typed.erase(0, count);
+    return static_cast<std::ptrdiff_t>(count);
+  });
+  TextSink out;
+  TextSink err;
+  EXPECT_EQ(
+      RunConsole(std::vector<std::string>{}, {in, out, err, true, {}}, TestSupport::English()),
+      kExitRejected);
+  EXPECT_EQ(out.text, "");
+  EXPECT_EQ(err.text,
+            "line 1: Invalid value for p...p = \uFF10.\uFF15\n"
+            "line 2: Invalid value for x...x = \u00B9\n");
+
+  int error = 0;
+  char byte;
+  WideTextSource failing([](char16_t*, std::size_t, int& e) -> std::ptrdiff_t {
+    e = EBADF;
+    return -1;
+  });
+  EXPECT_EQ(failing.Read(&byte, 1, error), -1);
+  EXPECT_EQ(error, EBADF);
+}
+
+#ifdef _WIN32
+// The Windows error codes of a failed read or write, in the words the Linux build prints.
+TEST(WindowsErrors, InTheWordsOfTheLinuxBuild) {
+  const struct {
+    unsigned long code;
+    const char* words;
+  } cases[] = {
+      {109, "Broken pipe"},              // ERROR_BROKEN_PIPE
+      {232, "Broken pipe"},              // ERROR_NO_DATA: the pipe is being closed
+      {233, "Broken pipe"},              // ERROR_PIPE_NOT_CONNECTED, as Wine says it
+      {6, "Bad file descriptor"},        // ERROR_INVALID_HANDLE
+      {1, "Bad file descriptor"},        // ERROR_INVALID_FUNCTION, Wine's closed stream
+      {112, "No space left on device"},  // ERROR_DISK_FULL
+      {39, "No space left on device"},   // ERROR_HANDLE_DISK_FULL
+      {5, "Permission denied"},          // ERROR_ACCESS_DENIED
+      {1117, "Input/output error"},      // ERROR_IO_DEVICE, and any code not named
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(std::strerror(ErrnoFromWindowsError(c.code)), c.words) << c.code;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace Pellmora

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# windows_console_test.sh LOCALE_DIR VERSION CALC_EXE RUNNER...: pellmora-calc.exe under Wine, from a
-# Unix shell as a user would run it: the exact bytes on stdout and stderr (no CR added), the
-# exit codes, arguments beyond ASCII, and the locale. RUNNER runs a Windows program in the
-# build's Wine prefix.
+# windows_console_test.sh LOCALE_DIR VERSION CALC_EXE TYPIST_EXE RUNNER...: pellmora-calc.exe under
+# Wine, from a Unix shell as a user would run it: the exact bytes on stdout and stderr (no CR
+# added), the exit codes, arguments beyond ASCII, and the locale; then, where a display is
+# there for Wine's console windows, text typed into a console (TYPIST_EXE types it). RUNNER
+# runs a Windows program in the build's Wine prefix.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 locales="$1"
 version="$2"
 calc="$3"
-shift 3
+typist="$4"
+shift 4
 runner=("$@")
 command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 77; }
 work="$(mktemp -d)"
@@ -53,6 +55,78 @@ check "wrong arguments" 2 "" \
   $'pellmora-calc: expected three operands P N X, or none to read standard input; found 2\nTry \'pellmora-calc --help\' for more information.\n' \
   -- 1 2
 check "version" 0 "pellmora-calc $version"$'\n' "" -- --version
+
+# A byte-order mark on the first line is skipped; control bytes in an echo are escaped.
+printf '\xef\xbb\xbf0.5 10 5\n0.5 \x1b[2J 5\n0.5 10 \xff\n' >"$work/in"
+check "BOM and escapes" 1 "$block" \
+  $'line 2: Invalid value for n...n = \\x1b[2J\nline 3: Invalid value for x...x = \\xff\n' --
+: >"$work/in"
+check "help as /?" 0 "$(cat "$work/usage")"$'\n' "" -- '/?'
+check "help as -?" 0 "$(cat "$work/usage")"$'\n' "" -- -? 0.5
+if ! grep -q 'Region settings' "$work/usage" || grep -q 'LC_' "$work/usage"; then
+  echo "FAILED: the usage does not name the Region settings alone"
+  failures=$((failures + 1))
+fi
+
+# The failures in the words the Linux build uses.
+got=0
+env "${locale[@]}" "${runner[@]}" "$calc" <&- >"$work/out" 2>"$work/err" || got=$?
+if [ "$got" != 4 ] || [ "$(cat "$work/err")" != "pellmora-calc: cannot read the requests: Bad file descriptor" ]; then
+  echo "FAILED: closed stdin: exit $got, $(cat "$work/err")"
+  failures=$((failures + 1))
+fi
+for _ in $(seq 50000); do echo "0.5 10 5"; done >"$work/many"
+(
+  got=0
+  env "${locale[@]}" "${runner[@]}" "$calc" <"$work/many" 2>"$work/err" || got=$?
+  echo "$got" >"$work/status"
+) | head -c 1 >/dev/null
+if [ "$(cat "$work/status")" != 3 ] ||
+  [ "$(cat "$work/err")" != "pellmora-calc: cannot write the results: Broken pipe" ]; then
+  echo "FAILED: reader gone: exit $(cat "$work/status"), $(cat "$work/err")"
+  failures=$((failures + 1))
+fi
+
+# A program that writes one request and waits for its report gets it.
+coproc calc_pipe { env "${locale[@]}" "${runner[@]}" "$calc" 2>/dev/null; }
+# shellcheck disable=SC2154 # set by coproc
+calc_pid=$calc_pipe_PID
+answer=""
+for request in "0.5 10 5" "0.5 10 5"; do
+  echo "$request" >&"${calc_pipe[1]}"
+  for _ in 1 2 3 4 5; do
+    IFS= read -r -t 60 line <&"${calc_pipe[0]}" || break
+    answer+="$line"$'\n'
+  done
+done
+calc_in=${calc_pipe[1]}
+exec {calc_in}>&-
+wait "$calc_pid" || true
+if [ "$answer" != "$block$block" ]; then
+  echo "FAILED: co-process: got $(printf '%q' "$answer")"
+  failures=$((failures + 1))
+fi
+
+# Typed into a console: the UTF-16 it holds, with the grammar of a pipe (no digit folded into
+# ASCII), and Ctrl+Z at the start of a line ends the input. Wine's console needs a display.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+if [ -n "${DISPLAY:-}" ]; then
+  got=0
+  env "${locale[@]}" "${runner[@]}" "$typist" \
+    "0.5 10 5~０.５ １０ ５~0.5 10 ¹~é 1 1~٠٫٥ 10 5~"$'\x1a'"~0.5 10 5~" \
+    "$(windows_path "$work/out")" "$(windows_path "$work/err")" "$(windows_path "$calc")" \
+    </dev/null >/dev/null 2>&1 || got=$?
+  printf '%s' "$block" >"$work/out.want"
+  printf 'line 2: Invalid value for p...p = ０.５\nline 3: Invalid value for x...x = ¹\nline 4: Invalid value for p...p = é\nline 5: Invalid value for p...p = ٠٫٥\n' >"$work/err.want"
+  if [ "$got" != 1 ] || ! cmp -s "$work/out" "$work/out.want" || ! cmp -s "$work/err" "$work/err.want"; then
+    echo "FAILED: typed into a console: exit $got"
+    od -c "$work/out" | head -8
+    cat "$work/err"
+    failures=$((failures + 1))
+  fi
+else
+  echo "no display for Wine's console: the typed case skipped"
+fi
 
 if "$here/../../cmake/wine-locale.sh" "$locales" de_DE.UTF-8; then
   locale=(LOCPATH="$locales" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8)
