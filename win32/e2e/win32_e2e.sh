@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Win32 window end to end under Wine, on a private Xvfb display with a Wine prefix and
 # server of its own: the manifest and the classic look, the layout and fonts at 96 and 144 dpi
-# and after a change of DPI, typed
-# inputs and the Tab order, Calc, Copy with the clipboard read from outside Wine, a rejected p
-# and its message box, and Exit, the close box (WM_DELETE_WINDOW), Alt+F4 and an Exit queued
-# behind a Calc, each of which must end the program with code 0.
+# and after a change of DPI, typed inputs and the Tab order, Calc, Copy with the clipboard read
+# from outside Wine, a rejected p and its message box, and Exit, the close box
+# (WM_DELETE_WINDOW), Alt+F4 and an Exit queued behind a Calc, each of which must end the
+# program with code 0.
 #   win32_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # PROBE_EXE (form1_probe.cpp) reads the window's controls, focus and message box from inside
 # Wine; by default the one the build left in win32/e2e/ beside PELLMORA_EXE's folder, where
