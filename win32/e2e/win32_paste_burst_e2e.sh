@@ -4,7 +4,8 @@
 # log, Ctrl+V into the log with no clipboard owner and with no text on the clipboard, paste
 # at the end, in the middle and over a selection by Ctrl+V, Shift+Insert, WM_PASTE and the
 # context menu, undo, a 1 MB paste, 100 queued Calc clicks counted through Copy, message
-# boxes inside the work area, and the window's minimum size and growing log.
+# boxes inside the work area, a press and release split by a Calc, and the window's minimum
+# size (also on a screen smaller than the design) and growing log.
 #   win32_paste_burst_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # Exits 77 (skipped) when Wine, Xvfb, xdotool or xclip is missing.
 set -euo pipefail
@@ -200,6 +201,39 @@ case "$wide" in
   *) fail "a larger window: $wide" ;;
 esac
 ok "minimum size: $frame; larger: $wide"
+xdotool key alt+F4
+expect_exit_zero "Alt+F4"
+
+# Run 3: a click whose press reaches the window while a Calc processes pending events and
+# whose release comes after that Calc has ended (and moved the focus to Exit) is one click.
+open_form1
+set_n_x() { { probe set textBoxN "$1" && probe set textBoxX "$2"; } || fail "could not set n, x"; }
+# A slow Calc, timed once.
+set_n_x 30000 15000
+calc_ms=$(probe calc 1 | awk '{ print $(NF - 1) }')
+xdotool mousemove --window "$window" 465 102 click 1 mousedown 1
+sleep "$(awk -v ms="$calc_ms" 'BEGIN { print 1 + 2 * ms / 1000 }')"
+xdotool mouseup 1
+wait_for 60 status_is "計算を終了しました。" || fail "status after the split click"
+sleep 1
+reports=$(probe log | grep -c '^p = ')
+[ "$reports" = 3 ] || fail "a press during a Calc ($calc_ms ms) and its release after it: $reports reports, expected 3"
+ok "a press during a Calc of $calc_ms ms and its release after it make one click"
+xdotool key alt+F4
+expect_exit_zero "Alt+F4"
+
+# Run 4: a screen smaller than the design: the minimum size is the work area.
+stop_wineserver
+stop_xvfb
+start_xvfb 640x480x24
+start_wineserver
+open_form1
+small=$(probe resize 100 100)
+case "$small" in
+  "window 640x480 "*) ;;
+  *) fail "the smallest window on a 640x480 screen: $small" ;;
+esac
+ok "on a 640x480 screen the smallest window is the work area: $small"
 xdotool key alt+F4
 expect_exit_zero "Alt+F4"
 
