@@ -206,19 +206,25 @@ expect_exit_zero "Alt+F4"
 
 # Run 3: a click whose press reaches the window while a Calc processes pending events and
 # whose release comes after that Calc has ended (and moved the focus to Exit) is one click.
+# The program is stopped while the first click and the second press queue up.
 open_form1
-set_n_x() { { probe set textBoxN "$1" && probe set textBoxX "$2"; } || fail "could not set n, x"; }
-# A slow Calc, timed once.
-set_n_x 30000 15000
-calc_ms=$(probe calc 1 | awk '{ print $(NF - 1) }')
-xdotool mousemove --window "$window" 465 102 click 1 mousedown 1
-sleep "$(awk -v ms="$calc_ms" 'BEGIN { print 1 + 2 * ms / 1000 }')"
-xdotool mouseup 1
-wait_for 60 status_is "計算を終了しました。" || fail "status after the split click"
+pid=$(xdotool getwindowpid "$window") || fail "no process id for Form1's window"
+xdotool mousemove --window "$window" 465 102
+kill -STOP "$pid"
+xdotool click 1 mousedown 1
+kill -CONT "$pid"
+wait_for 20 status_is "計算を終了しました。" || fail "status after the first click"
 sleep 1
-reports=$(probe log | grep -c '^p = ')
-[ "$reports" = 3 ] || fail "a press during a Calc ($calc_ms ms) and its release after it: $reports reports, expected 3"
-ok "a press during a Calc of $calc_ms ms and its release after it make one click"
+xdotool mouseup 1
+wait_for 10 status_is "計算を終了しました。" || fail "status after the split click"
+reports=0
+two_reports() {
+  reports=$(probe log | grep -c '^p = ')
+  [ "$reports" = 2 ]
+}
+wait_for 10 two_reports ||
+  fail "a click, then a press during its Calc and the release after it: $reports reports"
+ok "a press during a Calc and its release after that Calc make one click: 2 reports"
 xdotool key alt+F4
 expect_exit_zero "Alt+F4"
 
