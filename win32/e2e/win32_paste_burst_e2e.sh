@@ -225,6 +225,16 @@ two_reports() {
 wait_for 10 two_reports ||
   fail "a click, then a press during its Calc and the release after it: $reports reports"
 ok "a press during a Calc and its release after that Calc make one click: 2 reports"
+# 100 real clicks queued while the program is stopped: one report each.
+kill -STOP "$pid"
+xdotool click --repeat 100 --delay 0 1
+kill -CONT "$pid"
+many_reports() {
+  reports=$(probe log | grep -c '^p = ')
+  [ "$reports" = 102 ]
+}
+wait_for 240 many_reports || fail "100 queued mouse clicks on Calc: $((reports - 2)) reports"
+ok "100 mouse clicks queued on Calc: 100 reports"
 xdotool key alt+F4
 expect_exit_zero "Alt+F4"
 
