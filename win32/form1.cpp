@@ -672,13 +672,7 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void Form1::buttonOK_Click() {
-  const bool outer = !std::exchange(inRequest_, true);
-  RunCalcRequest(*this, numberFormat_);
-  if (outer) {
-    inRequest_ = false;
-  }
-}
+void Form1::buttonOK_Click() { RunCalcRequest(*this, numberFormat_); }
 
 void Form1::buttonCopy_Click() {
   SendMessageW(richTextBox1, EM_SETSEL, 0, -1);

@@ -93,7 +93,6 @@ class Form1 : private WindowOperations {
   WNDPROC logProcedure_ = nullptr;
   // While a click's action runs, clicks and closes that arrive wait here, in their order.
   bool busy_ = false;
-  bool inRequest_ = false;
   std::deque<HWND> pendingClicks_;
   LogTextCache logText_;
   bool ownLogEdit_ = false;
