@@ -44,6 +44,11 @@ fi
 
 app_pid=
 fail() { fail_test "$work/pellmora.log" "wine" "$app_pid" "$@"; }
+# exits_zero WHAT: the program ends with exit code 0; its process id is then forgotten.
+exits_zero() {
+  expect_exit_zero "$1" "$app_pid" "$work/pellmora.log" "wine"
+  app_pid=
+}
 ok() { echo "ok: $*"; }
 
 probe() { wine "$probe_exe" "$@" 2>/dev/null; }
@@ -248,18 +253,18 @@ dismiss_box
 ok "a message of $((26 + ${#long_p})) characters shows ${#shown}, cut to the box: $(cat "$work/boxfit.txt")"
 
 click_exit
-expect_exit_zero "Exit"
+exits_zero "Exit"
 
 # Run 2: the close box.
 open_form1
 "$wm_close" "$window" || fail "could not send WM_DELETE_WINDOW"
-expect_exit_zero "the close box (WM_DELETE_WINDOW)"
+exits_zero "the close box (WM_DELETE_WINDOW)"
 
 # Run 3: a click on Exit that waits behind a Calc, and reaches the window while the request
 # processes pending events, still ends the program once the request is over.
 open_form1
 probe post buttonOK buttonExit || fail "could not queue the clicks"
-expect_exit_zero "Exit queued behind a Calc"
+exits_zero "Exit queued behind a Calc"
 
 # Run 4: what the user types into the log stays and is added to; then Alt+F4, through XTEST
 # to the focused window.
@@ -276,7 +281,7 @@ log_is 'note\nmore\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 
   fail "log after typing and Calc: $(od -c "$work/log.txt")"
 ok "Return in the log breaks the line; a Calc adds its block after the typed text"
 xdotool key alt+F4
-expect_exit_zero "Alt+F4"
+exits_zero "Alt+F4"
 
 # Run 5: 150 % scale.
 set_dpi 144
@@ -296,6 +301,6 @@ fi
 ok "the p field's text at 144 dpi as at 96 dpi scaled (rows $rows144 and $rows96 tenths of a design pixel)"
 xdotool windowfocus --sync "$window"
 xdotool key alt+F4
-expect_exit_zero "Alt+F4 at 144 dpi"
+exits_zero "Alt+F4 at 144 dpi"
 
 echo "win32 window e2e: all checks passed"

@@ -28,6 +28,11 @@ work=$(realpath "$work")
 
 app_pid=
 fail() { fail_test "$work/pellmora.log" "wine" "$app_pid" "$@"; }
+# exits_zero WHAT: the program ends with exit code 0; its process id is then forgotten.
+exits_zero() {
+  expect_exit_zero "$1" "$app_pid" "$work/pellmora.log" "wine"
+  app_pid=
+}
 ok() { echo "ok: $*"; }
 probe() { wine "$probe_exe" "$@" 2>/dev/null; }
 field() { probe form | awk -F'\t' -v name="$1" '$1 == name { print $4 }'; }
@@ -144,7 +149,7 @@ probe log >"$work/log.txt"
 cmp -s "$work/log.txt" "$work/mb.txt" || fail "the log after a 1 MB paste differs from it"
 ok "a 1 MB paste ($(wc -l <"$work/mb.txt") lines) in the log, laid out and answering in $paste_ms ms"
 xdotool key alt+F4
-expect_exit_zero "Alt+F4"
+exits_zero "Alt+F4"
 
 # Run 2: a burst of 100 Calc clicks queued while the first runs, then Copy: one report per
 # click, in order.
@@ -202,7 +207,7 @@ case "$wide" in
 esac
 ok "minimum size: $frame; larger: $wide"
 xdotool key alt+F4
-expect_exit_zero "Alt+F4"
+exits_zero "Alt+F4"
 
 # Run 3: a click whose press reaches the window while a Calc processes pending events and
 # whose release comes after that Calc has ended (and moved the focus to Exit) is one click.
@@ -236,7 +241,7 @@ many_reports() {
 wait_for 240 many_reports || fail "100 queued mouse clicks on Calc: $((reports - 2)) reports"
 ok "100 mouse clicks queued on Calc: 100 reports"
 xdotool key alt+F4
-expect_exit_zero "Alt+F4"
+exits_zero "Alt+F4"
 
 # Run 4: a screen smaller than the design: the minimum size is the work area.
 stop_wineserver
@@ -251,6 +256,6 @@ case "$small" in
 esac
 ok "on a 640x480 screen the smallest window is the work area: $small"
 xdotool key alt+F4
-expect_exit_zero "Alt+F4"
+exits_zero "Alt+F4"
 
 echo "win32 paste and burst e2e: all checks passed"
