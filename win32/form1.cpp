@@ -2,7 +2,6 @@
 
 #include "design/form1_design.hpp"
 #include "numberformat/utf16.hpp"
-#include "numberformat/windows_number_format.hpp"
 #include "win32/control_id.hpp"
 #include "win32/display_scale.hpp"
 
@@ -10,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cwchar>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -17,8 +18,13 @@ namespace Pellmora {
 
 namespace {
 
-constexpr const char* kCopied = "Copied on the clipboard.";
-constexpr std::size_t kMessageShownLength = 1000;
+// What a field keeps, as the README says.
+constexpr WPARAM kFieldLimit = 32767;
+// A message box shows at most this many lines, each no wider than this at the design scale,
+// and keeps this much room for its frame, margins and OK button around the text.
+constexpr int kMessageLines = 30;
+constexpr int kMessageWidth = 420;
+constexpr int kMessageChrome = 160;
 constexpr const wchar_t* kWindowClass = L"Pellmora.Form1";
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = 0;
@@ -119,7 +125,8 @@ bool IsKeyboardMessage(UINT message) { return message >= WM_KEYFIRST && message 
 
 }  // namespace
 
-Form1::Form1(HINSTANCE instance) : instance_(instance), numberFormat_(SystemNumberFormat()) {
+Form1::Form1(HINSTANCE instance, const NumberFormat& format)
+    : instance_(instance), numberFormat_(format) {
   try {
     InitializeComponent();
   } catch (...) {
@@ -193,6 +200,12 @@ void Form1::InitializeComponent() {
   SendMessageW(richTextBox1, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO, 0);
   SendMessageW(richTextBox1, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   SendMessageW(richTextBox1, EM_SETEVENTMASK, 0, ENM_CHANGE);
+  SetWindowLongPtrW(richTextBox1, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  logProcedure_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(richTextBox1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LogProcedure)));
+  for (const HWND field : {textBox1, textBoxN, textBoxX}) {
+    SendMessageW(field, EM_SETLIMITTEXT, kFieldLimit, 0);
+  }
 
   if (dpi_ != systemDpi) {
     const SIZE scaled = DesignWindowSize(dpi_);
@@ -238,10 +251,41 @@ void Form1::ApplyLayout() {
                    ScaleToDpi(control.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
+  LayoutLog();
   for (const HFONT font : previous) {
     DeleteObject(font);
   }
   InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Form1::LayoutLog() {
+  static constexpr const Design::Control& log = Design::Find("richTextBox1");
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int extraWidth = client.right - ScaleToDpi(Design::kClientWidth, dpi_);
+  const int extraHeight = client.bottom - ScaleToDpi(Design::kClientHeight, dpi_);
+  SetWindowPos(richTextBox1, nullptr, 0, 0, std::max(0, ScaleToDpi(log.width, dpi_) + extraWidth),
+               std::max(0, ScaleToDpi(log.height, dpi_) + extraHeight),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The design size, or the monitor's work area where that is smaller, so that the window can
+// always be made to fit its screen.
+MINMAXINFO Form1::MinimumSize(MINMAXINFO limits) const {
+  // The frame as the system draws it, which need not be at the window's DPI.
+  RECT outer{};
+  RECT client{};
+  GetWindowRect(window_, &outer);
+  GetClientRect(window_, &client);
+  const SIZE design{
+      ScaleToDpi(Design::kClientWidth, dpi_) + (outer.right - outer.left) - client.right,
+      ScaleToDpi(Design::kClientHeight, dpi_) + (outer.bottom - outer.top) - client.bottom};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+  limits.ptMinTrackSize.x = std::min<LONG>(design.cx, monitor.rcWork.right - monitor.rcWork.left);
+  limits.ptMinTrackSize.y = std::min<LONG>(design.cy, monitor.rcWork.bottom - monitor.rcWork.top);
+  return limits;
 }
 
 // Labels size themselves to their text, growing right and down from their top-left corner.
@@ -363,12 +407,57 @@ void Form1::FocusControl(HWND control) {
   lastFocus_ = control;
 }
 
-void Form1::Close() {
-  if (requestDepth_ > 0) {
-    closePending_ = true;
+void Form1::Close() { Click(nullptr); }
+
+// A click that arrives while another click's action runs (a Calc processing pending events,
+// or a message box) is not run inside it, where a burst of clicks would nest without bound:
+// it runs after that action has ended, in the order of arrival, as if the user had waited.
+void Form1::Click(HWND button) {
+  if (busy_) {
+    pendingClicks_.push_back(button);
     return;
   }
-  DestroyWindow(window_);
+  busy_ = true;
+  struct Idle {
+    Form1& form;
+    ~Idle() {
+      form.busy_ = false;
+      form.pendingClicks_.clear();
+    }
+  } idle{*this};
+  RunClick(button);
+  while (window_ != nullptr && !pendingClicks_.empty()) {
+    const HWND next = pendingClicks_.front();
+    pendingClicks_.pop_front();
+    RunClick(next);
+  }
+}
+
+void Form1::RunClick(HWND button) {
+  if (button == nullptr) {
+    DestroyWindow(window_);
+  } else if (button == buttonOK) {
+    buttonOK_Click();
+  } else if (button == buttonCopy) {
+    buttonCopy_Click();
+  } else if (button == buttonExit) {
+    buttonExit_Click();
+  }
+}
+
+// A mouse button, or a key on a button, that reaches the window while a Calc processes
+// pending events is left for the message loop with all that follows it: handled there, a
+// press and its release make one click whatever the request does in between (its focus
+// move would otherwise end a press held on the Calc button).
+bool Form1::DefersToAfterRequest(const MSG& message) const {
+  const UINT m = message.message;
+  const bool mouseButton =
+      (m >= WM_LBUTTONDOWN && m <= WM_MOUSELAST && m != WM_MOUSEWHEEL && m != WM_MOUSEHWHEEL) ||
+      (m >= WM_NCLBUTTONDOWN && m <= WM_NCXBUTTONDBLCLK);
+  const bool keyOnButton =
+      IsKeyboardMessage(m) &&
+      (message.hwnd == buttonOK || message.hwnd == buttonCopy || message.hwnd == buttonExit);
+  return mouseButton || keyOnButton;
 }
 
 LRESULT CALLBACK Form1::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -394,6 +483,124 @@ LRESULT CALLBACK Form1::WindowProcedure(HWND window, UINT message, WPARAM wParam
   }
 }
 
+LRESULT CALLBACK Form1::LogProcedure(HWND log, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* form = reinterpret_cast<Form1*>(GetWindowLongPtrW(log, GWLP_USERDATA));
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const bool alt = GetKeyState(VK_MENU) < 0;
+  try {
+    switch (message) {
+      case WM_PASTE:
+        form->PasteIntoLog();
+        return 0;
+      case WM_KEYDOWN:
+        if ((wParam == 'V' && control && !alt) ||
+            (wParam == VK_INSERT && shift && !control && !alt)) {
+          form->PasteIntoLog();
+          return 0;
+        }
+        break;
+      case WM_CHAR:
+        // The character that Ctrl+V translates to, already handled as a paste.
+        if (wParam == 0x16) {
+          return 0;
+        }
+        break;
+      case WM_CONTEXTMENU:
+        form->ShowLogMenu(lParam);
+        return 0;
+      default:
+        break;
+    }
+  } catch (...) {
+    form->failure_ = std::current_exception();
+    PostQuitMessage(1);
+    return 0;
+  }
+  return CallWindowProcW(form->logProcedure_, log, message, wParam, lParam);
+}
+
+void Form1::PasteIntoLog() {
+  // Nothing on the clipboard, or no text on it, pastes nothing.
+  std::wstring text;
+  if (!OpenClipboard(window_)) {
+    return;
+  }
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data)); chars != nullptr) {
+      text.assign(chars, wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t)));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  if (text.empty()) {
+    return;
+  }
+  // The log keeps each line break as one CR, as it stores Return.
+  std::wstring stored;
+  stored.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') {
+      ++i;
+    }
+    stored += text[i] == L'\n' ? L'\r' : text[i];
+  }
+  SendMessageW(richTextBox1, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(stored.c_str()));
+  SendMessageW(richTextBox1, EM_SCROLLCARET, 0, 0);
+}
+
+// The edit commands of a text field, which the rich edit control does not offer itself.
+void Form1::ShowLogMenu(LPARAM at) {
+  enum Command : UINT { Undo = 1, Cut, Copy, Paste, Delete, SelectAll };
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(richTextBox1, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  const UINT selection = start != end ? MF_ENABLED : MF_GRAYED;
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, SendMessageW(richTextBox1, EM_CANUNDO, 0, 0) ? MF_ENABLED : MF_GRAYED, Undo,
+              L"&Undo");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, selection, Cut, L"Cu&t");
+  AppendMenuW(menu, selection, Copy, L"&Copy");
+  AppendMenuW(menu, IsClipboardFormatAvailable(CF_UNICODETEXT) ? MF_ENABLED : MF_GRAYED, Paste,
+              L"&Paste");
+  AppendMenuW(menu, selection, Delete, L"&Delete");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_ENABLED, SelectAll, L"Select &All");
+  POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+  if (at == -1) {
+    // From the keyboard: at the log's top-left corner.
+    point = {0, 0};
+    ClientToScreen(richTextBox1, &point);
+  }
+  const auto command = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, window_, nullptr));
+  DestroyMenu(menu);
+  switch (command) {
+    case Undo:
+      SendMessageW(richTextBox1, EM_UNDO, 0, 0);
+      break;
+    case Cut:
+      SendMessageW(richTextBox1, WM_CUT, 0, 0);
+      break;
+    case Copy:
+      SendMessageW(richTextBox1, WM_COPY, 0, 0);
+      break;
+    case Paste:
+      PasteIntoLog();
+      break;
+    case Delete:
+      SendMessageW(richTextBox1, WM_CLEAR, 0, 0);
+      break;
+    case SelectAll:
+      SendMessageW(richTextBox1, EM_SETSEL, 0, -1);
+      break;
+    default:
+      break;
+  }
+}
+
 LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND window = window_;
   switch (message) {
@@ -401,16 +608,11 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto from = reinterpret_cast<HWND>(lParam);
       const WORD code = HIWORD(wParam);
       // The dialog keys' IDOK and IDCANCEL come from no control and are ignored.
-      if (code == BN_CLICKED && from != nullptr) {
-        if (from == buttonOK) {
-          buttonOK_Click();
-        } else if (from == buttonCopy) {
-          buttonCopy_Click();
-        } else if (from == buttonExit) {
-          buttonExit_Click();
-        }
+      if (code == BN_CLICKED && from != nullptr &&
+          (from == buttonOK || from == buttonCopy || from == buttonExit)) {
+        Click(from);
       } else if (code == EN_CHANGE && from == richTextBox1 && !ownLogEdit_) {
-        logText_.reset();
+        logText_.Invalidate();
       }
       return 0;
     }
@@ -446,6 +648,17 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       Close();
       return 0;
+    case WM_GETMINMAXINFO:
+      if (richTextBox1 != nullptr) {
+        auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+        limits = MinimumSize(limits);
+      }
+      return 0;
+    case WM_SIZE:
+      if (richTextBox1 != nullptr) {
+        LayoutLog();
+      }
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -460,31 +673,18 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void Form1::buttonOK_Click() {
-  // A close asked for while the request processes pending events waits for its end.
-  struct RequestScope {
-    Form1& form;
-    explicit RequestScope(Form1& f) : form(f) { ++form.requestDepth_; }
-    ~RequestScope() { --form.requestDepth_; }
-    RequestScope(const RequestScope&) = delete;
-    RequestScope& operator=(const RequestScope&) = delete;
-  };
-  {
-    const RequestScope scope(*this);
-    RunCalcRequest(*this, numberFormat_);
-  }
-  if (requestDepth_ == 0 && std::exchange(closePending_, false)) {
-    Close();
-  }
-}
+void Form1::buttonOK_Click() { RunCalcRequest(*this, numberFormat_); }
 
 void Form1::buttonCopy_Click() {
   SendMessageW(richTextBox1, EM_SETSEL, 0, -1);
-  SendMessageW(richTextBox1, WM_COPY, 0, 0);
+  // An empty selection would empty the clipboard: it keeps what it held.
+  if (LogLength() > 0) {
+    SendMessageW(richTextBox1, WM_COPY, 0, 0);
+  }
   ShowMessage(kCopied);
 }
 
-void Form1::buttonExit_Click() { Close(); }
+void Form1::buttonExit_Click() { DestroyWindow(window_); }
 
 void Form1::SetStatusText(const std::string& text) { SetAutoSizedText(labelMsg, ToUtf16(text)); }
 
@@ -494,10 +694,10 @@ void Form1::RepaintNow() {
 
 void Form1::ProcessPendingEvents() {
   MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      // Left for the message loop, which ends on it.
-      PostQuitMessage(static_cast<int>(message.wParam));
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (message.message == WM_QUIT || DefersToAfterRequest(message) ||
+        !PeekMessageW(&message, message.hwnd, message.message, message.message, PM_REMOVE)) {
+      // Left for the message loop (which ends on WM_QUIT).
       return;
     }
     Dispatch(message);
@@ -517,16 +717,40 @@ std::string Form1::ReadFieldText(InputField field) {
 }
 
 void Form1::ShowMessage(const std::string& text) {
-  // A field holds up to 32767 characters, which the box would echo in a column taller
-  // than any screen, its OK button out of reach: show the start of such a message.
-  std::wstring shown = ToUtf16(text);
-  if (shown.size() > kMessageShownLength) {
-    shown.resize(kMessageShownLength);
-    if (IS_HIGH_SURROGATE(shown.back())) {
-      shown.pop_back();
-    }
-    shown += L'\u2026';
-  }
+  // A field holds up to 32767 characters, which the box would echo in a line wider or a
+  // column taller than any screen, its OK button out of reach: the lines are cut to what the
+  // monitor's work area holds in the box's font.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+  const int workWidth = monitor.rcWork.right - monitor.rcWork.left;
+  const int workHeight = monitor.rcWork.bottom - monitor.rcWork.top;
+  const HDC context = GetDC(window_);
+  const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  const HGDIOBJ previous = SelectObject(context, font);
+  TEXTMETRICW fontMetrics{};
+  GetTextMetricsW(context, &fontMetrics);
+  const int lineHeight = std::max(1, static_cast<int>(fontMetrics.tmHeight));
+  const UINT systemDpi = SystemDpi();
+  const int maxWidth = std::min(workWidth / 2, ScaleToDpi(kMessageWidth, systemDpi));
+  const int maxLines = std::clamp((workHeight - ScaleToDpi(kMessageChrome, systemDpi)) / lineHeight,
+                                  1, kMessageLines);
+  const std::string fitted = FitMessage(
+      text,
+      [context](std::string_view line) {
+        const std::wstring wide = ToUtf16(line);
+        SIZE extent{};
+        GetTextExtentPoint32W(context, wide.c_str(), static_cast<int>(wide.size()), &extent);
+        return static_cast<int>(extent.cx);
+      },
+      maxWidth, maxLines);
+  SelectObject(context, previous);
+  DeleteObject(font);
+  ReleaseDC(window_, context);
+  const std::wstring shown = ToUtf16(fitted);
   MessageBoxW(window_, shown.c_str(), L"", MB_OK);
 }
 
@@ -538,7 +762,7 @@ LONG Form1::LogLength() const {
 }
 
 const std::string& Form1::LogText() {
-  if (!logText_) {
+  return logText_.Get([this] {
     std::wstring text(static_cast<std::size_t>(LogLength()) + 1, L'\0');
     GETTEXTEX request{};
     request.cb = static_cast<DWORD>(text.size() * sizeof(wchar_t));
@@ -549,9 +773,8 @@ const std::string& Form1::LogText() {
                                                       reinterpret_cast<WPARAM>(&request),
                                                       reinterpret_cast<LPARAM>(text.data()))));
     std::replace(text.begin(), text.end(), L'\r', L'\n');
-    logText_ = ToUtf8(text);
-  }
-  return *logText_;
+    return ToUtf8(text);
+  });
 }
 
 void Form1::InsertAtLogEnd(const std::string& text) {
@@ -561,9 +784,7 @@ void Form1::InsertAtLogEnd(const std::string& text) {
   SendMessageW(richTextBox1, EM_SETSEL, static_cast<WPARAM>(end), end);
   SendMessageW(richTextBox1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
   ownLogEdit_ = wasOwnEdit;
-  if (logText_) {
-    *logText_ += AsStoredInLog(text);
-  }
+  logText_.Appended(AsStoredInLog(text));
   // As after setting the whole text, and so that a report is never half undone, Ctrl+Z
   // stops at the user's own edits.
   SendMessageW(richTextBox1, EM_EMPTYUNDOBUFFER, 0, 0);
@@ -572,17 +793,18 @@ void Form1::InsertAtLogEnd(const std::string& text) {
 std::string Form1::ReadLogText() { return LogText(); }
 
 void Form1::ReplaceLogText(const std::string& text) {
-  if (!text.starts_with(LogText())) {
+  const std::optional<std::string_view> added = LogTextCache::AddedAtEnd(LogText(), text);
+  if (!added) {
     const std::wstring wide = ToUtf16(text);
     SetWindowTextW(richTextBox1, wide.c_str());
-    logText_.reset();
+    logText_.Invalidate();
     return;
   }
   // The request only ever adds at the end. Setting the whole text would lay out the whole
   // log anew, three times per Calc, so only the new part is inserted; as after setting the
   // whole text, the caret then stands at the start.
   const RedrawPause pause(richTextBox1);
-  InsertAtLogEnd(text.substr(LogText().size()));
+  InsertAtLogEnd(std::string(*added));
   SendMessageW(richTextBox1, EM_SETSEL, 0, 0);
 }
 

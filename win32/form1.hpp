@@ -1,14 +1,15 @@
 #pragma once
 
 #include "calculator/calc_request.hpp"
+#include "calculator/window_common.hpp"
 #include "design/form1_design.hpp"
 
 #include <array>
 
 #include <windows.h>
 
+#include <deque>
 #include <exception>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@ namespace Pellmora {
 // text; its control id is 100 plus its row in the design table.
 class Form1 : private WindowOperations {
  public:
-  explicit Form1(HINSTANCE instance);
+  Form1(HINSTANCE instance, const NumberFormat& format);
   ~Form1() override;
   Form1(const Form1&) = delete;
   Form1& operator=(const Form1&) = delete;
@@ -29,6 +30,8 @@ class Form1 : private WindowOperations {
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The log's own messages first pass here: its paste is the window's.
+  static LRESULT CALLBACK LogProcedure(HWND log, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   void InitializeComponent();
@@ -36,6 +39,9 @@ class Form1 : private WindowOperations {
   HWND& Handle(std::string_view name) { return controls_[Design::Row(name)]; }
   // Positions, sizes and fonts at the window's DPI.
   void ApplyLayout();
+  // The log takes the client area's width and height beyond the design's.
+  void LayoutLog();
+  MINMAXINFO MinimumSize(MINMAXINFO limits) const;
   void SetAutoSizedText(HWND label, const std::wstring& text);
 
   // The window's share of the message loop: keys this window handles itself, then the
@@ -45,6 +51,14 @@ class Form1 : private WindowOperations {
   void MoveFocus(bool forward);
   void FocusControl(HWND control);
   void Close();
+  // A button's click, or a close (nullptr), run at once or after the action that runs.
+  void Click(HWND button);
+  void RunClick(HWND button);
+  bool DefersToAfterRequest(const MSG& message) const;
+  // Ctrl+V, Shift+Insert, WM_PASTE and the context menu's Paste in the log: the clipboard's
+  // text in place of the selection, as one edit that can be undone.
+  void PasteIntoLog();
+  void ShowLogMenu(LPARAM at);
 
   void buttonOK_Click();
   void buttonCopy_Click();
@@ -61,8 +75,6 @@ class Form1 : private WindowOperations {
   void FocusLogAndScrollToCaret() override;
   void FocusExit() override;
 
-  // The log's text in UTF-8 with LF line breaks, kept while only the request edits the log,
-  // so that a Calc on a long log does not read and convert the whole control each time.
   const std::string& LogText();
   LONG LogLength() const;
   // Puts the text at the end of the log, as one edit that cannot be undone.
@@ -78,10 +90,11 @@ class Form1 : private WindowOperations {
   std::vector<HFONT> fonts_;
   // The control that had the focus when the window was last deactivated.
   HWND lastFocus_ = nullptr;
-  // A close asked for while a Calc request runs waits until it has ended.
-  int requestDepth_ = 0;
-  bool closePending_ = false;
-  std::optional<std::string> logText_;
+  WNDPROC logProcedure_ = nullptr;
+  // While a click's action runs, clicks and closes that arrive wait here, in their order.
+  bool busy_ = false;
+  std::deque<HWND> pendingClicks_;
+  LogTextCache logText_;
   bool ownLogEdit_ = false;
 
   // By row of the design table.

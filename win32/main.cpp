@@ -1,7 +1,7 @@
 #include "numberformat/utf16.hpp"
+#include "numberformat/windows_number_format.hpp"
 #include "win32/form1.hpp"
 
-#include <commctrl.h>
 #include <ole2.h>
 #include <windows.h>
 
@@ -14,11 +14,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const HANDLE running = CreateMutexW(nullptr, FALSE, L"Global\\Pellmora.Running");
   // A single-threaded apartment: the log's copy goes through the OLE clipboard.
   const HRESULT ole = OleInitialize(nullptr);
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
   int exitCode = 0;
   try {
-    Pellmora::Form1 form(instance);
+    Pellmora::Form1 form(instance, Pellmora::SystemNumberFormat());
     form.ShowDialog();
   } catch (const std::exception& failure) {
     const std::wstring text = Pellmora::ToUtf16(failure.what());

@@ -1,5 +1,6 @@
 #include "window/form1.hpp"
 
+#include "calculator/window_common.hpp"
 #include "design/form1_design.hpp"
 
 #include <QApplication>
@@ -34,7 +35,6 @@ namespace Pellmora {
 
 namespace {
 
-constexpr const char* kCopied = "Copied on the clipboard.";
 constexpr QChar kEllipsis(0x2026);
 
 // Each label names the field it stands before, for screen readers as for the eye.

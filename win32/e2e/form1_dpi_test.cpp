@@ -4,6 +4,7 @@
 // each mismatch and exits 1.
 #include "design/form1_design.hpp"
 #include "numberformat/utf16.hpp"
+#include "numberformat/windows_number_format.hpp"
 #include "win32/display_scale.hpp"
 #include "win32/e2e/layout_check.hpp"
 #include "win32/form1.hpp"
@@ -31,7 +32,7 @@ void Expect(const std::string& what, const std::vector<std::string>& mismatches)
 }  // namespace
 
 int wmain() {
-  const Pellmora::Form1 form(GetModuleHandleW(nullptr));
+  const Pellmora::Form1 form(GetModuleHandleW(nullptr), Pellmora::SystemNumberFormat());
   const HWND window = FindWindowW(L"Pellmora.Form1", L"Form1");
   if (window == nullptr) {
     std::puts("FAIL: no Form1 window");

@@ -12,9 +12,20 @@
 //                           prints how long that took
 //   form1_probe post NAME...  queues a click of each button NAME, in that order
 //   form1_probe set NAME TEXT sets a control's text
+//   form1_probe set-file NAME FILE  sets a control's text to FILE's UTF-8 text
 //   form1_probe manifest EXE  the manifest embedded in EXE, as the loader reads it
 //   form1_probe clipboard   the clipboard's Unicode text, as the system holds it
 //   form1_probe face        the face the window draws its Japanese labels with
+//   form1_probe log         the log's text, with LF line breaks
+//   form1_probe select START END  selects those characters of the log
+//   form1_probe put FILE    puts FILE's UTF-8 text on the clipboard as Unicode text
+//   form1_probe put-other   puts data on the clipboard in a format that is not text
+//   form1_probe paste       sends WM_PASTE to the log; prints how long until the window
+//                           answered again
+//   form1_probe boxfit      whether the visible message box lies inside its monitor's
+//                           work area; prints both rectangles
+//   form1_probe resize W H  asks for Form1's outer size; prints the size it took, its client
+//                           area and the log's rectangle
 // Exits 1 when the window, box or text is not there.
 #include "design/form1_design.hpp"
 #include "numberformat/utf16.hpp"
@@ -28,6 +39,8 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,6 +215,112 @@ int PrintClipboard() {
   return result;
 }
 
+HWND Log(HWND form) { return GetDlgItem(form, Pellmora::ControlId("richTextBox1")); }
+
+int PrintLog() {
+  const HWND form = Form1();
+  if (form == nullptr) {
+    return 1;
+  }
+  std::wstring text = Text(Log(form));
+  std::wstring lf;
+  lf.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') {
+      continue;
+    }
+    lf += text[i] == L'\r' ? L'\n' : text[i];
+  }
+  Print(lf);
+  return 0;
+}
+
+int Select(long start, long end) {
+  const HWND form = Form1();
+  if (form == nullptr) {
+    return 1;
+  }
+  SendMessageW(Log(form), EM_SETSEL, static_cast<WPARAM>(start), end);
+  return 0;
+}
+
+int PutOnClipboard(UINT format, const std::wstring& text) {
+  if (!OpenClipboard(nullptr)) {
+    return 1;
+  }
+  EmptyClipboard();
+  const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  auto* chars = static_cast<wchar_t*>(GlobalLock(data));
+  text.copy(chars, text.size());
+  chars[text.size()] = L'\0';
+  GlobalUnlock(data);
+  const bool put = SetClipboardData(format, data) != nullptr;
+  CloseClipboard();
+  return put ? 0 : 1;
+}
+
+std::wstring FileText(const wchar_t* file) {
+  std::ifstream in(file, std::ios::binary);
+  return Pellmora::ToUtf16(
+      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+int PutFile(const wchar_t* file) { return PutOnClipboard(CF_UNICODETEXT, FileText(file)); }
+
+int Paste() {
+  const HWND form = Form1();
+  if (form == nullptr) {
+    return 1;
+  }
+  const ULONGLONG start = GetTickCount64();
+  SendMessageW(Log(form), WM_PASTE, 0, 0);
+  SendMessageW(form, WM_NULL, 0, 0);
+  std::printf("%llu\n", GetTickCount64() - start);
+  return 0;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+int BoxFit() {
+  HWND box = nullptr;
+  EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr) {
+    return 1;
+  }
+  RECT rect{};
+  GetWindowRect(box, &rect);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  std::printf("box %ld,%ld %ldx%ld, work area %ld,%ld %ldx%ld\n", rect.left, rect.top,
+              rect.right - rect.left, rect.bottom - rect.top, work.left, work.top,
+              work.right - work.left, work.bottom - work.top);
+  return Inside(rect, work) ? 0 : 1;
+}
+
+int Resize(int width, int height) {
+  const HWND form = Form1();
+  if (form == nullptr) {
+    return 1;
+  }
+  SetWindowPos(form, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT outer{};
+  RECT client{};
+  RECT log{};
+  GetWindowRect(form, &outer);
+  GetClientRect(form, &client);
+  GetWindowRect(Log(form), &log);
+  MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&log), 2);
+  std::printf("window %ldx%ld client %ldx%ld log %ld,%ld %ldx%ld\n", outer.right - outer.left,
+              outer.bottom - outer.top, client.right, client.bottom, log.left, log.top,
+              log.right - log.left, log.bottom - log.top);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -227,6 +346,9 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"set" && argc == 4) {
     return SetText(argv[2], argv[3]);
   }
+  if (command == L"set-file" && argc == 4) {
+    return SetText(argv[2], FileText(argv[3]).c_str());
+  }
   if (command == L"manifest" && argc == 3) {
     return PrintManifest(argv[2]);
   }
@@ -237,9 +359,31 @@ int wmain(int argc, wchar_t** argv) {
     Print(Pellmora::ChooseJapaneseUiFace(Pellmora::ToUtf16(Pellmora::Design::kFontFamily)) + L"\n");
     return 0;
   }
+  if (command == L"log") {
+    return PrintLog();
+  }
+  if (command == L"select" && argc == 4) {
+    return Select(std::wcstol(argv[2], nullptr, 10), std::wcstol(argv[3], nullptr, 10));
+  }
+  if (command == L"put" && argc == 3) {
+    return PutFile(argv[2]);
+  }
+  if (command == L"put-other") {
+    return PutOnClipboard(RegisterClipboardFormatW(L"Pellmora.NotText"), L"not text");
+  }
+  if (command == L"paste") {
+    return Paste();
+  }
+  if (command == L"boxfit") {
+    return BoxFit();
+  }
+  if (command == L"resize" && argc == 4) {
+    return Resize(static_cast<int>(std::wcstol(argv[2], nullptr, 10)),
+                  static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+  }
   std::fputs(
       "usage: form1_probe form|layout DPI|box|calc COUNT|post NAME...|set NAME TEXT|manifest EXE|\n"
-      "  clipboard|face\n",
+      "  clipboard|face|log|select START END|put FILE|put-other|paste|boxfit|resize W H\n",
       stderr);
   return 2;
 }

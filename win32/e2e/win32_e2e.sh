@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Win32 window end to end under Wine, on a private Xvfb display with a Wine prefix and
-# server of its own: the layout and fonts at 96 and 144 dpi and after a change of DPI, typed
-# inputs and the Tab order, Calc, Copy with the clipboard read from outside Wine, a rejected p
-# and its message box, and Exit, the close box (WM_DELETE_WINDOW), Alt+F4 and an Exit queued
-# behind a Calc, each of which must end the program with code 0.
+# server of its own: the manifest and the classic look, the layout and fonts at 96 and 144 dpi
+# and after a change of DPI, typed inputs and the Tab order, Calc, Copy with the clipboard read
+# from outside Wine, a rejected p and its message box, and Exit, the close box
+# (WM_DELETE_WINDOW), Alt+F4 and an Exit queued behind a Calc, each of which must end the
+# program with code 0.
 #   win32_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # PROBE_EXE (form1_probe.cpp) reads the window's controls, focus and message box from inside
 # Wine; by default the one the build left in win32/e2e/ beside PELLMORA_EXE's folder, where
@@ -20,7 +21,7 @@ work=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_session.bash
 . "$here/wine_session.bash"
-skip_without wine wineserver wineboot Xvfb xdotool xclip c++
+skip_without wine wineserver wineboot Xvfb xdotool xclip c++ import convert
 for helper in "$probe_exe" "$dpi_test_exe"; do
   [ -f "$helper" ] || { echo "FAIL: no $helper" >&2; exit 1; }
 done
@@ -112,16 +113,17 @@ block='\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n
 start_xvfb 2048x1536x24
 start_wine 96
 
-# The manifest that makes the window per-monitor DPI aware, with the version 6 controls. Wine
-# gives every program the display's DPI, so that the layout at 144 dpi below cannot tell
-# whether the system read it.
+# The manifest that makes the window per-monitor DPI aware, without the version 6 controls,
+# whose themed look the window does not have. Wine gives every program the display's DPI, so
+# that the layout at 144 dpi below cannot tell whether the system read it.
 probe manifest "$(winepath -w "$exe" 2>/dev/null)" >"$work/manifest.xml" ||
   fail "no manifest resource in $exe"
-for declaration in '>true/pm<' '>PerMonitorV2' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'
-do
+for declaration in '>true/pm<' '>PerMonitorV2'; do
   grep -qF "$declaration" "$work/manifest.xml" || fail "the manifest lacks $declaration"
 done
-ok "the embedded manifest declares per-monitor DPI awareness and the version 6 controls"
+! grep -qF 'Microsoft.Windows.Common-Controls' "$work/manifest.xml" ||
+  fail "the manifest asks for the version 6 common controls"
+ok "the embedded manifest declares per-monitor DPI awareness and no version 6 controls"
 
 # Form1 in a process of the test's own, which can read its fonts: the design's at 96 dpi,
 # then the layout and fonts after a change to 144 dpi.
@@ -131,6 +133,30 @@ wine "$dpi_test_exe" || fail "fonts or the layout after a change of DPI"
 open_form1
 probe layout 96 || fail "layout at 96 dpi"
 ok "layout at 96 dpi as the design table has it, stacking order the add order"
+# The classic look: the Calc button raised (light top-left edge, dark bottom-right), the p
+# field sunken (the other way round), where the version 6 controls draw both flat.
+import -window "$window" "$work/classic.png" || fail "no screenshot of the window"
+grey() {
+  convert "$work/classic.png" -crop "1x1+$1+$2" -colorspace Gray -format '%[fx:int(255*p{0,0})]' info:
+}
+face=$(grey 430 92)
+if ! [ "$(grey 415 88)" -gt "$face" ] || ! [ "$(grey 514 116)" -lt "$face" ] ||
+  ! [ "$(grey 192 63)" -lt "$(grey 323 92)" ]; then
+  fail "not the classic look: Calc edges $(grey 415 88)/$(grey 514 116) on $face, p field edges $(grey 192 63)/$(grey 323 92)"
+fi
+ok "the classic look: a raised Calc button, a sunken p field"
+# text_rows PNG DPI: the top and bottom of the p field's text, in tenths of a design pixel
+# from the field's top; the field's inside starts 3 design pixels in from its edges.
+text_rows() {
+  local x y w h box
+  x=$(((192 + 3) * $2 / 96)) y=$(((63 + 3) * $2 / 96)) w=$(((132 - 6) * $2 / 96))
+  h=$(((30 - 6) * $2 / 96))
+  box=$(convert "$1" -crop "${w}x$h+$x+$y" +repage -threshold 50% -format '%@' info:)
+  [[ $box =~ ^[0-9]+x([0-9]+)\+[0-9]+\+([0-9]+)$ ]] || return 1
+  echo $(((BASH_REMATCH[2] + y) * 960 / $2 - 630)) \
+    $(((BASH_REMATCH[2] + BASH_REMATCH[1] + y) * 960 / $2 - 630))
+}
+rows96=$(text_rows "$work/classic.png" 96) || fail "no text in the p field's screenshot"
 [ "$(probe face)" = "MS UI Gothic" ] || fail "Japanese face: $(probe face)"
 status_is "値を設定してCalcボタンをクリック" || fail "initial status: $(field labelMsg)"
 fields_are 0.5/10/5 ||
@@ -211,14 +237,20 @@ box_is "Invalid value for p...p = 1.5"
 dismiss_box
 ok "Return presses the focused button"
 
-# A message longer than a screen can hold shows its first 1000 characters and an ellipsis.
+# A message wider than the screen is cut to the box's width with an ellipsis, its box inside
+# the work area.
 long_p=$(printf 'x%.0s' $(seq 1200))
 probe set textBox1 "$long_p" || fail "could not set the p field"
 click_calc
-message="Invalid value for p...p = $long_p"
-box_is "${message:0:1000}…"
+wait_for 10 box_shown || fail "no message box for a long p"
+shown=$(awk -F'\t' '$1 == "Static" && $2 != "" { print $2 }' "$work/box.txt")
+case "$shown" in
+  "Invalid value for p...p = xx"*x…) ;;
+  *) fail "the long message shows: $shown" ;;
+esac
+probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
 dismiss_box
-ok "a message of $((${#message})) characters shows its first 1000 and an ellipsis"
+ok "a message of $((26 + ${#long_p})) characters shows ${#shown}, cut to the box: $(cat "$work/boxfit.txt")"
 
 click_exit
 exits_zero "Exit"
@@ -257,6 +289,16 @@ wine "$dpi_test_exe" || fail "fonts or the layout at 144 dpi or after a change f
 open_form1
 probe layout 144 || fail "layout at 144 dpi"
 ok "layout at 144 dpi: the design table scaled by 1.5"
+# The p field's text where it is at 96 dpi, scaled: within a design pixel and a half.
+import -window "$window" "$work/classic-144.png" || fail "no screenshot at 144 dpi"
+rows144=$(text_rows "$work/classic-144.png" 144) || fail "no text in the p field at 144 dpi"
+read -r top96 bottom96 <<<"$rows96"
+read -r top144 bottom144 <<<"$rows144"
+if [ $((top144 - top96)) -gt 15 ] || [ $((top96 - top144)) -gt 15 ] ||
+  [ $((bottom144 - bottom96)) -gt 15 ] || [ $((bottom96 - bottom144)) -gt 15 ]; then
+  fail "the p field's text rows at 144 dpi ($rows144 tenths) are not those at 96 dpi ($rows96)"
+fi
+ok "the p field's text at 144 dpi as at 96 dpi scaled (rows $rows144 and $rows96 tenths of a design pixel)"
 xdotool windowfocus --sync "$window"
 xdotool key alt+F4
 exits_zero "Alt+F4 at 144 dpi"

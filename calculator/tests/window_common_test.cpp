@@ -1,0 +1,66 @@
+#include "calculator/window_common.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Pellmora {
+namespace {
+
+// One unit of width per character (a UTF-8 sequence counts once).
+int Characters(std::string_view text) {
+  int count = 0;
+  for (const char c : text) {
+    count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  }
+  return count;
+}
+
+TEST(FitMessage, KeepsWhatFits) {
+  EXPECT_EQ(FitMessage("Invalid value for p...p = 2", Characters, 40, 3),
+            "Invalid value for p...p = 2");
+  EXPECT_EQ(FitMessage("a\nb\nc", Characters, 1, 3), "a\nb\nc");
+}
+
+TEST(FitMessage, ElidesEachLineToTheWidth) {
+  const std::string digits(32767, '7');
+  EXPECT_EQ(FitMessage("p = " + digits, Characters, 10, 5), "p = 77777\u2026");
+  // Never inside a character's sequence: the Japanese text is cut between characters.
+  EXPECT_EQ(FitMessage("計算中です。", Characters, 3, 5), "計算\u2026");
+  EXPECT_EQ(FitMessage("abc\n" + digits + "\nd", Characters, 4, 5), "abc\n777\u2026\nd");
+}
+
+TEST(FitMessage, LeavesOutLinesBeyondTheLimitWithAFinalEllipsisLine) {
+  std::string lines = "p = 0";
+  for (int i = 1; i < 400; ++i) {
+    lines += "\n" + std::to_string(i);
+  }
+  EXPECT_EQ(FitMessage(lines, Characters, 10, 4), "p = 0\n1\n2\n\u2026");
+  EXPECT_EQ(FitMessage(lines, Characters, 10, 0), "\u2026");
+}
+
+TEST(LogTextCache, ReadsOnceUntilInvalidated) {
+  LogTextCache cache;
+  int reads = 0;
+  const auto read = [&reads] {
+    ++reads;
+    return std::string("log");
+  };
+  EXPECT_EQ(cache.Get(read), "log");
+  cache.Appended("\np = 0.5");
+  EXPECT_EQ(cache.Get(read), "log\np = 0.5");
+  EXPECT_EQ(reads, 1);
+  cache.Invalidate();
+  cache.Appended("lost");
+  EXPECT_EQ(cache.Get(read), "log");
+  EXPECT_EQ(reads, 2);
+}
+
+TEST(LogTextCache, AddsAtTheEndOnlyWhatExtendsTheText) {
+  EXPECT_EQ(LogTextCache::AddedAtEnd("a\n", "a\np = 1"), "p = 1");
+  EXPECT_EQ(LogTextCache::AddedAtEnd("", ""), "");
+  EXPECT_EQ(LogTextCache::AddedAtEnd("ab", "ax"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace Pellmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Pellmora {
+
+// What every toolkit's Form1 does alike, written once; all texts are UTF-8.
+
+inline constexpr const char* kCopied = "Copied on the clipboard.";
+
+// The log's text with LF line breaks, kept while only the request edits the log, so that a
+// Calc on a long log does not read and convert the whole control three times over.
+class LogTextCache {
+ public:
+  // The kept text, read from the control through `read` when there is none.
+  const std::string& Get(const std::function<std::string()>& read);
+  // The user changed the log: the next Get reads it anew.
+  void Invalidate() { text_.reset(); }
+  // The request put `stored` (as the control gives it back) at the log's end.
+  void Appended(std::string_view stored);
+
+  // The request's replacement of the whole log text: the part to insert at the end when the
+  // replacement only adds to the current text (it always does), else nothing, and the whole
+  // text is to be set anew.
+  static std::optional<std::string_view> AddedAtEnd(std::string_view current,
+                                                    std::string_view replacement);
+
+ private:
+  std::optional<std::string> text_;
+};
+
+// A message cut to what a box on the screen can show: at most maxLines lines, the last of
+// them "…" when lines are left out, and each line no wider than maxWidth by `width` (the
+// box's font), cut with a "…" at its end. Never cuts a character's UTF-8 sequence.
+std::string FitMessage(std::string_view text, const std::function<int(std::string_view)>& width,
+                       int maxWidth, int maxLines);
+
+}  // namespace Pellmora
