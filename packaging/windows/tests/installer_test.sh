@@ -17,8 +17,8 @@ work="$3"
 version="$4"
 ico="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
-# shellcheck source-path=SCRIPTDIR source=../../../scripts/lib.sh
-. "$here/../../../scripts/lib.sh"
+# shellcheck source-path=SCRIPTDIR source=../../../scripts/testlib.sh
+. "$here/../../../scripts/testlib.sh"
 skip_without wine wineserver winepath Xvfb xdotool xprop import md5sum strings wrestool icotool \
   python3
 
