@@ -128,8 +128,14 @@ class LogBox : public QPlainTextEdit {
   }
 
   void insertFromMimeData(const QMimeData* source) override {
+    // A plain log takes only text. With no clipboard owner on X11 Qt hands over data with no
+    // formats at all, on which Qt's own insert reads the first of none; a drop or another
+    // platform may hand over nothing. Either way a paste of nothing changes nothing.
+    if (source == nullptr || !source->hasText()) {
+      return;
+    }
     // Switched on the report of the change, the mode would cost the paste a second layout.
-    if (source->hasText() && HasUnbreakableRun(source->text())) {
+    if (HasUnbreakableRun(source->text())) {
       setWordWrapMode(QTextOption::WrapAnywhere);
     }
     QPlainTextEdit::insertFromMimeData(source);
@@ -212,8 +218,8 @@ void SetDesignText(QWidget* control, const QString& text) {
 // what is left out.
 QString FitToScreen(const QString& text, const QFontMetrics& metrics, const QSize& available) {
   const int width = std::min(available.width() / 2, kMessageWrapWidth) - kMessageMargins;
-  const int lines =
-      std::clamp((available.height() - kMessageChrome) / metrics.lineSpacing(), 1, kMessageLines);
+  const int lines = std::clamp(
+      (available.height() - kMessageChrome) / std::max(metrics.lineSpacing(), 1), 1, kMessageLines);
   QStringList shown = text.split(QLatin1Char('\n'));
   if (shown.size() > lines) {
     shown.resize(lines - 1);
@@ -273,6 +279,9 @@ void Form1::InitializeComponent() {
     field->setAccessibleName(QString::fromLatin1(pair.accessibleName));
   }
   richTextBox1->setAccessibleName(QString::fromLatin1(kLogAccessibleName));
+  // The p field holds the focus at start with its text selected, as when the focus arrives
+  // by Tab, so that typing replaces it.
+  textBox1->selectAll();
 
   // Tab leaves the log for the next control instead of typing a tab character.
   richTextBox1->setTabChangesFocus(true);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
@@ -200,6 +201,10 @@ TEST_F(Form1Test, OpensWithTheDefaultsTheInitialStatusAndTheFocusInP) {
   EXPECT_EQ(richTextBox1->toPlainText(), "");
   EXPECT_FALSE(richTextBox1->isReadOnly());
   EXPECT_EQ(Focused(), textBox1);
+  // Selected, so that typing replaces it.
+  EXPECT_EQ(textBox1->selectedText(), "0.5");
+  QTest::keyClicks(textBox1, "0.3");
+  EXPECT_EQ(textBox1->text(), "0.3");
 }
 
 TEST_F(Form1Test, ControlsHaveTheirDesignPlaceFontAndText) {
@@ -713,6 +718,54 @@ TEST_F(Form1Test, AHugePasteWithoutBreakPointsIsKeptAsPastedAndNormalTextWrapsAt
   QTest::keyClicks(richTextBox1, " ");
   EXPECT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
   EXPECT_EQ(richTextBox1->toPlainText(), QString(1000, QLatin1Char('7')) + " 7");
+}
+
+TEST_F(Form1Test, APasteOfNothingChangesNeitherTheLogNorAnyField) {
+  // What the clipboard hands over: nothing at all, data without a single format (X11 with no
+  // clipboard owner), and data that holds no text.
+  const struct {
+    const char* name;
+    std::function<void()> set;
+  } clipboards[] = {
+      {"cleared", [] { QApplication::clipboard()->clear(); }},
+      {"no formats", [] { QApplication::clipboard()->setMimeData(new QMimeData); }},
+      {"an image only",
+       [] {
+         auto* data = new QMimeData;
+         data->setData("image/png", QByteArray("\x89PNG\r\n\x1a\n", 8));
+         QApplication::clipboard()->setMimeData(data);
+       }},
+  };
+  // A log in the wrap mode of a long run, with a selection in its middle.
+  const QString log = "kept" + QString(1200, QLatin1Char('7')) + kDefaultsBlock;
+  for (const auto& clipboard : clipboards) {
+    SCOPED_TRACE(clipboard.name);
+    richTextBox1->setPlainText(log);
+    QTextCursor selection(richTextBox1->document());
+    selection.setPosition(2);
+    selection.setPosition(9, QTextCursor::KeepAnchor);
+    richTextBox1->setTextCursor(selection);
+    ASSERT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAnywhere);
+    clipboard.set();
+    richTextBox1->setFocus();
+    QTest::keyClick(richTextBox1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(richTextBox1->toPlainText(), log);
+    EXPECT_EQ(richTextBox1->textCursor().anchor(), 2);
+    EXPECT_EQ(richTextBox1->textCursor().position(), 9);
+    EXPECT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAnywhere);
+    for (QLineEdit* field : {textBox1, textBoxN, textBoxX}) {
+      const QString text = field->text();
+      field->setFocus();
+      field->setCursorPosition(1);
+      QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(field->text(), text) << field->objectName().toStdString();
+      EXPECT_EQ(field->cursorPosition(), 1) << field->objectName().toStdString();
+    }
+    // The window still works: a Calc adds its block.
+    MessageCatcher catcher;
+    QTest::mouseClick(buttonOK, Qt::LeftButton);
+    EXPECT_EQ(richTextBox1->toPlainText(), log + kDefaultsBlock);
+  }
 }
 
 // Runs the window's modal display as main does, with the given user actions inside it.
