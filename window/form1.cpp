@@ -3,8 +3,10 @@
 #include "design/form1_design.hpp"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QColor>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -185,6 +188,39 @@ class LogBox : public QPlainTextEdit {
   }
 };
 
+// A button whose mouse press outlives a focus move made by the program: a press that lands
+// while a Calc processes pending events, with its release after that Calc has moved the focus
+// to the log and to Exit, is still one click.
+class Button : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    QPushButton::mousePressEvent(event);
+    heldByMouse_ = isDown();
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    heldByMouse_ = false;
+    QPushButton::mouseReleaseEvent(event);
+  }
+
+  void focusOutEvent(QFocusEvent* event) override {
+    // Qt lets go of a pressed button that loses the focus. Within the active window the press
+    // stays, so its release clicks; when the window itself loses the focus, it goes.
+    if (heldByMouse_ && isDown() && event->reason() != Qt::ActiveWindowFocusReason) {
+      QWidget::focusOutEvent(event);
+      return;
+    }
+    heldByMouse_ = false;
+    QPushButton::focusOutEvent(event);
+  }
+
+ private:
+  bool heldByMouse_ = false;
+};
+
 QWidget* MakeControl(Design::Kind kind, QWidget* parent) {
   switch (kind) {
     case Design::Kind::Label:
@@ -192,7 +228,7 @@ QWidget* MakeControl(Design::Kind kind, QWidget* parent) {
     case Design::Kind::TextField:
       return new QLineEdit(parent);
     case Design::Kind::Button:
-      return new QPushButton(parent);
+      return new Button(parent);
     case Design::Kind::Log:
       return new LogBox(parent);
   }
@@ -346,15 +382,63 @@ void Form1::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
 }
 
-void Form1::buttonOK_Click() { RunCalcRequest(*this, numberFormat_); }
-
-void Form1::buttonCopy_Click() {
-  richTextBox1->selectAll();
-  richTextBox1->copy();
-  ShowMessage(kCopied);
+void Form1::closeEvent(QCloseEvent* event) {
+  // The close box while an action runs closes the window once the actions before it end,
+  // as a queued Exit does.
+  if (performing_ && !exiting_) {
+    event->ignore();
+    pending_.push_back(Action::Exit);
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
-void Form1::buttonExit_Click() { close(); }
+void Form1::Perform(Action action) {
+  if (performing_) {
+    pending_.push_back(action);
+    return;
+  }
+  // Reset however the action ends, so a failure does not leave every later click queued.
+  struct Performing {
+    Form1& form;
+    explicit Performing(Form1& f) : form(f) { form.performing_ = true; }
+    ~Performing() { form.performing_ = false; }
+    Performing(const Performing&) = delete;
+    Performing& operator=(const Performing&) = delete;
+  } performing(*this);
+  Run(action);
+  while (!pending_.empty()) {
+    const Action next = pending_.front();
+    pending_.pop_front();
+    Run(next);
+  }
+}
+
+void Form1::Run(Action action) {
+  switch (action) {
+    case Action::Calc:
+      RunCalcRequest(*this, numberFormat_);
+      return;
+    case Action::Copy:
+      richTextBox1->selectAll();
+      richTextBox1->copy();
+      ShowMessage(kCopied);
+      return;
+    case Action::Exit:
+      // Clicks queued after Exit were made on a window that is closing.
+      pending_.clear();
+      exiting_ = true;
+      close();
+      exiting_ = false;
+      return;
+  }
+}
+
+void Form1::buttonOK_Click() { Perform(Action::Calc); }
+
+void Form1::buttonCopy_Click() { Perform(Action::Copy); }
+
+void Form1::buttonExit_Click() { Perform(Action::Exit); }
 
 // A label without an accessible name of its own tells screen readers of each new text (a
 // name change), so that they speak the status line.

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QTextCursor>
 
+#include <deque>
 #include <optional>
 #include <string>
 
+class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QResizeEvent;
@@ -30,10 +32,19 @@ class Form1 : public QDialog, private WindowOperations {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  enum class Action { Calc, Copy, Exit };
+
   void InitializeComponent();
+
+  // Runs the button's action, or, while another action runs (a Calc processing pending
+  // events, a message box), queues it to run after that one in arrival order, so that
+  // actions never nest.
+  void Perform(Action action);
+  void Run(Action action);
 
   void buttonOK_Click();
   void buttonCopy_Click();
@@ -57,6 +68,9 @@ class Form1 : public QDialog, private WindowOperations {
   QTextCursor InsertAtLogEnd(const QString& text);
 
   const NumberFormat numberFormat_;
+  std::deque<Action> pending_;
+  bool performing_ = false;
+  bool exiting_ = false;
   std::optional<std::string> logText_;
   bool ownLogEdit_ = false;
 

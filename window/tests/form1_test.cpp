@@ -33,7 +33,9 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 #include <string_view>
@@ -98,10 +100,11 @@ struct ShownMessage {
   QMessageBox::Icon icon;
   QList<QAbstractButton*>::size_type buttonCount;
   QString buttonText;
-  QRect box;        // the box with its frame, in screen coordinates
-  QRect button;     // its first button, in screen coordinates
-  QRect available;  // the screen's area for windows
-  bool textWhole;   // the text is drawn unwrapped, in a label as large as it needs
+  QRect box;          // the box with its frame, in screen coordinates
+  QRect button;       // its first button, in screen coordinates
+  QRect available;    // the screen's area for windows
+  bool textWhole;     // the text is drawn unwrapped, in a label as large as it needs
+  QString clipboard;  // the clipboard's text while the box is shown
 };
 
 // While it lives, answers every message box that opens with a click on its button, as a
@@ -131,7 +134,8 @@ class MessageCatcher {
                          buttons.size(), buttons.isEmpty() ? QString() : buttons.front()->text(),
                          box->frameGeometry(), button, box->screen()->availableGeometry(),
                          label != nullptr && box->rect().contains(label->geometry()) &&
-                             !label->wordWrap() && label->size() == label->sizeHint()});
+                             !label->wordWrap() && label->size() == label->sizeHint(),
+                         QApplication::clipboard()->text()});
     if (!buttons.isEmpty()) {
       QTest::mouseClick(buttons.front(), Qt::LeftButton);
     } else {
@@ -433,17 +437,119 @@ TEST_F(Form1Test, CalcWithTheDefaultsShowsBusyThenWritesTheBlockAndFocusesExit) 
   EXPECT_TRUE(catcher.messages().empty());
 }
 
-TEST_F(Form1Test, CalcQueuedBeforeTheBusyStepRunsInsideIt) {
-  bool queued = true;
-  QTimer::singleShot(0, &form, [&] {
-    if (queued) {
-      queued = false;
-      QTest::mouseClick(buttonOK, Qt::LeftButton);
+// Runs the action in the next pass over pending events: inside a running request, in its one
+// pass, as a click that arrives while it runs. Each call is an event of its own, as each click
+// of a burst is.
+void WhilePending(QObject* context, const std::function<void()>& action) {
+  QMetaObject::invokeMethod(context, action, Qt::QueuedConnection);
+}
+
+// An address in the caller's stack frame, to see how deep a call runs.
+[[gnu::noinline]] std::uintptr_t StackAddress() {
+  volatile char here = 0;
+  return reinterpret_cast<std::uintptr_t>(&here);
+}
+
+TEST_F(Form1Test, ClicksDuringARequestRunAfterItInTheirOrder) {
+  MessageCatcher catcher;
+  // In the first request's pass: a Calc, new inputs (which that request then reads), Copy,
+  // two Calcs, Exit and a Calc after it.
+  WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  WhilePending(&form, [&] {
+    Type(textBox1, "0.3");
+    Type(textBoxN, "20");
+    Type(textBoxX, "7");
+  });
+  WhilePending(&form, [&] { QTest::mouseClick(buttonCopy, Qt::LeftButton); });
+  WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  WhilePending(&form, [&] { QTest::mouseClick(buttonExit, Qt::LeftButton); });
+  WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+
+  // Each Calc read the inputs when it ran, after the one before had ended.
+  EXPECT_EQ(richTextBox1->toPlainText(), kBlock0_3_20_7.repeated(4));
+  ASSERT_EQ(catcher.messages().size(), 1U);
+  EXPECT_EQ(catcher.messages()[0].text, "Copied on the clipboard.");
+  EXPECT_EQ(catcher.messages()[0].clipboard, kBlock0_3_20_7.repeated(2));
+  // Exit closed the window after the Calcs before it; the click after it was dropped.
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(Form1Test, EachQueuedCalcShowsItsOwnBusyTextAndMovesTheFocus) {
+  if (!AccessibleNameChanges::CanActivate()) {
+    GTEST_SKIP() << "built without Qt's platform interface (qt6-base-private-dev)";
+  }
+  AccessibleNameChanges announced;
+  std::vector<QWidget*> focusAtBusy;
+  const auto recordFocus = [&] { focusAtBusy.push_back(Focused()); };
+  for (int i = 0; i < 2; ++i) {
+    WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  }
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  recordFocus();
+  std::vector<QString> status;
+  for (const auto& [object, name] : AccessibleNameChanges::changes()) {
+    if (object == labelMsg) {
+      status.push_back(name);
     }
+  }
+  EXPECT_EQ(status, std::vector<QString>({kBusy, kFinished, kBusy, kFinished, kBusy, kFinished}));
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock.repeated(3));
+  EXPECT_EQ(focusAtBusy, std::vector<QWidget*>({buttonExit}));
+}
+
+TEST_F(Form1Test, ABurstOfClicksDuringARequestGivesOneBlockEachAtAConstantDepth) {
+  // Each click an event of its own: run inside the request they arrive in, as they were, each
+  // would run its whole request one level deeper, in the pass of the one before.
+  constexpr int kQueued = 500;
+  std::uintptr_t deepest = UINTPTR_MAX;
+  std::uintptr_t shallowest = 0;
+  QObject::connect(richTextBox1->document(), &QTextDocument::contentsChange, &form, [&] {
+    const std::uintptr_t at = StackAddress();
+    deepest = std::min(deepest, at);
+    shallowest = std::max(shallowest, at);
+  });
+  for (int i = 0; i < kQueued; ++i) {
+    WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  }
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock.repeated(kQueued + 1));
+  EXPECT_EQ(labelMsg->text(), kFinished);
+  EXPECT_EQ(Focused(), buttonExit);
+  // Every report line was written at the same depth, give or take a frame; nested, the
+  // requests would span hundreds of kilobytes.
+  const std::uintptr_t spread = shallowest - deepest;
+  std::cout << "stack spread over " << kQueued + 1 << " requests: " << spread << " bytes\n";
+  EXPECT_LT(spread, 16U * 1024U);
+}
+
+TEST_F(Form1Test, APressDuringARequestAndItsReleaseAfterItAreOneClick) {
+  // The press lands in the request's pass; the request then moves the focus to the log and
+  // to Exit, and the release comes after it has ended.
+  WhilePending(&form, [&] { QTest::mousePress(buttonOK, Qt::LeftButton); });
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(richTextBox1->toPlainText(), kDefaultsBlock);
+  EXPECT_EQ(Focused(), buttonExit);
+  QTest::mouseRelease(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock.repeated(2));
+
+  // Pressed in one request's pass and released in the pass of the next one queued behind it.
+  // Posted while a pass runs, the release waits for the next pass.
+  WhilePending(&form, [&] {
+    QTest::mouseClick(buttonOK, Qt::LeftButton);
+    QTest::mousePress(buttonOK, Qt::LeftButton);
+    WhilePending(&form, [&] { QTest::mouseRelease(buttonOK, Qt::LeftButton); });
   });
   QTest::mouseClick(buttonOK, Qt::LeftButton);
-  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock + kDefaultsBlock);
-  EXPECT_EQ(labelMsg->text(), kFinished);
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock.repeated(5));
+
+  // Released off the button, the press is no click, as ever.
+  WhilePending(&form, [&] { QTest::mousePress(buttonOK, Qt::LeftButton); });
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  QTest::mouseRelease(buttonOK, Qt::LeftButton, {}, QPoint(-20, -20));
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock.repeated(6));
+  EXPECT_FALSE(buttonOK->isDown());
 }
 
 TEST_F(Form1Test, LaterBlocksFollowAfterOneEmptyLineAndUserEditsStay) {
@@ -797,6 +903,21 @@ TEST(Form1ModalDisplay, CloseBoxEndsIt) {
     QCoreApplication::sendEvent(form.windowHandle(), &close);
   });
   EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST(Form1ModalDisplay, TheCloseBoxDuringARequestClosesItAfterTheRequest) {
+  Form1 form(kEnglish);
+  auto* log = form.findChild<QPlainTextEdit*>("richTextBox1");
+  const int result = RunModal(form, [&] {
+    WhilePending(&form, [&] {
+      QCloseEvent close;
+      QCoreApplication::sendEvent(form.windowHandle(), &close);
+    });
+    QTest::mouseClick(form.findChild<QPushButton*>("buttonOK"), Qt::LeftButton);
+  });
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_EQ(log->toPlainText(), kDefaultsBlock);
   EXPECT_FALSE(form.isVisible());
 }
 
