@@ -22,12 +22,15 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QString>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QWindow>
 
 #include <algorithm>
 #include <string_view>
@@ -221,6 +224,63 @@ class Button : public QPushButton {
   bool heldByMouse_ = false;
 };
 
+// The controls stand on a canvas of the design size, or of the window's size when that is
+// larger, the log taking the extra room. In a window smaller than the design (a large scale
+// on a small screen) the log gives up room down to a few lines, and the window scrolls the
+// canvas, so that every control can be reached.
+constexpr int kControlMargin = 4;
+constexpr int kFewestLogLines = 3;
+constexpr int kNarrowestLog = 200;
+constexpr const Design::Control& kLogDesign = Design::Find("richTextBox1");
+constexpr int kLogRightMargin = Design::kClientWidth - kLogDesign.x - kLogDesign.width;
+constexpr int kLogBottomMargin = Design::kClientHeight - kLogDesign.y - kLogDesign.height;
+
+class Canvas : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+  void SetLog(QPlainTextEdit* log) {
+    log_ = log;
+    int width = kLogDesign.x + kNarrowestLog + kLogRightMargin;
+    const int frame = 2 * (log->frameWidth() + static_cast<int>(log->document()->documentMargin()));
+    int height = kLogDesign.y + kFewestLogLines * log->fontMetrics().lineSpacing() + frame +
+                 kLogBottomMargin;
+    for (const Design::Control& control : Design::kControls) {
+      if (control.kind != Design::Kind::Log) {
+        width = std::max(width, control.x + control.width + kControlMargin);
+        height = std::max(height, control.y + control.height + kControlMargin);
+      }
+    }
+    setMinimumSize(std::min(width, Design::kClientWidth), std::min(height, Design::kClientHeight));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    // The log keeps its top-left corner and its margins to the right and bottom edges.
+    if (log_ != nullptr) {
+      log_->setGeometry(kLogDesign.x, kLogDesign.y, width() - kLogDesign.x - kLogRightMargin,
+                        height() - kLogDesign.y - kLogBottomMargin);
+    }
+    QWidget::resizeEvent(event);
+  }
+
+ private:
+  QPlainTextEdit* log_ = nullptr;
+};
+
+// Shows the canvas; the keys it would take to scroll are left to the controls and the window.
+class CanvasArea : public QScrollArea {
+ public:
+  explicit CanvasArea(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+};
+
 QWidget* MakeControl(Design::Kind kind, QWidget* parent) {
   switch (kind) {
     case Design::Kind::Label:
@@ -280,9 +340,13 @@ Form1::~Form1() = default;
 void Form1::InitializeComponent() {
   // Every control is a child from its creation, so a failure part-way releases it with the
   // window. Created in the add order, which also makes the p field first in the focus chain.
+  auto* area = new CanvasArea(this);
+  canvasArea_ = area;
+  canvas_ = new Canvas(area);
+  area->setWidget(canvas_);
   for (const std::string_view name : Design::kAddOrder) {
     const Design::Control& design = Design::Find(name);
-    QWidget* control = MakeControl(design.kind, this);
+    QWidget* control = MakeControl(design.kind, canvas_);
     control->setObjectName(ToQt(name));
     if (design.fontPoints > 0) {
       control->setFont(DesignFont(design.fontPoints));
@@ -295,7 +359,7 @@ void Form1::InitializeComponent() {
     SetDesignText(control, ToQt(design.text));
   }
   const auto control = [this](std::string_view name) {
-    return findChild<QWidget*>(ToQt(name), Qt::FindDirectChildrenOnly);
+    return canvas_->findChild<QWidget*>(ToQt(name), Qt::FindDirectChildrenOnly);
   };
   textBox1 = qobject_cast<QLineEdit*>(control("textBox1"));
   label1 = qobject_cast<QLabel*>(control("label1"));
@@ -350,9 +414,47 @@ void Form1::InitializeComponent() {
   setWindowFlags(Qt::Window);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQt(Design::kTitle));
-  // Smaller, the window would cut off controls; larger, the log takes the room.
-  setMinimumSize(Design::kClientWidth, Design::kClientHeight);
+  static_cast<Canvas*>(canvas_)->SetLog(richTextBox1);
+  // The focus, moved by the user or by a request, brings its control into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+    if (now != nullptr && canvas_->isAncestorOf(now)) {
+      canvasArea_->ensureWidgetVisible(now, kControlMargin, kControlMargin);
+    }
+  });
   resize(Design::kClientWidth, Design::kClientHeight);
+  FitScreen();
+}
+
+void Form1::FitScreen() {
+  const QScreen* shown = screen();
+  if (shown == nullptr) {
+    return;
+  }
+  // The room for the client area: the screen's area for windows less the frame, once the
+  // window manager has put one around the window.
+  const QSize frame = frameGeometry().size() - size();
+  const QSize room = (shown->availableGeometry().size() - frame).expandedTo(QSize(1, 1));
+  // Smaller than the design the window would have to scroll; larger, the log takes the room.
+  setMinimumSize(QSize(Design::kClientWidth, Design::kClientHeight).boundedTo(room));
+  if (width() > room.width() || height() > room.height()) {
+    resize(size().boundedTo(room));
+  }
+}
+
+void Form1::showEvent(QShowEvent* event) {
+  if (!watchingScreen_ && windowHandle() != nullptr) {
+    watchingScreen_ = true;
+    const auto watch = [this](QScreen* screen) {
+      disconnect(screenArea_);
+      if (screen != nullptr) {
+        screenArea_ = connect(screen, &QScreen::availableGeometryChanged, this, &Form1::FitScreen);
+      }
+      FitScreen();
+    };
+    connect(windowHandle(), &QWindow::screenChanged, this, watch);
+    watch(windowHandle()->screen());
+  }
+  QDialog::showEvent(event);
 }
 
 void Form1::keyPressEvent(QKeyEvent* event) {
@@ -375,10 +477,7 @@ void Form1::keyPressEvent(QKeyEvent* event) {
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
-  // The log keeps its top-left corner and grows with the window; the rest stay in place.
-  static constexpr const Design::Control& log = Design::Find("richTextBox1");
-  richTextBox1->setGeometry(log.x, log.y, log.width + width() - Design::kClientWidth,
-                            log.height + height() - Design::kClientHeight);
+  canvasArea_->setGeometry(rect());
   QDialog::resizeEvent(event);
 }
 
@@ -526,6 +625,8 @@ void Form1::AppendToLog(const std::string& text) {
 void Form1::FocusLogAndScrollToCaret() {
   richTextBox1->setFocus();
   richTextBox1->ensureCursorVisible();
+  // The caret is the log's point of focus: in a scrolled window its newest lines come into view.
+  canvasArea_->ensureWidgetVisible(richTextBox1, kControlMargin, kControlMargin);
 }
 
 void Form1::FocusExit() { buttonExit->setFocus(); }

@@ -14,6 +14,8 @@ class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QResizeEvent;
+class QScrollArea;
+class QShowEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -34,11 +36,14 @@ class Form1 : public QDialog, private WindowOperations {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   enum class Action { Calc, Copy, Exit };
 
   void InitializeComponent();
+  // Keeps the minimum size, and the size, within the screen's area for windows.
+  void FitScreen();
 
   // Runs the button's action, or, while another action runs (a Calc processing pending
   // events, a message box), queues it to run after that one in arrival order, so that
@@ -71,6 +76,10 @@ class Form1 : public QDialog, private WindowOperations {
   std::deque<Action> pending_;
   bool performing_ = false;
   bool exiting_ = false;
+  QScrollArea* canvasArea_ = nullptr;
+  QWidget* canvas_ = nullptr;
+  bool watchingScreen_ = false;
+  QMetaObject::Connection screenArea_;
   std::optional<std::string> logText_;
   bool ownLogEdit_ = false;
 

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -168,7 +169,7 @@ class Form1Test : public testing::Test {
 
   template <typename Control>
   void Find(Control*& control, const char* name) {
-    control = form.findChild<Control*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    control = form.findChild<Control*>(QString::fromLatin1(name));
     ASSERT_NE(control, nullptr) << name;
   }
 
@@ -243,7 +244,8 @@ TEST_F(Form1Test, ControlsHaveTheirDesignPlaceFontAndText) {
 
   // Stacking runs from the back to the front: the first control added is frontmost.
   QStringList stacking;
-  for (QObject* child : form.children()) {
+  // All on one canvas, the log's parent.
+  for (QObject* child : richTextBox1->parentWidget()->children()) {
     if (child->isWidgetType() && !child->objectName().isEmpty()) {
       stacking.prepend(child->objectName());
     }
@@ -761,7 +763,8 @@ TEST(Form1Format, ReadsAndWritesWithTheFormatItIsGiven) {
 TEST_F(Form1Test, TheLogTakesTheRoomOfAGrownWindowAndNothingShrinksBelowTheDesign) {
   EXPECT_EQ(form.minimumSize(), QSize(707, 504));
   QHash<QString, QRect> placed;
-  for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  for (QWidget* control :
+       richTextBox1->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     placed.insert(control->objectName(), control->geometry());
   }
   // Maximized on a large screen, shrunk as far as a user can drag, then only wider.
@@ -782,6 +785,57 @@ TEST_F(Form1Test, TheLogTakesTheRoomOfAGrownWindowAndNothingShrinksBelowTheDesig
       }
     }
   }
+}
+
+// Also run on a 1920 x 1080 screen at scale 3 (window_small_screen), where the design size
+// does not fit: the window then scrolls its controls.
+TEST_F(Form1Test, FitsItsScreenAndBringsEveryControlAndTheNewestLinesIntoView) {
+  const QRect available = form.screen()->availableGeometry();
+  const QSize room = available.size() - (form.frameGeometry().size() - form.size());
+  if (qEnvironmentVariableIsSet("PELLMORA_SMALL_SCREEN")) {
+    ASSERT_LT(room.height(), 504) << "the screen holds the design: nothing is tested";
+  }
+  EXPECT_EQ(form.minimumSize(), QSize(707, 504).boundedTo(room));
+  EXPECT_PRED2([](const QRect& outer, const QRect& inner) { return outer.contains(inner); },
+               available, form.frameGeometry());
+
+  auto* area = form.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  const auto inView = [area](QWidget* widget, const QRect& rect) {
+    const QRect shown(widget->mapTo(area->viewport(), rect.topLeft()), rect.size());
+    return area->viewport()->rect().contains(shown);
+  };
+  for (const Design& control : kDesign) {
+    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(control.name));
+    area->ensureWidgetVisible(widget, 0, 0);
+    if (widget != richTextBox1) {
+      EXPECT_TRUE(inView(widget, widget->rect())) << control.name;
+    }
+  }
+  // Tab brings each control it reaches into view.
+  area->horizontalScrollBar()->setValue(0);
+  area->verticalScrollBar()->setValue(0);
+  textBox1->setFocus();
+  const std::vector<QWidget*> tabbed = {textBoxN, textBoxX, buttonOK, buttonCopy, buttonExit};
+  for (QWidget* next : tabbed) {
+    QTest::keyClick(Focused(), Qt::Key_Tab);
+    ASSERT_EQ(Focused(), next);
+    EXPECT_TRUE(inView(next, next->rect())) << next->objectName().toStdString();
+  }
+
+  // After a Calc on a long log, its newest line and Exit are in view.
+  QString earlier;
+  for (int line = 1; line <= 200; ++line) {
+    earlier += QStringLiteral("line %1\n").arg(line);
+  }
+  richTextBox1->setPlainText(earlier);
+  area->horizontalScrollBar()->setValue(0);
+  area->verticalScrollBar()->setValue(0);
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(richTextBox1->toPlainText(), earlier + kDefaultsBlock);
+  EXPECT_TRUE(inView(richTextBox1->viewport(), richTextBox1->cursorRect()));
+  EXPECT_TRUE(richTextBox1->viewport()->rect().contains(richTextBox1->cursorRect()));
+  EXPECT_TRUE(inView(buttonExit, buttonExit->rect()));
 }
 
 TEST_F(Form1Test, AHugePasteWithoutBreakPointsIsKeptAsPastedAndNormalTextWrapsAtWords) {
