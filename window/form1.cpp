@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +33,14 @@
 #include <QTextOption>
 #include <QWindow>
 
+#if defined(PELLMORA_X11_CAPTIONS) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -211,13 +219,13 @@ class Button : public QPushButton {
 
   void focusOutEvent(QFocusEvent* event) override {
     // Qt lets go of a pressed button that loses the focus. Within the active window the press
-    // stays, so its release clicks; when the window itself loses the focus, it goes.
-    if (heldByMouse_ && isDown() && event->reason() != Qt::ActiveWindowFocusReason) {
-      QWidget::focusOutEvent(event);
-      return;
-    }
-    heldByMouse_ = false;
+    // is taken up again, so its release clicks; when the window itself loses the focus, it goes.
+    const bool keep = heldByMouse_ && isDown() && event->reason() != Qt::ActiveWindowFocusReason;
     QPushButton::focusOutEvent(event);
+    heldByMouse_ = keep;
+    if (keep) {
+      setDown(true);
+    }
   }
 
  private:
@@ -328,6 +336,47 @@ QString FitToScreen(const QString& text, const QFontMetrics& metrics, const QSiz
   }
   return shown.join(QLatin1Char('\n'));
 }
+
+// Qt names a window without a title after the program, so an X window manager would caption
+// each message box "pellmora". On X11 the box's window names are emptied when it is about to
+// be shown: Qt has set them then, and maps the window only after the show event.
+void ClearWindowName([[maybe_unused]] const QWidget* window) {
+#if defined(PELLMORA_X11_CAPTIONS) && QT_CONFIG(xcb)
+  // Other platforms may offer the X11 interface too (offscreen does, without a connection).
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  const auto id = static_cast<xcb_window_t>(window->internalWinId());
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr || id == 0 ||
+      x11->connection() == nullptr) {
+    return;
+  }
+  xcb_connection_t* connection = x11->connection();
+  const auto atom = [connection](const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
+  };
+  const xcb_atom_t utf8 = atom("UTF8_STRING");
+  for (const xcb_atom_t name : {xcb_atom_t{XCB_ATOM_WM_NAME}, atom("_NET_WM_NAME")}) {
+    if (name != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
+      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, utf8, 8, 0, nullptr);
+    }
+  }
+  xcb_flush(connection);
+#endif
+}
+
+class EmptyCaption : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      ClearWindowName(static_cast<QWidget*>(watched));
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -570,6 +619,8 @@ void Form1::ShowMessage(const std::string& text) {
     const QFontMetrics metrics(label != nullptr ? label->font() : box.font());
     box.setText(FitToScreen(ToQt(text), metrics, screen()->availableGeometry().size()));
     box.setStandardButtons(QMessageBox::Ok);
+    EmptyCaption emptyCaption;
+    box.installEventFilter(&emptyCaption);
     box.exec();
   }
   // A window manager gives the focus back to the window when the box closes; without one,
