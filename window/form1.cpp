@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -488,6 +489,12 @@ void Form1::FitScreen() {
   if (width() > room.width() || height() > room.height()) {
     resize(size().boundedTo(room));
   }
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+  // A window manager's frame, put around the window after it is shown, moves the client area.
+  FitScreen();
+  QDialog::moveEvent(event);
 }
 
 void Form1::showEvent(QShowEvent* event) {

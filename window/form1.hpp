@@ -13,6 +13,7 @@
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
+class QMoveEvent;
 class QResizeEvent;
 class QScrollArea;
 class QShowEvent;
@@ -35,6 +36,7 @@ class Form1 : public QDialog, private WindowOperations {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
