@@ -7,7 +7,8 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
-build=(cmake make g++ pkg-config qt6-base-dev libboost-dev libgtest-dev libgmock-dev dpkg-dev file)
+build=(cmake make g++ pkg-config qt6-base-dev libxcb1-dev libboost-dev libgtest-dev libgmock-dev
+       dpkg-dev file)
 run=(libqt6widgets6 fonts-ipafont-gothic)
 test=(xvfb xauth xdotool xclip x11-utils fonts-noto-cjk clang libclang-rt-14-dev
       libbenchmark-dev valgrind python3 libx11-dev desktop-file-utils appstream man-db

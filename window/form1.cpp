@@ -4,15 +4,20 @@
 #include "design/form1_design.hpp"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QColor>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -20,14 +25,24 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QString>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QWindow>
+
+#if defined(PELLMORA_X11_CAPTIONS) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -128,8 +143,14 @@ class LogBox : public QPlainTextEdit {
   }
 
   void insertFromMimeData(const QMimeData* source) override {
+    // A plain log takes only text. With no clipboard owner on X11 Qt hands over data with no
+    // formats at all, on which Qt's own insert reads the first of none; a drop or another
+    // platform may hand over nothing. Either way a paste of nothing changes nothing.
+    if (source == nullptr || !source->hasText()) {
+      return;
+    }
     // Switched on the report of the change, the mode would cost the paste a second layout.
-    if (source->hasText() && HasUnbreakableRun(source->text())) {
+    if (HasUnbreakableRun(source->text())) {
       setWordWrapMode(QTextOption::WrapAnywhere);
     }
     QPlainTextEdit::insertFromMimeData(source);
@@ -179,6 +200,96 @@ class LogBox : public QPlainTextEdit {
   }
 };
 
+// A button whose mouse press outlives a focus move made by the program: a press that lands
+// while a Calc processes pending events, with its release after that Calc has moved the focus
+// to the log and to Exit, is still one click.
+class Button : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    QPushButton::mousePressEvent(event);
+    heldByMouse_ = isDown();
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    heldByMouse_ = false;
+    QPushButton::mouseReleaseEvent(event);
+  }
+
+  void focusOutEvent(QFocusEvent* event) override {
+    // Qt lets go of a pressed button that loses the focus. Within the active window the press
+    // is taken up again, so its release clicks; when the window itself loses the focus, it goes.
+    const bool keep = heldByMouse_ && isDown() && event->reason() != Qt::ActiveWindowFocusReason;
+    QPushButton::focusOutEvent(event);
+    heldByMouse_ = keep;
+    if (keep) {
+      setDown(true);
+    }
+  }
+
+ private:
+  bool heldByMouse_ = false;
+};
+
+// The controls stand on a canvas of the design size, or of the window's size when that is
+// larger, the log taking the extra room. In a window smaller than the design (a large scale
+// on a small screen) the log gives up room down to a few lines, and the window scrolls the
+// canvas, so that every control can be reached.
+constexpr int kControlMargin = 4;
+constexpr int kFewestLogLines = 3;
+constexpr int kNarrowestLog = 200;
+constexpr const Design::Control& kLogDesign = Design::Find("richTextBox1");
+constexpr int kLogRightMargin = Design::kClientWidth - kLogDesign.x - kLogDesign.width;
+constexpr int kLogBottomMargin = Design::kClientHeight - kLogDesign.y - kLogDesign.height;
+
+class Canvas : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+  void SetLog(QPlainTextEdit* log) {
+    log_ = log;
+    int width = kLogDesign.x + kNarrowestLog + kLogRightMargin;
+    const int frame = 2 * (log->frameWidth() + static_cast<int>(log->document()->documentMargin()));
+    int height = kLogDesign.y + kFewestLogLines * log->fontMetrics().lineSpacing() + frame +
+                 kLogBottomMargin;
+    for (const Design::Control& control : Design::kControls) {
+      if (control.kind != Design::Kind::Log) {
+        width = std::max(width, control.x + control.width + kControlMargin);
+        height = std::max(height, control.y + control.height + kControlMargin);
+      }
+    }
+    setMinimumSize(std::min(width, Design::kClientWidth), std::min(height, Design::kClientHeight));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    // The log keeps its top-left corner and its margins to the right and bottom edges.
+    if (log_ != nullptr) {
+      log_->setGeometry(kLogDesign.x, kLogDesign.y, width() - kLogDesign.x - kLogRightMargin,
+                        height() - kLogDesign.y - kLogBottomMargin);
+    }
+    QWidget::resizeEvent(event);
+  }
+
+ private:
+  QPlainTextEdit* log_ = nullptr;
+};
+
+// Shows the canvas; the keys it would take to scroll are left to the controls and the window.
+class CanvasArea : public QScrollArea {
+ public:
+  explicit CanvasArea(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+};
+
 QWidget* MakeControl(Design::Kind kind, QWidget* parent) {
   switch (kind) {
     case Design::Kind::Label:
@@ -186,7 +297,7 @@ QWidget* MakeControl(Design::Kind kind, QWidget* parent) {
     case Design::Kind::TextField:
       return new QLineEdit(parent);
     case Design::Kind::Button:
-      return new QPushButton(parent);
+      return new Button(parent);
     case Design::Kind::Log:
       return new LogBox(parent);
   }
@@ -212,8 +323,8 @@ void SetDesignText(QWidget* control, const QString& text) {
 // what is left out.
 QString FitToScreen(const QString& text, const QFontMetrics& metrics, const QSize& available) {
   const int width = std::min(available.width() / 2, kMessageWrapWidth) - kMessageMargins;
-  const int lines =
-      std::clamp((available.height() - kMessageChrome) / metrics.lineSpacing(), 1, kMessageLines);
+  const int lines = std::clamp(
+      (available.height() - kMessageChrome) / std::max(metrics.lineSpacing(), 1), 1, kMessageLines);
   QStringList shown = text.split(QLatin1Char('\n'));
   if (shown.size() > lines) {
     shown.resize(lines - 1);
@@ -227,6 +338,47 @@ QString FitToScreen(const QString& text, const QFontMetrics& metrics, const QSiz
   return shown.join(QLatin1Char('\n'));
 }
 
+// Qt names a window without a title after the program, so an X window manager would caption
+// each message box "pellmora". On X11 the box's window names are emptied when it is about to
+// be shown: Qt has set them then, and maps the window only after the show event.
+void ClearWindowName([[maybe_unused]] const QWidget* window) {
+#if defined(PELLMORA_X11_CAPTIONS) && QT_CONFIG(xcb)
+  // Other platforms may offer the X11 interface too (offscreen does, without a connection).
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  const auto id = static_cast<xcb_window_t>(window->internalWinId());
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr || id == 0 ||
+      x11->connection() == nullptr) {
+    return;
+  }
+  xcb_connection_t* connection = x11->connection();
+  const auto atom = [connection](const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
+  };
+  const xcb_atom_t utf8 = atom("UTF8_STRING");
+  for (const xcb_atom_t name : {xcb_atom_t{XCB_ATOM_WM_NAME}, atom("_NET_WM_NAME")}) {
+    if (name != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
+      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, utf8, 8, 0, nullptr);
+    }
+  }
+  xcb_flush(connection);
+#endif
+}
+
+class EmptyCaption : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      ClearWindowName(static_cast<QWidget*>(watched));
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 Form1::Form1(const NumberFormat& format, QWidget* parent) : QDialog(parent), numberFormat_(format) {
@@ -238,9 +390,13 @@ Form1::~Form1() = default;
 void Form1::InitializeComponent() {
   // Every control is a child from its creation, so a failure part-way releases it with the
   // window. Created in the add order, which also makes the p field first in the focus chain.
+  auto* area = new CanvasArea(this);
+  canvasArea_ = area;
+  canvas_ = new Canvas(area);
+  area->setWidget(canvas_);
   for (const std::string_view name : Design::kAddOrder) {
     const Design::Control& design = Design::Find(name);
-    QWidget* control = MakeControl(design.kind, this);
+    QWidget* control = MakeControl(design.kind, canvas_);
     control->setObjectName(ToQt(name));
     if (design.fontPoints > 0) {
       control->setFont(DesignFont(design.fontPoints));
@@ -253,7 +409,7 @@ void Form1::InitializeComponent() {
     SetDesignText(control, ToQt(design.text));
   }
   const auto control = [this](std::string_view name) {
-    return findChild<QWidget*>(ToQt(name), Qt::FindDirectChildrenOnly);
+    return canvas_->findChild<QWidget*>(ToQt(name), Qt::FindDirectChildrenOnly);
   };
   textBox1 = qobject_cast<QLineEdit*>(control("textBox1"));
   label1 = qobject_cast<QLabel*>(control("label1"));
@@ -273,6 +429,9 @@ void Form1::InitializeComponent() {
     field->setAccessibleName(QString::fromLatin1(pair.accessibleName));
   }
   richTextBox1->setAccessibleName(QString::fromLatin1(kLogAccessibleName));
+  // The p field holds the focus at start with its text selected, as when the focus arrives
+  // by Tab, so that typing replaces it.
+  textBox1->selectAll();
 
   // Tab leaves the log for the next control instead of typing a tab character.
   richTextBox1->setTabChangesFocus(true);
@@ -305,9 +464,53 @@ void Form1::InitializeComponent() {
   setWindowFlags(Qt::Window);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQt(Design::kTitle));
-  // Smaller, the window would cut off controls; larger, the log takes the room.
-  setMinimumSize(Design::kClientWidth, Design::kClientHeight);
+  static_cast<Canvas*>(canvas_)->SetLog(richTextBox1);
+  // The focus, moved by the user or by a request, brings its control into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+    if (now != nullptr && canvas_->isAncestorOf(now)) {
+      canvasArea_->ensureWidgetVisible(now, kControlMargin, kControlMargin);
+    }
+  });
   resize(Design::kClientWidth, Design::kClientHeight);
+  FitScreen();
+}
+
+void Form1::FitScreen() {
+  const QScreen* shown = screen();
+  if (shown == nullptr) {
+    return;
+  }
+  // The room for the client area: the screen's area for windows less the frame, once the
+  // window manager has put one around the window.
+  const QSize frame = frameGeometry().size() - size();
+  const QSize room = (shown->availableGeometry().size() - frame).expandedTo(QSize(1, 1));
+  // Smaller than the design the window would have to scroll; larger, the log takes the room.
+  setMinimumSize(QSize(Design::kClientWidth, Design::kClientHeight).boundedTo(room));
+  if (width() > room.width() || height() > room.height()) {
+    resize(size().boundedTo(room));
+  }
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+  // A window manager's frame, put around the window after it is shown, moves the client area.
+  FitScreen();
+  QDialog::moveEvent(event);
+}
+
+void Form1::showEvent(QShowEvent* event) {
+  if (!watchingScreen_ && windowHandle() != nullptr) {
+    watchingScreen_ = true;
+    const auto watch = [this](QScreen* screen) {
+      disconnect(screenArea_);
+      if (screen != nullptr) {
+        screenArea_ = connect(screen, &QScreen::availableGeometryChanged, this, &Form1::FitScreen);
+      }
+      FitScreen();
+    };
+    connect(windowHandle(), &QWindow::screenChanged, this, watch);
+    watch(windowHandle()->screen());
+  }
+  QDialog::showEvent(event);
 }
 
 void Form1::keyPressEvent(QKeyEvent* event) {
@@ -330,22 +533,67 @@ void Form1::keyPressEvent(QKeyEvent* event) {
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
-  // The log keeps its top-left corner and grows with the window; the rest stay in place.
-  static constexpr const Design::Control& log = Design::Find("richTextBox1");
-  richTextBox1->setGeometry(log.x, log.y, log.width + width() - Design::kClientWidth,
-                            log.height + height() - Design::kClientHeight);
+  canvasArea_->setGeometry(rect());
   QDialog::resizeEvent(event);
 }
 
-void Form1::buttonOK_Click() { RunCalcRequest(*this, numberFormat_); }
-
-void Form1::buttonCopy_Click() {
-  richTextBox1->selectAll();
-  richTextBox1->copy();
-  ShowMessage(kCopied);
+void Form1::closeEvent(QCloseEvent* event) {
+  // The close box while an action runs closes the window once the actions before it end,
+  // as a queued Exit does.
+  if (performing_ && !exiting_) {
+    event->ignore();
+    pending_.push_back(Action::Exit);
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
-void Form1::buttonExit_Click() { close(); }
+void Form1::Perform(Action action) {
+  if (performing_) {
+    pending_.push_back(action);
+    return;
+  }
+  // Reset however the action ends, so a failure does not leave every later click queued.
+  struct Performing {
+    Form1& form;
+    explicit Performing(Form1& f) : form(f) { form.performing_ = true; }
+    ~Performing() { form.performing_ = false; }
+    Performing(const Performing&) = delete;
+    Performing& operator=(const Performing&) = delete;
+  } performing(*this);
+  Run(action);
+  while (!pending_.empty()) {
+    const Action next = pending_.front();
+    pending_.pop_front();
+    Run(next);
+  }
+}
+
+void Form1::Run(Action action) {
+  switch (action) {
+    case Action::Calc:
+      RunCalcRequest(*this, numberFormat_);
+      return;
+    case Action::Copy:
+      richTextBox1->selectAll();
+      richTextBox1->copy();
+      ShowMessage(kCopied);
+      return;
+    case Action::Exit:
+      // Clicks queued after Exit were made on a window that is closing.
+      pending_.clear();
+      exiting_ = true;
+      close();
+      exiting_ = false;
+      return;
+  }
+}
+
+void Form1::buttonOK_Click() { Perform(Action::Calc); }
+
+void Form1::buttonCopy_Click() { Perform(Action::Copy); }
+
+void Form1::buttonExit_Click() { Perform(Action::Exit); }
 
 // A label without an accessible name of its own tells screen readers of each new text (a
 // name change), so that they speak the status line.
@@ -378,6 +626,8 @@ void Form1::ShowMessage(const std::string& text) {
     const QFontMetrics metrics(label != nullptr ? label->font() : box.font());
     box.setText(FitToScreen(ToQt(text), metrics, screen()->availableGeometry().size()));
     box.setStandardButtons(QMessageBox::Ok);
+    EmptyCaption emptyCaption;
+    box.installEventFilter(&emptyCaption);
     box.exec();
   }
   // A window manager gives the focus back to the window when the box closes; without one,
@@ -433,6 +683,8 @@ void Form1::AppendToLog(const std::string& text) {
 void Form1::FocusLogAndScrollToCaret() {
   richTextBox1->setFocus();
   richTextBox1->ensureCursorVisible();
+  // The caret is the log's point of focus: in a scrolled window its newest lines come into view.
+  canvasArea_->ensureWidgetVisible(richTextBox1, kControlMargin, kControlMargin);
 }
 
 void Form1::FocusExit() { buttonExit->setFocus(); }

@@ -6,12 +6,17 @@
 #include <QString>
 #include <QTextCursor>
 
+#include <deque>
 #include <optional>
 #include <string>
 
+class QCloseEvent;
 class QKeyEvent;
 class QLabel;
+class QMoveEvent;
 class QResizeEvent;
+class QScrollArea;
+class QShowEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -30,10 +35,23 @@ class Form1 : public QDialog, private WindowOperations {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  enum class Action { Calc, Copy, Exit };
+
   void InitializeComponent();
+  // Keeps the minimum size, and the size, within the screen's area for windows.
+  void FitScreen();
+
+  // Runs the button's action, or, while another action runs (a Calc processing pending
+  // events, a message box), queues it to run after that one in arrival order, so that
+  // actions never nest.
+  void Perform(Action action);
+  void Run(Action action);
 
   void buttonOK_Click();
   void buttonCopy_Click();
@@ -57,6 +75,13 @@ class Form1 : public QDialog, private WindowOperations {
   QTextCursor InsertAtLogEnd(const QString& text);
 
   const NumberFormat numberFormat_;
+  std::deque<Action> pending_;
+  bool performing_ = false;
+  bool exiting_ = false;
+  QScrollArea* canvasArea_ = nullptr;
+  QWidget* canvas_ = nullptr;
+  bool watchingScreen_ = false;
+  QMetaObject::Connection screenArea_;
   std::optional<std::string> logText_;
   bool ownLogEdit_ = false;
 

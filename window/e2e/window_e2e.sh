@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The window program end to end under Xvfb, without a window manager: typed inputs, Calc,
-# Copy with the clipboard read by another process while the program runs, the keyboard focus
-# back in the window after the Copy message, then Exit from the keyboard, and in a second run
-# the close box; both runs must end with exit code 0. Then the log's frame on screenshots at
-# the fractional scales 1.25, 1.5 and 1.75.
+# Ctrl+V into the log while no program owns the clipboard, Copy with the clipboard read by
+# another process while the program runs, the message box's empty window names, the keyboard
+# focus back in the window after the Copy message, then Exit from the keyboard, and in a
+# second run the close box; both runs must end with exit code 0. Then the log's frame on
+# screenshots at the fractional scales 1.25, 1.5 and 1.75.
 #   window_e2e.sh PELLMORA_BINARY WM_CLOSE_HELPER
-# Exits 77 (skipped) when Xvfb, xdotool, xclip or ImageMagick is missing.
+# Exits 77 (skipped) when Xvfb, xdotool, xclip, xprop or ImageMagick is missing.
 set -euo pipefail
 binary=$1
 wm_close=$2
@@ -13,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=xvfb_session.sh
 . "$here/xvfb_session.sh"
 
-skip_without Xvfb xdotool xclip import convert
+skip_without Xvfb xdotool xclip xprop import convert
 # Room for the window at 1.75 times its size.
 start_xvfb 1600x1200x24
 
@@ -47,8 +48,8 @@ printf '%b' "$block$block" >"$session_dir/expected"
 start_pellmora "$binary"
 wait_for 30 find_form1 || fail "no Form1 window appeared"
 xdotool windowfocus --sync "$window"
-# The p field has the focus at start; Tab selects the whole text of the next field.
-xdotool key ctrl+a
+# The p field has the focus at start with its text selected, and Tab selects the whole text
+# of the next field: typing replaces each.
 xdotool type --delay 20 0.3
 xdotool key Tab
 xdotool type --delay 20 20
@@ -56,11 +57,20 @@ xdotool key Tab
 xdotool type --delay 20 7
 calc
 calc
+# Nothing owns the clipboard on this display yet: Ctrl+V in the log must paste nothing.
+xdotool key Tab ctrl+v
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null && ! app_ended || fail "Ctrl+V with no clipboard owner ended the program"
+echo "ok: Ctrl+V into the log with no clipboard owner leaves the program running"
 copy
 wait_for 20 clipboard_holds_expected ||
   fail "clipboard: expected $(od -c "$session_dir/expected"), got $(od -c "$session_dir/clipboard" 2>/dev/null)"
 echo "ok: the clipboard holds the log of two Calc runs, byte for byte"
 wait_for 10 find_message_box || fail "Copy showed no message box"
+# An empty caption: Qt would name the box after the program.
+names=$(xprop -id "$box" WM_NAME _NET_WM_NAME)
+[ "$(grep -c ' = $' <<<"$names")" -eq 2 ] || fail "the message box is named: $names"
+echo "ok: the message box's window names are empty"
 # Off the window: with no window manager and no focus given back, keys would go to the
 # window under the pointer, which must not hide the fault.
 xdotool mousemove 1590 1190

@@ -14,9 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -32,7 +34,9 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 #include <string_view>
@@ -97,10 +101,11 @@ struct ShownMessage {
   QMessageBox::Icon icon;
   QList<QAbstractButton*>::size_type buttonCount;
   QString buttonText;
-  QRect box;        // the box with its frame, in screen coordinates
-  QRect button;     // its first button, in screen coordinates
-  QRect available;  // the screen's area for windows
-  bool textWhole;   // the text is drawn unwrapped, in a label as large as it needs
+  QRect box;          // the box with its frame, in screen coordinates
+  QRect button;       // its first button, in screen coordinates
+  QRect available;    // the screen's area for windows
+  bool textWhole;     // the text is drawn unwrapped, in a label as large as it needs
+  QString clipboard;  // the clipboard's text while the box is shown
 };
 
 // While it lives, answers every message box that opens with a click on its button, as a
@@ -130,7 +135,8 @@ class MessageCatcher {
                          buttons.size(), buttons.isEmpty() ? QString() : buttons.front()->text(),
                          box->frameGeometry(), button, box->screen()->availableGeometry(),
                          label != nullptr && box->rect().contains(label->geometry()) &&
-                             !label->wordWrap() && label->size() == label->sizeHint()});
+                             !label->wordWrap() && label->size() == label->sizeHint(),
+                         QApplication::clipboard()->text()});
     if (!buttons.isEmpty()) {
       QTest::mouseClick(buttons.front(), Qt::LeftButton);
     } else {
@@ -163,7 +169,7 @@ class Form1Test : public testing::Test {
 
   template <typename Control>
   void Find(Control*& control, const char* name) {
-    control = form.findChild<Control*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    control = form.findChild<Control*>(QString::fromLatin1(name));
     ASSERT_NE(control, nullptr) << name;
   }
 
@@ -200,6 +206,10 @@ TEST_F(Form1Test, OpensWithTheDefaultsTheInitialStatusAndTheFocusInP) {
   EXPECT_EQ(richTextBox1->toPlainText(), "");
   EXPECT_FALSE(richTextBox1->isReadOnly());
   EXPECT_EQ(Focused(), textBox1);
+  // Selected, so that typing replaces it.
+  EXPECT_EQ(textBox1->selectedText(), "0.5");
+  QTest::keyClicks(textBox1, "0.3");
+  EXPECT_EQ(textBox1->text(), "0.3");
 }
 
 TEST_F(Form1Test, ControlsHaveTheirDesignPlaceFontAndText) {
@@ -234,7 +244,8 @@ TEST_F(Form1Test, ControlsHaveTheirDesignPlaceFontAndText) {
 
   // Stacking runs from the back to the front: the first control added is frontmost.
   QStringList stacking;
-  for (QObject* child : form.children()) {
+  // All on one canvas, the log's parent.
+  for (QObject* child : richTextBox1->parentWidget()->children()) {
     if (child->isWidgetType() && !child->objectName().isEmpty()) {
       stacking.prepend(child->objectName());
     }
@@ -428,17 +439,119 @@ TEST_F(Form1Test, CalcWithTheDefaultsShowsBusyThenWritesTheBlockAndFocusesExit) 
   EXPECT_TRUE(catcher.messages().empty());
 }
 
-TEST_F(Form1Test, CalcQueuedBeforeTheBusyStepRunsInsideIt) {
-  bool queued = true;
-  QTimer::singleShot(0, &form, [&] {
-    if (queued) {
-      queued = false;
-      QTest::mouseClick(buttonOK, Qt::LeftButton);
+// Runs the action in the next pass over pending events: inside a running request, in its one
+// pass, as a click that arrives while it runs. Each call is an event of its own, as each click
+// of a burst is.
+void WhilePending(QObject* context, const std::function<void()>& action) {
+  QMetaObject::invokeMethod(context, action, Qt::QueuedConnection);
+}
+
+// An address in the caller's stack frame, to see how deep a call runs.
+[[gnu::noinline]] std::uintptr_t StackAddress() {
+  volatile char here = 0;
+  return reinterpret_cast<std::uintptr_t>(&here);
+}
+
+TEST_F(Form1Test, ClicksDuringARequestRunAfterItInTheirOrder) {
+  MessageCatcher catcher;
+  // In the first request's pass: a Calc, new inputs (which that request then reads), Copy,
+  // two Calcs, Exit and a Calc after it.
+  WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  WhilePending(&form, [&] {
+    Type(textBox1, "0.3");
+    Type(textBoxN, "20");
+    Type(textBoxX, "7");
+  });
+  WhilePending(&form, [&] { QTest::mouseClick(buttonCopy, Qt::LeftButton); });
+  WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  WhilePending(&form, [&] { QTest::mouseClick(buttonExit, Qt::LeftButton); });
+  WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+
+  // Each Calc read the inputs when it ran, after the one before had ended.
+  EXPECT_EQ(richTextBox1->toPlainText(), kBlock0_3_20_7.repeated(4));
+  ASSERT_EQ(catcher.messages().size(), 1U);
+  EXPECT_EQ(catcher.messages()[0].text, "Copied on the clipboard.");
+  EXPECT_EQ(catcher.messages()[0].clipboard, kBlock0_3_20_7.repeated(2));
+  // Exit closed the window after the Calcs before it; the click after it was dropped.
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(Form1Test, EachQueuedCalcShowsItsOwnBusyTextAndMovesTheFocus) {
+  if (!AccessibleNameChanges::CanActivate()) {
+    GTEST_SKIP() << "built without Qt's platform interface (qt6-base-private-dev)";
+  }
+  AccessibleNameChanges announced;
+  std::vector<QWidget*> focusAtBusy;
+  const auto recordFocus = [&] { focusAtBusy.push_back(Focused()); };
+  for (int i = 0; i < 2; ++i) {
+    WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  }
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  recordFocus();
+  std::vector<QString> status;
+  for (const auto& [object, name] : AccessibleNameChanges::changes()) {
+    if (object == labelMsg) {
+      status.push_back(name);
     }
+  }
+  EXPECT_EQ(status, std::vector<QString>({kBusy, kFinished, kBusy, kFinished, kBusy, kFinished}));
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock.repeated(3));
+  EXPECT_EQ(focusAtBusy, std::vector<QWidget*>({buttonExit}));
+}
+
+TEST_F(Form1Test, ABurstOfClicksDuringARequestGivesOneBlockEachAtAConstantDepth) {
+  // Each click an event of its own: run inside the request they arrive in, as they were, each
+  // would run its whole request one level deeper, in the pass of the one before.
+  constexpr int kQueued = 500;
+  std::uintptr_t deepest = UINTPTR_MAX;
+  std::uintptr_t shallowest = 0;
+  QObject::connect(richTextBox1->document(), &QTextDocument::contentsChange, &form, [&] {
+    const std::uintptr_t at = StackAddress();
+    deepest = std::min(deepest, at);
+    shallowest = std::max(shallowest, at);
+  });
+  for (int i = 0; i < kQueued; ++i) {
+    WhilePending(&form, [&] { QTest::mouseClick(buttonOK, Qt::LeftButton); });
+  }
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock.repeated(kQueued + 1));
+  EXPECT_EQ(labelMsg->text(), kFinished);
+  EXPECT_EQ(Focused(), buttonExit);
+  // Every report line was written at the same depth, give or take a frame; nested, the
+  // requests would span hundreds of kilobytes.
+  const std::uintptr_t spread = shallowest - deepest;
+  std::cout << "stack spread over " << kQueued + 1 << " requests: " << spread << " bytes\n";
+  EXPECT_LT(spread, 16U * 1024U);
+}
+
+TEST_F(Form1Test, APressDuringARequestAndItsReleaseAfterItAreOneClick) {
+  // The press lands in the request's pass; the request then moves the focus to the log and
+  // to Exit, and the release comes after it has ended.
+  WhilePending(&form, [&] { QTest::mousePress(buttonOK, Qt::LeftButton); });
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(richTextBox1->toPlainText(), kDefaultsBlock);
+  EXPECT_EQ(Focused(), buttonExit);
+  QTest::mouseRelease(buttonOK, Qt::LeftButton);
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock.repeated(2));
+
+  // Pressed in one request's pass and released in the pass of the next one queued behind it.
+  // Posted while a pass runs, the release waits for the next pass.
+  WhilePending(&form, [&] {
+    QTest::mouseClick(buttonOK, Qt::LeftButton);
+    QTest::mousePress(buttonOK, Qt::LeftButton);
+    WhilePending(&form, [&] { QTest::mouseRelease(buttonOK, Qt::LeftButton); });
   });
   QTest::mouseClick(buttonOK, Qt::LeftButton);
-  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock + kDefaultsBlock);
-  EXPECT_EQ(labelMsg->text(), kFinished);
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock.repeated(5));
+
+  // Released off the button, the press is no click, as ever.
+  WhilePending(&form, [&] { QTest::mousePress(buttonOK, Qt::LeftButton); });
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  QTest::mouseRelease(buttonOK, Qt::LeftButton, {}, QPoint(-20, -20));
+  EXPECT_EQ(richTextBox1->toPlainText(), kDefaultsBlock.repeated(6));
+  EXPECT_FALSE(buttonOK->isDown());
 }
 
 TEST_F(Form1Test, LaterBlocksFollowAfterOneEmptyLineAndUserEditsStay) {
@@ -650,7 +763,8 @@ TEST(Form1Format, ReadsAndWritesWithTheFormatItIsGiven) {
 TEST_F(Form1Test, TheLogTakesTheRoomOfAGrownWindowAndNothingShrinksBelowTheDesign) {
   EXPECT_EQ(form.minimumSize(), QSize(707, 504));
   QHash<QString, QRect> placed;
-  for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  for (QWidget* control :
+       richTextBox1->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     placed.insert(control->objectName(), control->geometry());
   }
   // Maximized on a large screen, shrunk as far as a user can drag, then only wider.
@@ -671,6 +785,57 @@ TEST_F(Form1Test, TheLogTakesTheRoomOfAGrownWindowAndNothingShrinksBelowTheDesig
       }
     }
   }
+}
+
+// Also run on a 1920 x 1080 screen at scale 3 (window_small_screen), where the design size
+// does not fit: the window then scrolls its controls.
+TEST_F(Form1Test, FitsItsScreenAndBringsEveryControlAndTheNewestLinesIntoView) {
+  const QRect available = form.screen()->availableGeometry();
+  const QSize room = available.size() - (form.frameGeometry().size() - form.size());
+  if (qEnvironmentVariableIsSet("PELLMORA_SMALL_SCREEN")) {
+    ASSERT_LT(room.height(), 504) << "the screen holds the design: nothing is tested";
+  }
+  EXPECT_EQ(form.minimumSize(), QSize(707, 504).boundedTo(room));
+  EXPECT_PRED2([](const QRect& outer, const QRect& inner) { return outer.contains(inner); },
+               available, form.frameGeometry());
+
+  auto* area = form.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  const auto inView = [area](QWidget* widget, const QRect& rect) {
+    const QRect shown(widget->mapTo(area->viewport(), rect.topLeft()), rect.size());
+    return area->viewport()->rect().contains(shown);
+  };
+  for (const Design& control : kDesign) {
+    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(control.name));
+    area->ensureWidgetVisible(widget, 0, 0);
+    if (widget != richTextBox1) {
+      EXPECT_TRUE(inView(widget, widget->rect())) << control.name;
+    }
+  }
+  // Tab brings each control it reaches into view.
+  area->horizontalScrollBar()->setValue(0);
+  area->verticalScrollBar()->setValue(0);
+  textBox1->setFocus();
+  const std::vector<QWidget*> tabbed = {textBoxN, textBoxX, buttonOK, buttonCopy, buttonExit};
+  for (QWidget* next : tabbed) {
+    QTest::keyClick(Focused(), Qt::Key_Tab);
+    ASSERT_EQ(Focused(), next);
+    EXPECT_TRUE(inView(next, next->rect())) << next->objectName().toStdString();
+  }
+
+  // After a Calc on a long log, its newest line and Exit are in view.
+  QString earlier;
+  for (int line = 1; line <= 200; ++line) {
+    earlier += QStringLiteral("line %1\n").arg(line);
+  }
+  richTextBox1->setPlainText(earlier);
+  area->horizontalScrollBar()->setValue(0);
+  area->verticalScrollBar()->setValue(0);
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(richTextBox1->toPlainText(), earlier + kDefaultsBlock);
+  EXPECT_TRUE(inView(richTextBox1->viewport(), richTextBox1->cursorRect()));
+  EXPECT_TRUE(richTextBox1->viewport()->rect().contains(richTextBox1->cursorRect()));
+  EXPECT_TRUE(inView(buttonExit, buttonExit->rect()));
 }
 
 TEST_F(Form1Test, AHugePasteWithoutBreakPointsIsKeptAsPastedAndNormalTextWrapsAtWords) {
@@ -715,6 +880,54 @@ TEST_F(Form1Test, AHugePasteWithoutBreakPointsIsKeptAsPastedAndNormalTextWrapsAt
   EXPECT_EQ(richTextBox1->toPlainText(), QString(1000, QLatin1Char('7')) + " 7");
 }
 
+TEST_F(Form1Test, APasteOfNothingChangesNeitherTheLogNorAnyField) {
+  // What the clipboard hands over: nothing at all, data without a single format (X11 with no
+  // clipboard owner), and data that holds no text.
+  const struct {
+    const char* name;
+    std::function<void()> set;
+  } clipboards[] = {
+      {"cleared", [] { QApplication::clipboard()->clear(); }},
+      {"no formats", [] { QApplication::clipboard()->setMimeData(new QMimeData); }},
+      {"an image only",
+       [] {
+         auto* data = new QMimeData;
+         data->setData("image/png", QByteArray("\x89PNG\r\n\x1a\n", 8));
+         QApplication::clipboard()->setMimeData(data);
+       }},
+  };
+  // A log in the wrap mode of a long run, with a selection in its middle.
+  const QString log = "kept" + QString(1200, QLatin1Char('7')) + kDefaultsBlock;
+  for (const auto& clipboard : clipboards) {
+    SCOPED_TRACE(clipboard.name);
+    richTextBox1->setPlainText(log);
+    QTextCursor selection(richTextBox1->document());
+    selection.setPosition(2);
+    selection.setPosition(9, QTextCursor::KeepAnchor);
+    richTextBox1->setTextCursor(selection);
+    ASSERT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAnywhere);
+    clipboard.set();
+    richTextBox1->setFocus();
+    QTest::keyClick(richTextBox1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(richTextBox1->toPlainText(), log);
+    EXPECT_EQ(richTextBox1->textCursor().anchor(), 2);
+    EXPECT_EQ(richTextBox1->textCursor().position(), 9);
+    EXPECT_EQ(richTextBox1->wordWrapMode(), QTextOption::WrapAnywhere);
+    for (QLineEdit* field : {textBox1, textBoxN, textBoxX}) {
+      const QString text = field->text();
+      field->setFocus();
+      field->setCursorPosition(1);
+      QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(field->text(), text) << field->objectName().toStdString();
+      EXPECT_EQ(field->cursorPosition(), 1) << field->objectName().toStdString();
+    }
+    // The window still works: a Calc adds its block.
+    MessageCatcher catcher;
+    QTest::mouseClick(buttonOK, Qt::LeftButton);
+    EXPECT_EQ(richTextBox1->toPlainText(), log + kDefaultsBlock);
+  }
+}
+
 // Runs the window's modal display as main does, with the given user actions inside it.
 int RunModal(Form1& form, const std::function<void()>& actions) {
   QTimer::singleShot(0, &form, [&] {
@@ -744,6 +957,21 @@ TEST(Form1ModalDisplay, CloseBoxEndsIt) {
     QCoreApplication::sendEvent(form.windowHandle(), &close);
   });
   EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST(Form1ModalDisplay, TheCloseBoxDuringARequestClosesItAfterTheRequest) {
+  Form1 form(kEnglish);
+  auto* log = form.findChild<QPlainTextEdit*>("richTextBox1");
+  const int result = RunModal(form, [&] {
+    WhilePending(&form, [&] {
+      QCloseEvent close;
+      QCoreApplication::sendEvent(form.windowHandle(), &close);
+    });
+    QTest::mouseClick(form.findChild<QPushButton*>("buttonOK"), Qt::LeftButton);
+  });
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_EQ(log->toPlainText(), kDefaultsBlock);
   EXPECT_FALSE(form.isVisible());
 }
 
