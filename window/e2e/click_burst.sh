@@ -42,7 +42,7 @@ xdotool click --repeat "$clicks" --delay "$delay" 1
 xdotool mousemove --window "$window" 541 168 click 1
 [ "$mode" = stopped ] && kill -CONT "$app_pid"
 sent=$((SECONDS - started))
-alive() { kill -0 "$app_pid" 2>/dev/null && ! app_ended; }
+alive() { kill -0 "$app_pid" 2>/dev/null && ! process_ended "$app_pid"; }
 # Copy is the last action: once the program holds the clipboard, every Calc has run.
 copied() {
   ! alive || { xclip -o -selection clipboard >"$session_dir/clipboard" 2>/dev/null &&
@@ -67,4 +67,4 @@ wait_for 10 find_message_box || fail "Copy showed no message box"
 xdotool windowfocus --sync "$box"
 xdotool key Return
 xdotool mousemove --window "$window" 623 102 click 1
-expect_exit_zero "Exit after $clicks clicks"
+exits_zero "Exit after $clicks clicks"

@@ -44,4 +44,4 @@ xdotool windowfocus --sync "$box"
 xdotool key Return
 sleep 0.3
 xdotool key Tab Return
-expect_exit_zero "Exit from the keyboard at scale 3"
+exits_zero "Exit from the keyboard at scale 3"

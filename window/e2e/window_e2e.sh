@@ -20,11 +20,6 @@ start_xvfb 1600x1200x24
 
 app_pid=
 fail() { fail_test "$session_dir/pellmora.log" "pellmora stderr" "$app_pid" "$@"; }
-# exits_zero WHAT: the program ends with exit code 0; its process id is then forgotten.
-exits_zero() {
-  expect_exit_zero "$1" "$app_pid" "$session_dir/pellmora.log" "pellmora stderr"
-  app_pid=
-}
 
 # Clicks at a point of Form1 given in its own coordinates (the centre of a button).
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
@@ -60,7 +55,7 @@ calc
 # Nothing owns the clipboard on this display yet: Ctrl+V in the log must paste nothing.
 xdotool key Tab ctrl+v
 sleep 0.5
-kill -0 "$app_pid" 2>/dev/null && ! app_ended || fail "Ctrl+V with no clipboard owner ended the program"
+kill -0 "$app_pid" 2>/dev/null && ! process_ended "$app_pid" || fail "Ctrl+V with no clipboard owner ended the program"
 echo "ok: Ctrl+V into the log with no clipboard owner leaves the program running"
 copy
 wait_for 20 clipboard_holds_expected ||

@@ -20,6 +20,12 @@ start_pellmora() {
   app_pid=$!
 }
 
+# exits_zero WHAT: the program ends with exit code 0; its process id is then forgotten.
+exits_zero() {
+  expect_exit_zero "$1" "$app_pid" "$session_dir/pellmora.log" "pellmora stderr"
+  app_pid=
+}
+
 # Sets window to the id of the visible Form1 window of the program.
 find_form1() {
   window=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Form1$' 2>/dev/null | head -n1)

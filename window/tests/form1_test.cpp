@@ -448,8 +448,7 @@ void WhilePending(QObject* context, const std::function<void()>& action) {
 
 // An address in the caller's stack frame, to see how deep a call runs.
 [[gnu::noinline]] std::uintptr_t StackAddress() {
-  volatile char here = 0;
-  return reinterpret_cast<std::uintptr_t>(&here);
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
 }
 
 TEST_F(Form1Test, ClicksDuringARequestRunAfterItInTheirOrder) {

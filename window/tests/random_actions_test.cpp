@@ -203,7 +203,7 @@ class RandomActions {
     switch (Pick(13)) {
       case 0: {
         SCOPED_TRACE("type into the fields");
-        const auto type = [this](QLineEdit* field, const char* text) {
+        const auto type = [](QLineEdit* field, const char* text) {
           field->setFocus();
           QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
           TypeText(field, QString::fromUtf8(text));
