@@ -681,6 +681,19 @@ TEST_F(Form1Test, AVeryLongRejectedTextIsShownByItsStartInABoxThatFits) {
   EXPECT_EQ(labelMsg->text(), kBusy);
 }
 
+TEST_F(Form1Test, ALongRejectedTextWithAStringTerminatorIsCutToo) {
+  // Qt measures a text only up to its first U+009C: unless that is shown as a space, the
+  // rest of the line goes unmeasured and uncut.
+  textBox1->setText(QChar(0x9C) + QString(32766, QLatin1Char('9')));
+  MessageCatcher catcher;
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(catcher.messages().size(), 1U);
+  const ShownMessage& shown = catcher.messages()[0];
+  EXPECT_TRUE(shown.text.startsWith("Invalid value for p...p =  999")) << shown.text.toStdString();
+  EXPECT_TRUE(shown.text.endsWith(QChar(0x2026))) << shown.text.toStdString();
+  ExpectFitsTheScreen(shown);
+}
+
 TEST_F(Form1Test, ARejectedTextOfManyLinesIsShownByItsFirstLinesInABoxThatFits) {
   // 400 short lines pasted into p.
   QString typed;
