@@ -28,7 +28,6 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QString>
-#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -43,14 +42,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 namespace Pellmora {
 
 namespace {
-
-constexpr QChar kEllipsis(0x2026);
 
 // Each label names the field it stands before, for screen readers as for the eye.
 struct FieldLabel {
@@ -321,21 +320,18 @@ void SetDesignText(QWidget* control, const QString& text) {
 // a line wider than any screen, its OK button out of reach. Each line is cut to a width the
 // box shows without wrapping, and the lines to as many as the screen holds; a "…" stands for
 // what is left out.
-QString FitToScreen(const QString& text, const QFontMetrics& metrics, const QSize& available) {
+QString FitToScreen(const std::string& text, const QFontMetrics& metrics, const QSize& available) {
   const int width = std::min(available.width() / 2, kMessageWrapWidth) - kMessageMargins;
   const int lines = std::clamp(
       (available.height() - kMessageChrome) / std::max(metrics.lineSpacing(), 1), 1, kMessageLines);
-  QStringList shown = text.split(QLatin1Char('\n'));
-  if (shown.size() > lines) {
-    shown.resize(lines - 1);
-    shown.append(QString(kEllipsis));
-  }
-  for (QString& line : shown) {
-    // elidedText reads U+009C as a separator of alternative texts: show it as a plain space.
-    line.replace(QChar(0x9C), QLatin1Char(' '));
-    line = metrics.elidedText(line, Qt::ElideRight, width);
-  }
-  return shown.join(QLatin1Char('\n'));
+  // Qt measures and draws a text only up to a U+009C, its separator of alternative texts:
+  // show it as a plain space.
+  QString shown = ToQt(text);
+  shown.replace(QChar(0x9C), QLatin1Char(' '));
+  return ToQt(FitMessage(
+      shown.toStdString(),
+      [&metrics](std::string_view line) { return metrics.horizontalAdvance(ToQt(line)); }, width,
+      lines));
 }
 
 // Qt names a window without a title after the program, so an X window manager would caption
@@ -438,7 +434,7 @@ void Form1::InitializeComponent() {
   // The copy of the log text stays valid only while every change to it is our own.
   connect(richTextBox1->document(), &QTextDocument::contentsChanged, this, [this] {
     if (!ownLogEdit_) {
-      logText_.reset();
+      logText_.Invalidate();
     }
   });
 
@@ -624,7 +620,7 @@ void Form1::ShowMessage(const std::string& text) {
     box.setTextFormat(Qt::PlainText);
     const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     const QFontMetrics metrics(label != nullptr ? label->font() : box.font());
-    box.setText(FitToScreen(ToQt(text), metrics, screen()->availableGeometry().size()));
+    box.setText(FitToScreen(text, metrics, screen()->availableGeometry().size()));
     box.setStandardButtons(QMessageBox::Ok);
     EmptyCaption emptyCaption;
     box.installEventFilter(&emptyCaption);
@@ -639,10 +635,7 @@ void Form1::ShowMessage(const std::string& text) {
 }
 
 const std::string& Form1::LogText() {
-  if (!logText_) {
-    logText_ = richTextBox1->toPlainText().toStdString();
-  }
-  return *logText_;
+  return logText_.Get([this] { return richTextBox1->toPlainText().toStdString(); });
 }
 
 QTextCursor Form1::InsertAtLogEnd(const QString& text) {
@@ -651,9 +644,7 @@ QTextCursor Form1::InsertAtLogEnd(const QString& text) {
   end.movePosition(QTextCursor::End);
   end.insertText(text);
   ownLogEdit_ = wasOwnEdit;
-  if (logText_) {
-    *logText_ += AsPlainText(text).toStdString();
-  }
+  logText_.Appended(AsPlainText(text).toStdString());
   // As after setting the whole text, and so that a report is never half undone, Ctrl+Z
   // stops at the user's own edits.
   richTextBox1->document()->clearUndoRedoStacks();
@@ -663,14 +654,16 @@ QTextCursor Form1::InsertAtLogEnd(const QString& text) {
 std::string Form1::ReadLogText() { return LogText(); }
 
 void Form1::ReplaceLogText(const std::string& text) {
-  if (!text.starts_with(LogText())) {
+  const std::optional<std::string_view> added = LogTextCache::AddedAtEnd(LogText(), text);
+  if (!added) {
     richTextBox1->setPlainText(ToQt(text));
+    logText_.Invalidate();
     return;
   }
   // The request only ever adds at the end. Laying out the whole document anew would
   // cost time in proportion to the log, three times per Calc, so only the new part is
   // inserted; as after setting the whole text, the caret then stands at the start.
-  InsertAtLogEnd(ToQt(text.substr(LogText().size())));
+  InsertAtLogEnd(ToQt(*added));
   richTextBox1->setTextCursor(QTextCursor(richTextBox1->document()));
 }
 

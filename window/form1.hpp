@@ -1,13 +1,13 @@
 #pragma once
 
 #include "calculator/calc_request.hpp"
+#include "calculator/window_common.hpp"
 
 #include <QDialog>
 #include <QString>
 #include <QTextCursor>
 
 #include <deque>
-#include <optional>
 #include <string>
 
 class QCloseEvent;
@@ -82,7 +82,7 @@ class Form1 : public QDialog, private WindowOperations {
   QWidget* canvas_ = nullptr;
   bool watchingScreen_ = false;
   QMetaObject::Connection screenArea_;
-  std::optional<std::string> logText_;
+  LogTextCache logText_;
   bool ownLogEdit_ = false;
 
   QLineEdit* textBox1 = nullptr;

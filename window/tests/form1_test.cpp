@@ -681,6 +681,22 @@ TEST_F(Form1Test, AVeryLongRejectedTextIsShownByItsStartInABoxThatFits) {
   EXPECT_EQ(labelMsg->text(), kBusy);
 }
 
+TEST_F(Form1Test, AStringTerminatorInALongRejectedTextIsShownAsASpace) {
+  // Qt measures and draws a text only up to its first U+009C: were it kept, the rest of the
+  // line would go unmeasured and uncut.
+  const QString digits(32765, QLatin1Char('9'));
+  std::vector<QString> texts;
+  for (const QChar between : {QChar(0x9C), QChar(QLatin1Char(' '))}) {
+    textBox1->setText(QLatin1Char('9') + between + digits);
+    MessageCatcher catcher;
+    QTest::mouseClick(buttonOK, Qt::LeftButton);
+    ASSERT_EQ(catcher.messages().size(), 1U);
+    ExpectFitsTheScreen(catcher.messages()[0]);
+    texts.push_back(catcher.messages()[0].text);
+  }
+  EXPECT_EQ(texts[0], texts[1]);
+}
+
 TEST_F(Form1Test, ARejectedTextOfManyLinesIsShownByItsFirstLinesInABoxThatFits) {
   // 400 short lines pasted into p.
   QString typed;
