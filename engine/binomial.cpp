@@ -7,7 +7,7 @@
 
 namespace Pellmora {
 
-double ProbPattern(double p, std::int32_t n, std::int32_t k) {
+double ProbPattern(double p, std::int32_t n, std::int32_t k) noexcept {
   if (k == 0) {
     if (p >= 1.0) {
       return 0.0;
@@ -28,7 +28,7 @@ double ProbPattern(double p, std::int32_t n, std::int32_t k) {
   return std::exp(std::log(p) * k + t);
 }
 
-double Combi(std::int32_t n, std::int32_t y) {
+double Combi(std::int32_t n, std::int32_t y) noexcept {
   double r = 1.0;
   if (y < 1 || y >= n) {
     return r;
@@ -44,7 +44,7 @@ double Combi(std::int32_t n, std::int32_t y) {
 
 // The edge cases give the values the direct sums give; the incomplete beta function is
 // only asked for 0 < p < 1 and a tail that is not all of the distribution.
-double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {
+double LowerTailBeta(double p, std::int32_t n, std::int32_t x) noexcept {
   if (std::isnan(p)) {
     return std::numeric_limits<double>::quiet_NaN();
   }
@@ -57,7 +57,7 @@ double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {
   return LargeN::ToDouble(LargeN::LowerTail(p, n, x).value);
 }
 
-double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
+double UpperTailBeta(double p, std::int32_t n, std::int32_t x) noexcept {
   if (std::isnan(p)) {
     return std::numeric_limits<double>::quiet_NaN();
   }
@@ -70,19 +70,19 @@ double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
   return LargeN::ToDouble(LargeN::UpperTail(p, n, x).value);
 }
 
-double LowerTail(double p, std::int32_t n, std::int32_t x) {
+double LowerTail(double p, std::int32_t n, std::int32_t x) noexcept {
   return n <= kMaxDirectN ? LowerTailSum(p, n, x) : LowerTailBeta(p, n, x);
 }
 
-double UpperTail(double p, std::int32_t n, std::int32_t x) {
+double UpperTail(double p, std::int32_t n, std::int32_t x) noexcept {
   return n <= kMaxDirectN ? UpperTailSum(p, n, x) : UpperTailBeta(p, n, x);
 }
 
-double LowerTailAccurate(double p, std::int32_t n, std::int32_t x) {
+double LowerTailAccurate(double p, std::int32_t n, std::int32_t x) noexcept {
   return LowerTailBeta(p, n, x);
 }
 
-double UpperTailAccurate(double p, std::int32_t n, std::int32_t x) {
+double UpperTailAccurate(double p, std::int32_t n, std::int32_t x) noexcept {
   return UpperTailBeta(p, n, x);
 }
 

@@ -1,10 +1,6 @@
 #include "engine/internal.hpp"
 #include "engine/saddle_coefficients.hpp"
 
-#include <boost/math/policies/error_handling.hpp>
-#include <boost/math/policies/policy.hpp>
-#include <boost/math/tools/fraction.hpp>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -176,12 +172,6 @@ Real Exp(Real x) {
   return low ? e * 0x1p-128L : e;
 }
 
-// The steps the fraction may take before it is given up as not converging. Where it is
-// used (eight standard deviations or more from the mean, or a tail with fewer than
-// kSeriesMinimum successes) it takes at most about 30.
-using FractionPolicy =
-    boost::math::policies::policy<boost::math::policies::max_series_iterations<10'000'000>>;
-
 // Prob(Sn >= k) = I_p(a, b), a = k, b = n - k + 1, from its prefix p^a q^b / B(a, b) = k q pmf
 // and the continued fraction of DiDonato and Morris, I = prefix / (b0 + a1 / (b1 + ...)), with
 //   a_m = (a + m - 1) (a + b + m - 1) m (b - m) p^2 / (a + 2m - 1)^2,
@@ -206,7 +196,6 @@ TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Re
   // c = a q - b p + 1 = k - (n + 1) p + 1 from the unrounded difference: a q and b p are both
   // near n p q at the mean and would leave c with their rounding, 1e-13 of it at n = 2^31.
   const double c = static_cast<double>(excess) + 1.0;
-  const std::uintmax_t maximum = boost::math::policies::get_max_series_iterations<FractionPolicy>();
   // The terms of two steps at a time, in the two lanes of a vector (a scalar operand goes to
   // both), where the recurrence itself runs one step after the other: the terms are two thirds
   // of a step's arithmetic.
@@ -246,7 +235,9 @@ TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Re
     value = updated;
     return settled || rest == 0.0;
   };
-  for (; m < maximum; m += 2) {
+  // a_b = 0 ends the fraction at m = b at the latest (b - m is exact), so the loop is finite
+  // without a cap; where it is used it settles long before.
+  for (;; m += 2) {
     const double first = static_cast<double>(m);
     const Lanes md = {first, first + 1.0};
     const Lanes low = aMinus1 + 2.0 * md;
@@ -265,10 +256,7 @@ TailResult Fraction(std::int32_t k, std::int32_t n, Real p, Real q, Real pmf, Re
     }
     --m;
   }
-  std::uintmax_t steps = m + 1;
-  boost::math::policies::check_series_iterations<double>("Pellmora::LargeN::Fraction<%1%>", steps,
-                                                         FractionPolicy());
-  return {prefix / static_cast<Real>(value), Method::kFraction, steps};
+  return {prefix / static_cast<Real>(value), Method::kFraction, m + 1};
 }
 
 // The series below needs both parameters of the beta function at least this large; with
@@ -520,49 +508,40 @@ Real Deviance(Real x, Real m) {
   return x * std::log(x / m) + m - x;
 }
 
-// The terms of the continued fraction of DiDonato and Morris for I_x(a, b):
-// I_x(a, b) = x^a y^b / B(a, b) / (b0 + a1 / (b1 + a2 / (b2 + ...))).
-class BetaFraction {
- public:
-  using result_type = std::pair<Real, Real>;
-
-  BetaFraction(Real a, Real b, Real x, Real y) : a_(a), b_(b), x_(x), y_(y) {}
-
-  result_type operator()() {
-    const Real m = m_++;
-    if (m == 0) {
-      // b0 alone; the general terms would divide 0 by 0 for a = 1.
-      return {0.0L, a_ * (a_ * y_ - b_ * x_ + 1.0L) / (a_ + 1.0L)};
-    }
-    const Real d = a_ + 2.0L * m - 1.0L;
-    const Real an = (a_ + m - 1.0L) * (a_ + b_ + m - 1.0L) * m * (b_ - m) * x_ * x_ / (d * d);
-    const Real bn =
-        m + m * (b_ - m) * x_ / d +
-        (a_ + m) * (a_ * y_ - b_ * x_ + 1.0L + m * (2.0L - x_)) / (a_ + 2.0L * m + 1.0L);
-    return {an, bn};
-  }
-
- private:
-  Real a_;
-  Real b_;
-  Real x_;
-  Real y_;
-  std::int64_t m_ = 0;
-};
-
-// The steps the fraction may take before it is given up as not converging; it takes about
-// sqrt(n) / 7 at the worst inputs, about 6600 for the largest n.
-using FractionPolicy =
-    boost::math::policies::policy<boost::math::policies::max_series_iterations<10'000'000>>;
-
+// The continued fraction of DiDonato and Morris for I_x(a, b),
+// I_x(a, b) = x^a y^b / B(a, b) / (b0 + a1 / (b1 + a2 / (b2 + ...))), by Lentz's method. Its
+// a_m is 0 at m = b, which ends it there at the latest: at most b <= n + 1 steps.
 std::pair<Real, std::uintmax_t> Fraction(Real a, Real b, Real x, Real y) {
-  BetaFraction terms(a, b, x, y);
-  std::uintmax_t steps = boost::math::policies::get_max_series_iterations<FractionPolicy>();
-  const Real value =
-      boost::math::tools::continued_fraction_b(terms, std::numeric_limits<Real>::epsilon(), steps);
-  boost::math::policies::check_series_iterations<Real>("Pellmora::LargeN::Extended::Fraction<%1%>",
-                                                       steps, FractionPolicy());
-  return {value, steps};
+  constexpr Real kTiny = 0x1p-16000L;
+  const Real c = a * y - b * x + 1.0L;
+  Real value = a * c / (a + 1.0L);
+  if (value == 0.0L) {
+    value = kTiny;
+  }
+  Real forward = value;
+  Real backward = 0.0L;
+  std::uintmax_t m = 1;
+  for (;; ++m) {
+    const Real mm = static_cast<Real>(m);
+    const Real d = a + 2.0L * mm - 1.0L;
+    const Real am = (a + mm - 1.0L) * (a + b + mm - 1.0L) * mm * (b - mm) * x * x / (d * d);
+    const Real bm = mm + mm * (b - mm) * x / d + (a + mm) * (c + mm * (2.0L - x)) / (d + 2.0L);
+    backward = bm + am * backward;
+    if (backward == 0.0L) {
+      backward = kTiny;
+    }
+    forward = bm + am / forward;
+    if (forward == 0.0L) {
+      forward = kTiny;
+    }
+    backward = 1.0L / backward;
+    const Real delta = forward * backward;
+    value *= delta;
+    if (std::fabs(delta - 1.0L) <= std::numeric_limits<Real>::epsilon() || am == 0.0L) {
+      break;
+    }
+  }
+  return {value, m + 1};
 }
 
 Real Pmf(std::int32_t k, std::int32_t n, Real p, Real q) {
@@ -647,7 +626,7 @@ TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, Real p, Real q) {
 
 }  // namespace
 
-double ToDouble(long double v) {
+double ToDouble(long double v) noexcept {
   if (!(v < 0x1p-1022L) || v <= 0.0L) {
     return static_cast<double>(v);
   }
@@ -716,7 +695,7 @@ Real SmallCountPmf(std::int32_t k, std::int32_t n, Real p, Real q) {
 
 }  // namespace
 
-long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long double q) {
+long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long double q) noexcept {
   if (k > 0 && k < kSmallCount && k < n && p >= 1e-60L &&
       static_cast<double>(n) * static_cast<double>(p) <= 64.0) {
     return SmallCountPmf(k, n, p, q);
@@ -770,7 +749,7 @@ long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long doub
                                                  static_cast<double>(n - k))));
 }
 
-TailResult LowerTail(double p, std::int32_t n, std::int32_t x) {
+TailResult LowerTail(double p, std::int32_t n, std::int32_t x) noexcept {
   const Real q = 1.0L - static_cast<Real>(p);
   const bool extended = n <= kMaxDirectN;
   if (x == 0) {
@@ -785,7 +764,7 @@ TailResult LowerTail(double p, std::int32_t n, std::int32_t x) {
                   : ComplementOfUpper(x + 1, n, p, q);
 }
 
-TailResult UpperTail(double p, std::int32_t n, std::int32_t x) {
+TailResult UpperTail(double p, std::int32_t n, std::int32_t x) noexcept {
   const Real q = 1.0L - static_cast<Real>(p);
   const bool extended = n <= kMaxDirectN;
   if (x == n) {

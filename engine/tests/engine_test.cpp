@@ -257,6 +257,10 @@ TEST(Tails, ToDoubleRoundsAsTheConversion) {
   EXPECT_EQ(LowerTail(0.5, 1030, 0), 0x1p-1030);
 }
 
+// The front ends call these without a handler: a throw would end the program.
+static_assert(noexcept(LowerTail(0.5, 1, 0)) && noexcept(UpperTail(0.5, 1, 0)));
+static_assert(noexcept(LowerTailAccurate(0.5, 1, 0)) && noexcept(UpperTailAccurate(0.5, 1, 0)));
+
 TEST(Tails, NaNPropagates) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const int n : {10, 1030, 2147483647}) {
