@@ -22,25 +22,12 @@ double Combi(std::int32_t n, std::int32_t y) noexcept;
 double LowerTailSum(double p, std::int32_t n, std::int32_t x) noexcept;  // k = 0 ... x
 double UpperTailSum(double p, std::int32_t n, std::int32_t x) noexcept;  // k = n ... x
 
-// The large-n path alone, for any n and the same inputs as LowerTail; used above
-// kMaxDirectN, by the accurate tails and by tests. Above kMaxDirectN it works in extended
-// precision where it matters, at a cost that does not grow with n: each tail within about
-// 1e-15 relative of the exact value wherever that exceeds 1e-290. Up to kMaxDirectN it works
-// in extended precision throughout (the continued fraction times the binomial term), within
-// two units in the last place.
-double LowerTailBeta(double p, std::int32_t n, std::int32_t x) noexcept;
-double UpperTailBeta(double p, std::int32_t n, std::int32_t x) noexcept;
-
 namespace LargeN {
 
 // Prob(Sn = k) for 0 <= k <= n and 0 < p < 1, with the exponent built from Loader's
 // deviance so that no large quantities cancel; relative error near 1e-16 for any n. The
 // smaller of p and q = 1 - p must be exact (q is 1 - p rounded when p is the smaller).
-long double BinomialPmf(std::int32_t k, std::int32_t n, long double p, long double q) noexcept;
-
-// The double nearest v >= 0, as static_cast<double> gives it, but without the hardware's
-// slow conversion to a subnormal double (a microcode assist costing more than the tail).
-double ToDouble(long double v) noexcept;
+double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept;
 
 // How a large-n tail was computed.
 enum class Method {
@@ -54,16 +41,20 @@ enum class Method {
 // A tail, its method and that method's work: terms of the sum or the series, steps of the
 // fraction (0 for a single term).
 struct TailResult {
-  long double value;
+  double value;
   Method method;
-  std::uintmax_t steps;
+  std::uint32_t steps;
 };
 
 // Prob(Sn <= x) for 0 <= x < n and Prob(Sn >= x) for 0 < x <= n, with 0 < p < 1 only. Each
 // is computed on its own: the smaller tail directly, the larger as one minus the smaller
 // tail on the other side of x.
-TailResult LowerTail(double p, std::int32_t n, std::int32_t x) noexcept;
-TailResult UpperTail(double p, std::int32_t n, std::int32_t x) noexcept;
+// With `accurate` (for n <= kMaxDirectN, where the tails are printed with all their digits)
+// every tail is the sum of its terms in pairs of doubles, within two units in the last place;
+// without it each tail is within about 1.5e-15 relative wherever it exceeds 1e-290, at a cost
+// that does not grow with n.
+TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate = false) noexcept;
+TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate = false) noexcept;
 
 }  // namespace LargeN
 }  // namespace Pellmora
