@@ -59,6 +59,8 @@ TEST(ReferenceDigits, AccuratePathMatchesTheReferences) {
   }
 }
 
+// The binary, where it is built (not in a build without Qt).
+#ifdef PELLMORA_CALC_BINARY
 TestSupport::CalcRun RunCalc(const std::vector<std::string>& environment,
                              const std::vector<std::string>& arguments,
                              const std::string& input = "") {
@@ -148,6 +150,8 @@ TEST(ReferenceDigits, FewerDigits) {
   EXPECT_EQ(RunCalc({"LC_ALL=C"}, {"--digits", "6", "0.3", "1029", "455"}).out,
             "\np = 0.3\nn = 1029\nProb(Sn <= 455) = 1\nProb(Sn >= 455) = 4.72358E-22\n");
 }
+
+#endif
 
 }  // namespace
 }  // namespace Pellmora

@@ -98,7 +98,8 @@ TEST(ReferenceSweep, EngineInProcess) {
   }
 }
 
-#ifndef _WIN32
+// The binary, where it is built (not on Windows, nor in a build without Qt).
+#if !defined(_WIN32) && defined(PELLMORA_CALC_BINARY)
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
