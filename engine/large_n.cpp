@@ -24,14 +24,26 @@ Exact ExactPair(double p, double q) {
   return {TwoSum(1.0, -q), q};
 }
 
-// Prob(Sn >= k), k >= (n + 1) p, as the sum of its terms from k on, each from the one before
-// in pairs. The terms fall from k on, by ratios (n - j) p / ((j + 1) q) below 1 that shrink,
-// so once a term is below 2^-66 of the sum the rest is below 2^-65 of it. At most n - k + 1
-// terms: the choice sums them only for kTermSumMaximum of them or n <= kAccurateTermSumN.
+// Prob(Sn >= k), k >= (n + 1) p, as the sum of its terms from k on. The terms fall from k
+// on, by ratios r_j = (n - j) p / ((j + 1) q) below 1 that shrink, so once a term is below
+// 2^-66 of the sum the rest is below 2^-65 of it. At most n - k + 1 terms: the choice sums
+// them only for kTermSumMaximum of them or, with `accurate`, for n <= kAccurateTermSumN.
+// The accurate sum forms each term from the one before in pairs; the other takes the term at
+// k times 1 + r_k (1 + r_(k+1) (1 + ...)), from the far end in double, whose positive steps
+// keep its rounding to a few ulps.
 Tail TermSum(std::int32_t k, std::int32_t n, double p, double q, bool accurate) {
-  const Term first = BinomialTerm(k, n, p, q, accurate);
+  Term first = BinomialTerm(k, n, p, q, accurate);
   if (first.value.hi == 0.0) {
     return {first, Method::kSingleTerm, 0};
+  }
+  if (!accurate) {
+    const double ratio = p / q;
+    double rest = 0.0;
+    for (std::int32_t j = n - 1; j >= k; --j) {
+      rest = ratio * static_cast<double>(n - j) / static_cast<double>(j + 1) * (1.0 + rest);
+    }
+    first.value = first.value + first.value * rest;
+    return {first, Method::kTermSum, static_cast<std::uint32_t>(n - k + 1)};
   }
   const Exact exact = ExactPair(p, q);
   const Dd ratio = exact.p / exact.q;
