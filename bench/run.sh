@@ -37,6 +37,8 @@ echo "Engine: Google Benchmark" >&2
 "${pin[@]}" "$dir/bench/engine_bench" --benchmark_repetitions=5 --benchmark_min_time=0.05 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out_format=json --benchmark_out="$results/engine.json" >/dev/null
+echo "Engine: the random set against R's pair" >&2
+"${pin[@]}" "$dir/bench/engine_bench" --random-set "$results/random.tsv"
 echo "Engine: callgrind instruction counts" >&2
 valgrind --tool=callgrind --callgrind-out-file="$results/callgrind/engine.out" \
   "$dir/bench/engine_count" >/dev/null 2>"$results/callgrind/valgrind.log"

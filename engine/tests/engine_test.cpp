@@ -188,6 +188,35 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
   }
 }
 
+TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
+  // The inputs that took the most terms or steps of each method over 200,000 cases of
+  // bench::RandomCases and the benchmark grid: the series at most its 41 rows, the fraction
+  // 28 steps (held to 40), the terms one by one kTermSumMaximum, and the accurate sums up to
+  // n = 1029 147 terms (held to 200; at most n + 1 by their loop).
+  struct Case {
+    double p;
+    std::int32_t n;
+    std::int32_t x;
+    bool upper;
+    bool accurate;
+    LargeN::Method method;
+    std::uint32_t bound;
+  };
+  const Case cases[] = {
+      {0.99588988525199351, 34299, 34251, true, false, LargeN::Method::kSeries, 40},
+      {1.6467167686454439e-06, 23761134, 38, false, false, LargeN::Method::kFraction, 40},
+      {1.5645466039198617e-07, 570354733, 23, false, false, LargeN::Method::kTermSum, 24},
+      {0.5, 1029, 517, false, true, LargeN::Method::kTermSum, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "p=" << c.p << " n=" << c.n << " x=" << c.x);
+    const LargeN::TailResult r = c.upper ? LargeN::UpperTail(c.p, c.n, c.x, c.accurate)
+                                         : LargeN::LowerTail(c.p, c.n, c.x, c.accurate);
+    EXPECT_EQ(r.method, c.method);
+    EXPECT_LE(r.steps, c.bound);
+  }
+}
+
 TEST(Tails, LargerTailIsOneOnlyWhereTheSmallerIsNegligible) {
   // The larger tail skips its work when a bound puts the smaller tail beyond x below
   // 2^-54 / e; that tail, computed, must then be below it too, and the bound must not be so
