@@ -59,39 +59,57 @@ double OddSeries(double w, double power, int j) {
   return series;
 }
 
-// log(u) for u > 0 to about 2^-70 relative: u = 2^e f with 2^(-1/4) <= f < 2^(1/4) (f times
-// sqrt 2 where needed, in pairs), and log f = 2 atanh(s), s = (f - 1) / (f + 1), |s| < 0.087,
-// by 2 s + 2 s^3 / 3 in pairs and the rest, 2 s^5 / 5 + ..., below 3.4e-5 of the whole, in
-// double: seven terms, to 2 s^17 / 17, reach 4e-16 of it.
+// log(y) for 1/2 < y <= 1 in pairs, for the table below only (at compile time): 2 atanh(s),
+// s = (y - 1) / (y + 1), |s| <= 1/3, to s^79, whose term is below 2^-110 of the sum.
+constexpr Dd LogForTable(double y) {
+  const Dd s = Dd(TwoSum(y, -1.0)) / Dd(TwoSum(y, 1.0));
+  const Dd s2 = s * s;
+  Dd sum = 0.0;
+  for (int j = 39; j >= 0; --j) {
+    sum = sum * s2 + Dd(1.0) / static_cast<double>(2 * j + 1);
+  }
+  return sum * s * 2.0;
+}
+
+// For f = 1 + (j + 1/2) / 128 + ..., j = 0 ... 127: the double nearest 1 / (1 + (j + 1/2) / 128)
+// and minus its logarithm as a pair, so that log f = kLogTable[j].minusLog + log(f inverse),
+// with f inverse within 2^-8 of 1.
+struct LogEntry {
+  double inverse;
+  Dd minusLog;
+};
+constexpr std::array<LogEntry, 128> kLogTable = [] {
+  std::array<LogEntry, 128> table{};
+  for (int j = 0; j < 128; ++j) {
+    const double inverse = 1.0 / (1.0 + (j + 0.5) / 128.0);
+    table[j] = {inverse, -LogForTable(inverse)};
+  }
+  return table;
+}();
+
+// log(u) for u > 0 to about 2^-66 relative: u = 2^e f, 1 <= f < 2, f = c (1 + r) with 1 / c
+// from the table by f's leading seven bits, so that |r| < 2^-8; r = f / c - 1 exactly as a
+// pair (the product's rounding error by TwoProd), and log(1 + r) = r - r^2 / 2 + ... with the
+// terms after r, below 2^-17, in double to r^7 / 7 (the next is below 2^-67).
 Dd Log(Dd u) {
   int e = 0;
   if (u.hi < 0x1p-1000) {
     u = u * 0x1p+200;
     e = -200;
   }
-  // The exponent field read and set directly: f = u 2^-e' in [1/2, 1), exactly.
-  const int shift = BinaryExponent(u.hi) + 1;
-  e += shift;
-  const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(1023 - shift) << 52);
-  Dd f{u.hi * scale, u.lo * scale};
-  double exponent = e;              // in units of ln 2
-  if (f.hi < 0.5946035575013605) {  // 2^(-3/4)
-    f = f * 2.0;
-    exponent -= 1.0;
-  } else if (f.hi < 0.8408964152537145) {  // 2^(-1/4)
-    f = f * kSqrt2;
-    exponent -= 0.5;
-  }
-  const Dd s = (f - 1.0) / (f + 1.0);
-  const Dd s2 = s * s;
-  const double w = s2.hi;
-  const double w2 = w * w;
-  const double low = (2.0 / 5 + w * (2.0 / 7)) + w2 * (2.0 / 9 + w * (2.0 / 11));
-  const double high = (2.0 / 13 + w * (2.0 / 15)) + w2 * (2.0 / 17);
-  const double rest = s.hi * w * w * (low + w2 * w2 * high);
-  const Dd atanh = s * 2.0 + (s * s2 * kTwoThirds + rest);
-  // exponent has at most 12 bits and a half: its product with the 40 bits of kLn2High is exact.
-  return Dd(exponent * kLn2High) + (exponent * kLn2Low + atanh);
+  const auto bits = std::bit_cast<std::uint64_t>(u.hi);
+  const int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+  e += exponent;
+  const double f = std::bit_cast<double>((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
+  const double low = std::ldexp(u.lo, -exponent);
+  const LogEntry& entry = kLogTable[(bits >> 45) & 0x7f];
+  const Dd product = TwoProd(f, entry.inverse);
+  const Dd r = FastTwoSum(product.hi - 1.0, product.lo + low * entry.inverse);
+  const double t = r.hi;
+  const double series =
+      t * t * (-0.5 + t * (1.0 / 3 + t * (-0.25 + t * (0.2 + t * (-1.0 / 6 + t * (1.0 / 7))))));
+  const auto scale = static_cast<double>(e);  // at most 12 bits: exact times kLn2High
+  return (Dd(scale * kLn2High) + entry.minusLog) + (r + (scale * kLn2Low + series));
 }
 
 // Loader's deviance term x log(x / m) + m - x, given d = x - m to full precision. Where x is
