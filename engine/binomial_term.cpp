@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace Pellmora::LargeN {
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 namespace {
 
 using namespace Threshold;
@@ -219,10 +219,10 @@ Term Exp(Dd x, bool accurate) noexcept {
     return {};
   }
   if (!accurate) {
-    const bool low = x.hi < kSubnormalExponent;
-    const Dd y = low ? x + 128.0 * kLn2 : x;
+    const bool low = x.hi < kScaledExponent;
+    const Dd y = low ? x + static_cast<double>(kScale) * kLn2 : x;
     const double e = std::exp(y.hi);
-    return {FastTwoSum(e, e * y.lo), low ? -128 : 0};
+    return {FastTwoSum(e, e * y.lo), low ? -kScale : 0};
   }
   // x = j ln 2 + r, |r| <= ln 2 / 2, then e^r = (e^(r / 1024))^1024: the Taylor series of
   // e^(r / 1024), |r / 1024| < 3.4e-4, to r^8 / 8! (the next term is below 2^-100), with only
@@ -329,4 +329,4 @@ double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept 
   return ToDouble(BinomialTerm(k, n, p, q, false));
 }
 
-}  // namespace Pellmora::LargeN
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

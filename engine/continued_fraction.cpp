@@ -17,7 +17,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Pellmora::LargeN {
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 
 // A and B grow by far less than 2^300 a step and are scaled down by 2^-512, exactly, before
 // they overflow. The convergents fall on either side of the value in turn, so the last
@@ -97,4 +97,4 @@ Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pm
   return {{prefix / value, pmf.exponent}, Method::kFraction, static_cast<std::uint32_t>(m + 1)};
 }
 
-}  // namespace Pellmora::LargeN
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -9,7 +9,16 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace Pellmora::LargeN {
+// The large-n methods are compiled twice on x86-64, for every processor and with the fused
+// multiply-add (engine/CMakeLists.txt), each copy in a namespace of its own; the engine picks
+// one at run time (large_n_dispatch.cpp).
+#ifdef PELLMORA_LARGE_N_FMA
+#define PELLMORA_LARGE_N_VARIANT Fma
+#else
+#define PELLMORA_LARGE_N_VARIANT Portable
+#endif
+
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 
 struct Dd {
   double hi = 0.0;
@@ -32,9 +41,9 @@ constexpr Dd FastTwoSum(double a, double b) {
   return {s, b - (s - a)};
 }
 
-// a b exactly. With a hardware fused multiply-add (aarch64, and x86-64 where the build
-// allows it) its rounding error is one fma; elsewhere std::fma is a library call that costs
-// more than Dekker's product of the halves split by Veltkamp's 2^27 + 1.
+// a b exactly. With a hardware fused multiply-add (aarch64, and the x86-64 copy built for it)
+// its rounding error is one fma; elsewhere std::fma is a library call that costs more than
+// Dekker's product of the halves split by Veltkamp's 2^27 + 1.
 constexpr Dd TwoProd(double a, double b) {
   const double p = a * b;
 #ifdef __FP_FAST_FMA
@@ -114,4 +123,4 @@ constexpr Dd FromInteger(std::int64_t v) {
 // The double nearest hi + lo.
 constexpr double Rounded(Dd a) { return a.hi + a.lo; }
 
-}  // namespace Pellmora::LargeN
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

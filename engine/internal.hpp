@@ -6,6 +6,7 @@
 #include "engine/binomial.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace Pellmora {
 
@@ -55,6 +56,16 @@ struct TailResult {
 // that does not grow with n.
 TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate = false) noexcept;
 TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate = false) noexcept;
+
+// The copies of the large-n methods that this build holds and this processor runs, the
+// portable one first (on x86-64 also the one built with the fused multiply-add, which
+// LowerTail and UpperTail then take); for tests and benchmarks, which hold them to the same bits.
+struct Variant {
+  const char* name;
+  TailResult (*lower)(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
+  TailResult (*upper)(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
+};
+std::vector<Variant> Variants();
 
 }  // namespace LargeN
 }  // namespace Pellmora

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace Pellmora::LargeN {
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 namespace {
 
 using namespace Threshold;
@@ -178,4 +178,4 @@ TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) no
   return ComplementOfUpper(n - x + 1, n, q, p, accurate);
 }
 
-}  // namespace Pellmora::LargeN
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

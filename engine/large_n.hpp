@@ -10,7 +10,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace Pellmora::LargeN {
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 
 // Where the methods meet, all in one place. The times are per tail, measured with
 // bench/engine_bench.cpp on the development machine's Xeon; the term counts from the
@@ -32,9 +32,9 @@ inline constexpr std::int32_t kTermSumMaximum = 24;
 // one: at most 14 reach 1e-17, cheaper than the fraction's divisions.
 inline constexpr double kTermFall = 16.0;
 // Counts below this, about a mean n p at most kSmallCountMean, have their term as the
-// falling product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): cheaper there than the
-// deviances' logarithm.
-inline constexpr std::int32_t kSmallCount = 64;
+// falling product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): cheaper there than Loader's
+// form (measured at a mean of 20: 66 ns at k = 5, 155 at 40, 228 at 63; Loader's 112).
+inline constexpr std::int32_t kSmallCount = 20;
 inline constexpr double kSmallCountMean = 64.0;
 // Below this p the term is n p at k = 1 and 0 beyond: the pairs of the deviances, near the
 // least double there, would lose their low parts.
@@ -47,9 +47,11 @@ inline constexpr double kEstimateVariances = 1000.0;
 // margin of 10 for its rounding and for the terms it leaves out.
 inline constexpr double kZeroExponent = -800.0;
 inline constexpr double kZeroEstimate = -810.0;
-// Below e^-708 the double exponential is subnormal, whose arithmetic takes a microcode
-// assist; it is taken 2^128 higher and scaled once at the end.
-inline constexpr double kSubnormalExponent = -708.0;
+// Below e^-650 a term is formed 2^256 higher and scaled once at the end: the low parts of its
+// pairs, 2^-53 of it and less, would otherwise fall among the subnormal doubles, which lose
+// their bits (and whose arithmetic takes a microcode assist).
+inline constexpr double kScaledExponent = -650.0;
+inline constexpr int kScale = 256;
 // The larger tail is 1 without work where the smaller tail beyond x is bounded below
 // 2^-54 / e; no bound is needed while the squared distance from the mean is below this many
 // variances (the deviances' bound is then under the limit's 38.5).
@@ -92,6 +94,12 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e) noexcept;
 // Stirling's error log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m).
 Dd StirlingError(std::int64_t m) noexcept;
 
+// The tails and the term behind LargeN::LowerTail, UpperTail and BinomialPmf (internal.hpp),
+// which pick this copy or the other.
+TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
+TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
+double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept;
+
 // A smaller tail, I_p(k, n - k + 1) or the failures' one, before its final rounding.
 struct Tail {
   Term value;
@@ -107,4 +115,4 @@ Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute) noexcept
 Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pmf, Dd excess,
               double absolute) noexcept;
 
-}  // namespace Pellmora::LargeN
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

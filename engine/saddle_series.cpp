@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Pellmora::LargeN {
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 namespace {
 
 constexpr double kInvSqrtPi = 0.564189583547756286948;  // 1 / sqrt(pi)
@@ -34,7 +34,7 @@ Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute) noexcept
   const Dd z2 = SaddleExponent(a, b, a - excess, excess + b, excess);
   const Dd zPair = Sqrt(z2);
   const double z = zPair.hi;
-  const double e = Rounded(Exp(-z2, false).value);
+  const double e = ToDouble(Exp(-z2, false));
   // erfc at the paired z, from erfc at its double and erfc'(z) = -2 / sqrt(pi) e^-z^2:
   // without the correction, 2 z^2 ulps of z would be lost (1e-14 at z = 7).
   const double k0 = 0.5 * std::erfc(z) - kInvSqrtPi * e * zPair.lo;
@@ -109,4 +109,4 @@ Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute) noexcept
   return {{TwoProd(scale, sum)}, Method::kSeries, static_cast<std::uint32_t>(m)};
 }
 
-}  // namespace Pellmora::LargeN
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace Pellmora {
 namespace {
@@ -215,6 +216,39 @@ TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
     EXPECT_EQ(r.method, c.method);
     EXPECT_LE(r.steps, c.bound);
   }
+}
+
+TEST(Tails, EveryCopyOfTheMethodsGivesTheSameBits) {
+  // The pairs of doubles are exact either way, by Dekker's product or by the fused
+  // multiply-add: the copies differ in speed only. Over p, n and x from the mean to 40
+  // standard deviations out, and the accurate sums below kMaxDirectN.
+  const std::vector<LargeN::Variant> variants = LargeN::Variants();
+  ASSERT_FALSE(variants.empty());
+  std::size_t compared = 0;
+  for (const double p : {0.5, 0.3, 0.01, 1e-6, 1.0 - 1e-6, 1e-300}) {
+    for (const std::int32_t n : {7, 100, 1029, 1030, 100000, 2147483647}) {
+      const double mean = n * p;
+      const double sd = std::sqrt(mean * (1.0 - p));
+      for (double offset = -40.0; offset <= 40.0; offset += 0.5) {
+        const auto x = static_cast<std::int32_t>(
+            std::clamp(std::round(mean + offset * sd), 0.0, static_cast<double>(n)));
+        const bool accurate = n <= kMaxDirectN;
+        for (const LargeN::Variant& v : variants) {
+          SCOPED_TRACE(testing::Message() << v.name << " p=" << p << " n=" << n << " x=" << x);
+          if (x < n) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(v.lower(p, n, x, accurate).value),
+                      std::bit_cast<std::uint64_t>(variants[0].lower(p, n, x, accurate).value));
+          }
+          if (x > 0) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(v.upper(p, n, x, accurate).value),
+                      std::bit_cast<std::uint64_t>(variants[0].upper(p, n, x, accurate).value));
+          }
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000u);
 }
 
 TEST(Tails, LargerTailIsOneOnlyWhereTheSmallerIsNegligible) {
