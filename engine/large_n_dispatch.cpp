@@ -18,21 +18,19 @@ PELLMORA_LARGE_N_DECLARE(Fma)
 #endif
 #undef PELLMORA_LARGE_N_DECLARE
 
+#ifdef PELLMORA_LARGE_N_HAS_FMA
 namespace {
 
 bool WithFma() noexcept {
-#ifdef PELLMORA_LARGE_N_HAS_FMA
   static const bool fma = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("fma") != 0;
   }();
   return fma;
-#else
-  return false;
-#endif
 }
 
 }  // namespace
+#endif
 
 #ifdef PELLMORA_LARGE_N_HAS_FMA
 #define PELLMORA_LARGE_N_CALL(NAME, ...) \
