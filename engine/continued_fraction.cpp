@@ -52,6 +52,11 @@ Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pm
   const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
   const Dd prefix = pmf.value * exactQ * a * (a + 1.0);
   const double scale = pmf.exponent == 0 ? 1.0 : std::ldexp(1.0, pmf.exponent);
+  // The tail is at most prefix / b0 (the first convergent, a c here): below half the least
+  // subnormal it rounds to 0 whatever the fraction's value.
+  if (std::ldexp(prefix.hi, pmf.exponent + 100) < 0x1p-975 * last) {
+    return {{}, Method::kSingleTerm, 0};
+  }
   const double tolerance =
       std::max(std::numeric_limits<double>::epsilon(), absolute * last / (prefix.hi * scale));
   std::int32_t m = 1;

@@ -126,7 +126,12 @@ bool Negligible(std::int32_t k, std::int32_t n, double pd, double qd) {
     return false;
   }
   const double r = static_cast<double>(n - k) * pd / ((static_cast<double>(k) + 1.0) * qd);
-  const double deviances = d * d / (static_cast<double>(k) + up) + d * d / (2.0 * down);
+  const auto kk = static_cast<double>(k);
+  // Far above a small mean D1 itself, k log(k / (n p)) - d, in double: its rounding, below
+  // 1e-4 for any n, is far inside the margin; d^2 / (k + n p) would be about k there, short of
+  // the true value by the logarithm.
+  const double first = kk > 4.0 * up ? kk * std::log(kk / up) - d : d * d / (kk + up);
+  const double deviances = first + d * d / (2.0 * down);
   constexpr double kLimit = -54.0 * std::numbers::ln2 - 1.0;
   const double geometric = -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
   return 1.0 / 12 + geometric - deviances < kLimit;
