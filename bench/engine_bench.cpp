@@ -3,7 +3,9 @@
 // vector path this machine runs, against their plain loops ("plain/"). --smoke keeps the sums to
 // small n so that a run is quick.
 // --random-set FILE times the engine against R's pair instead on the fixed-seed random set
-// (bench::RandomCases), each case in turn, and writes one line per case to FILE.
+// (bench::RandomCases), each case in turn, and writes one line per case to FILE;
+// --random-cases prints the set's requests (p in hexadecimal, n, x, kind), the input of
+// tests/reference/gen_random_tails.py.
 
 #include "bench/engine_cases.hpp"
 #include "engine/direct_sums.hpp"
@@ -61,6 +63,10 @@ bool Agree(double a, double b) {
 
 volatile double gSink = 0.0;
 
+// The random set: its size and seed, which tests/reference/random_tails.txt was made from.
+constexpr std::size_t kRandomCases = 2500;
+constexpr std::uint64_t kRandomSeed = 20261220;
+
 // Nanoseconds per pair over `iterations` calls. The inputs are read and the results written
 // through volatile objects on every call, so that no call can be hoisted or left out.
 template <bench::Pair (*Method)(double, std::int32_t, std::int32_t)>
@@ -109,7 +115,7 @@ Timing Interleaved(const bench::Case& c, int rounds) {
 // The random set: each case's engine and R times, and for a case above R's time a second
 // measurement, so that noise can be told from a slow case.
 int RandomSet(const char* path) {
-  const std::vector<bench::Case> cases = bench::RandomCases(2500, 20261220);
+  const std::vector<bench::Case> cases = bench::RandomCases(kRandomCases, kRandomSeed);
   std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) {
     std::perror(path);
@@ -140,6 +146,12 @@ int RandomSet(const char* path) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--random-set") == 0) {
     return RandomSet(argv[2]);
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--random-cases") == 0) {
+    for (const bench::Case& c : bench::RandomCases(kRandomCases, kRandomSeed)) {
+      std::printf("%a %d %d %s\n", c.p, c.n, c.x, c.xName.c_str());
+    }
+    return 0;
   }
   bool smoke = false;
   std::vector<char*> args;

@@ -98,6 +98,38 @@ TEST(ReferenceSweep, EngineInProcess) {
   }
 }
 
+// The engine benchmark's random set off the grid (random_tails.txt, gen_random_tails.py):
+// small means far out, tails near the underflow edge, the methods' switches. Each tail within
+// 1.5e-15 relative of the 50-digit reference (about seven ulps; the worst was 1.28e-15), and
+// below the least normal double within two units of the least subnormal, 2^-1074.
+TEST(ReferenceSweep, RandomSetOffTheGrid) {
+  const std::vector<Reference::TailCase> cases = Reference::ReadTailTable("random_tails.txt");
+  ASSERT_GE(cases.size(), 2000u);
+  constexpr long double kRelative = 1.5e-15L;
+  constexpr long double kSmallestNormal = 0x1p-1022L;
+  constexpr long double kSubnormalUnits = 2.0L * 0x1p-1074L;
+  long double worst = 0.0L;
+  std::string where;
+  for (const Reference::TailCase& c : cases) {
+    const auto check = [&](const char* tail, double value, long double reference) {
+      const long double error = TestSupport::AbsoluteError(value, reference);
+      if (reference < kSmallestNormal) {
+        EXPECT_LE(error, kSubnormalUnits) << Describe(c) << ": " << tail << " " << value;
+        return;
+      }
+      if (error / reference > worst) {
+        worst = error / reference;
+        where = Describe(c) + ": " + tail;
+      }
+      EXPECT_LE(error, kRelative * reference) << Describe(c) << ": " << tail << " " << value;
+    };
+    check("lower", LowerTail(c.p, c.n, c.x), c.lower);
+    check("upper", UpperTail(c.p, c.n, c.x), c.upper);
+  }
+  std::printf("random set: %zu cases, worst relative error %.3Lg (%s)\n", cases.size(), worst,
+              where.c_str());
+}
+
 // The binary, where it is built (not on Windows, nor in a build without Qt).
 #if !defined(_WIN32) && defined(PELLMORA_CALC_BINARY)
 std::vector<std::string> SplitLines(const std::string& text) {
