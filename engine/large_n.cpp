@@ -3,6 +3,7 @@
 
 #include "engine/large_n.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -95,7 +96,9 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
   const Dd excess = Excess(k, static_cast<double>(n) + 1.0, p, q);
   const double distance2 = excess.hi * excess.hi;
   const double variance = static_cast<double>(n) * p * q;
-  if (k >= kSeriesMinimum && b >= kSeriesMinimum && distance2 < kSeriesVariances * variance) {
+  const std::int32_t smaller = std::min(k, b);
+  const double reach = smaller < kSeriesShortMinimum ? kSeriesShortVariances : kSeriesVariances;
+  if (smaller >= kSeriesMinimum && distance2 < reach * variance) {
     const Tail series = Series(k, n, excess, absolute);
     if (series.value.value.hi >= 0.0) {
       return series;

@@ -25,6 +25,11 @@ inline constexpr std::int32_t kSeriesMinimum = 40;
 // deviations. Beyond them the fraction was the cheaper at every n (at 8.5, 9.5 and 11
 // standard deviations: 100 to 135 ns a tail, the series 105 to 360 ns).
 inline constexpr double kSeriesVariances = 64.0;
+// With the smaller parameter below kSeriesShortMinimum the series ran out of rows from 7.1
+// standard deviations (b = 40) to 7.85 (b = 48) at n = 5000 to 10^7, and took all 41 at 7.0,
+// so that the fraction had to follow it: there it runs within 6.5 only.
+inline constexpr std::int32_t kSeriesShortMinimum = 52;
+inline constexpr double kSeriesShortVariances = 42.25;
 // A tail with at most this many terms (k = n - 23 ... n) is summed term by term: below the
 // fraction's cost at its few steps, and within 24 steps of double-double products.
 inline constexpr std::int32_t kTermSumMaximum = 24;

@@ -191,7 +191,7 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
 
 TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
   // The inputs that took the most terms or steps of each method over 200,000 cases of
-  // bench::RandomCases and the benchmark grid: the series at most its 41 rows, the fraction
+  // bench::RandomCases and the benchmark grid: the series 38 of its 41 rows, the fraction
   // 28 steps (held to 40), the terms one by one kTermSumMaximum, and the accurate sums up to
   // n = 1029 147 terms (held to 200; at most n + 1 by their loop).
   struct Case {
@@ -204,7 +204,11 @@ TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
     std::uint32_t bound;
   };
   const Case cases[] = {
-      {0.99588988525199351, 34299, 34251, true, false, LargeN::Method::kSeries, 40},
+      {3.1841512941705883e-06, 33288429, 39, false, false, LargeN::Method::kSeries, 40},
+      // 7.0 standard deviations out with b = 40, where the series took all its rows: the
+      // fraction alone.
+      {0.99999429041889343, 20151482, 20151443, true, false, LargeN::Method::kFraction, 40},
+      {0.99588988525199351, 34299, 34251, true, false, LargeN::Method::kFraction, 40},
       {1.6467167686454439e-06, 23761134, 38, false, false, LargeN::Method::kFraction, 40},
       {1.5645466039198617e-07, 570354733, 23, false, false, LargeN::Method::kTermSum, 24},
       {0.5, 1029, 517, false, true, LargeN::Method::kTermSum, 200},
