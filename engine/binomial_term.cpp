@@ -280,15 +280,9 @@ Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accur
     return SmallCountTerm(k, n, p, q, accurate);
   }
   if (k == 0 || k == n) {
+    // q^n or p^n; Exp gives 0 far below the least double.
     const double base = k == 0 ? q : p;
     const double other = k == 0 ? p : q;
-    // A double estimate first: far below the least double, the logarithm in pairs is not
-    // needed.
-    const double estimate =
-        static_cast<double>(n) * (base <= other ? std::log(base) : std::log1p(-other));
-    if (estimate < kZeroEstimate) {
-      return {};
-    }
     return Exp(LogOf(base, other) * static_cast<double>(n), accurate);
   }
   const auto nn = static_cast<double>(n);
