@@ -23,6 +23,8 @@ results="$dir/results"
 # shellcheck source-path=SCRIPTDIR/.. source=scripts/lib.sh
 . "$root/scripts/lib.sh"
 "$root/scripts/deps.sh" bench
+# The commit the programs are built from, before a long run gives it time to move.
+commit="$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)"
 cmake_build "$dir" -DPELLMORA_BENCH=ON -DPELLMORA_TESTS=OFF >/dev/null
 rm -rf "$results"
 mkdir -p "$results/callgrind"
@@ -56,7 +58,7 @@ fi
 
 cat >"$results/meta.json" <<JSON
 {"date": "$(date -u '+%Y-%m-%d %H:%M UTC')",
- "commit": "$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)",
+ "commit": "$commit",
  "cpu": "$(lscpu | sed -n 's/^Model name: *//p' | head -1)",
  "cores": $(nproc),
  "compiler": "$("$compiler" --version | head -1)",

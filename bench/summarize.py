@@ -218,6 +218,17 @@ def random_section(results, out, budgets):
     out.append(f"| all {len(rows)} | {quantile(ratios, 0.5):.2f} | {quantile(ratios, 0.9):.2f} "
                f"| {quantile(ratios, 0.99):.2f} | {max(ratios):.2f} | {above} | {above_again} "
                f"| {whole:.2f} |")
+    # The grid beside it, from the Google Benchmark medians.
+    _, med, _, cases = engine_medians(results / "engine.json")
+    grid = [(med[f"engine/{c}"], med[f"r/{c}"]) for c, (n, *_) in cases.items()
+            if n > MAX_DIRECT_N and f"engine/{c}" in med and f"r/{c}" in med]
+    if grid:
+        values = [e / r for e, r in grid]
+        above_grid = sum(1 for v in values if v > RANDOM_RATIO)
+        out.append(f"| the grid ({len(grid)}) | {quantile(values, 0.5):.2f} "
+                   f"| {quantile(values, 0.9):.2f} | {quantile(values, 0.99):.2f} "
+                   f"| {max(values):.2f} | {above_grid} | – "
+                   f"| {sum(e for e, _ in grid) / sum(r for _, r in grid):.2f} |")
     for kind in dict.fromkeys(row[0] for row in rows):
         part = [row for row in rows if row[0] == kind]
         values = [row[6] for row in part]
