@@ -99,7 +99,11 @@ Dd Log(Dd u) {
   const int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
   e += exponent;
   const double f = std::bit_cast<double>((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
-  const double low = std::ldexp(u.lo, -exponent);
+  // u.lo 2^-exponent, exactly; by the bits of 2^-exponent where that is normal.
+  const double low =
+      exponent < 1023
+          ? u.lo * std::bit_cast<double>(static_cast<std::uint64_t>(1023 - exponent) << 52)
+          : std::ldexp(u.lo, -exponent);
   const LogEntry& entry = kLogTable[(bits >> 45) & 0x7f];
   const Dd product = TwoProd(f, entry.inverse);
   const Dd r = FastTwoSum(product.hi - 1.0, product.lo + low * entry.inverse);

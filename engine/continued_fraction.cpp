@@ -54,7 +54,7 @@ Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pm
   const double scale = pmf.exponent == 0 ? 1.0 : std::ldexp(1.0, pmf.exponent);
   // The tail is at most prefix / b0 (the first convergent, a c here): below half the least
   // subnormal it rounds to 0 whatever the fraction's value.
-  if (std::ldexp(prefix.hi, pmf.exponent + 100) < 0x1p-975 * last) {
+  if (prefix.hi * scale * 0x1p+100 < 0x1p-975 * last) {
     return {{}, Method::kSingleTerm, 0};
   }
   const double tolerance =

@@ -113,12 +113,12 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
 
 // Whether Prob(Sn >= k), k >= (n + 1) p, is below 2^-54 / e, so that one minus it rounds to 1
 // in double, as it would from any value of it within 1e-15: then the tail on the other side
-// is 1 and costs nothing. Bounded without logarithms: the terms fall from k on by ratios below
+// is 1 and costs nothing. Bounded with one logarithm: the terms fall from k on by ratios below
 // r = (n - k) p / ((k + 1) q) < 1, so the tail is below the k-th term times 1 / (1 - r) <=
 // 2^-e for 1 - r = 2^e f, 1 <= f < 2, and that term is below e^(1/12 - D1 - D2) by Stirling's
-// bounds, with Loader's deviances D1 = D(k, n p) >= d^2 / (k + n p) and D2 = D(n - k, n q) >= d^2 /
-// (2 n q), d = k - n p (from log t >= 2 (t - 1) / (t + 1) for t >= 1 and log t >= (t - 1 / t) / 2
-// for t <= 1). Rounding in double moves the bound by far less than the margin of 1.
+// bounds, with Loader's deviances D1 = D(k, n p) and D2 = D(n - k, n q) >= d^2 / (2 n q),
+// d = k - n p (from log t >= (t - 1 / t) / 2 for t <= 1). Rounding in double moves the bound by far
+// less than the margin of 1.
 bool Negligible(std::int32_t k, std::int32_t n, double pd, double qd) {
   const double up = static_cast<double>(n) * pd;
   const double down = static_cast<double>(n) * qd;
@@ -130,10 +130,10 @@ bool Negligible(std::int32_t k, std::int32_t n, double pd, double qd) {
   }
   const double r = static_cast<double>(n - k) * pd / ((static_cast<double>(k) + 1.0) * qd);
   const auto kk = static_cast<double>(k);
-  // Far above a small mean D1 itself, k log(k / (n p)) - d, in double: its rounding, below
-  // 1e-4 for any n, is far inside the margin; d^2 / (k + n p) would be about k there, short of
-  // the true value by the logarithm.
-  const double first = kk > 4.0 * up ? kk * std::log(kk / up) - d : d * d / (kk + up);
+  // D1 itself, k log(k / (n p)) - d, in double, whose rounding (below 1e-4 for any n) is far
+  // inside the margin: d^2 / (k + n p) falls short of it by 8 at ten standard deviations above
+  // a mean of 100, and by the logarithm far above a small mean.
+  const double first = kk * std::log(kk / up) - d;
   const double deviances = first + d * d / (2.0 * down);
   constexpr double kLimit = -54.0 * std::numbers::ln2 - 1.0;
   const double geometric = -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
