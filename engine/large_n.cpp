@@ -32,8 +32,8 @@ Exact ExactPair(double p, double q) {
 // The accurate sum forms each term from the one before in pairs; the other takes the term at
 // k times 1 + r_k (1 + r_(k+1) (1 + ...)), from the far end in double, whose positive steps
 // keep its rounding to a few ulps.
-Tail TermSum(std::int32_t k, std::int32_t n, double p, double q, bool accurate) {
-  Term first = BinomialTerm(k, n, p, q, accurate);
+Tail TermSum(std::int32_t k, std::int32_t n, double p, double q, bool accurate, bool coarse) {
+  Term first = coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, accurate);
   if (first.value.hi == 0.0) {
     return {first, Method::kSingleTerm, 0};
   }
@@ -63,20 +63,24 @@ Tail TermSum(std::int32_t k, std::int32_t n, double p, double q, bool accurate) 
 }
 
 // Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p, so that it is at most about 1/2; the
-// series and the fraction may stop once their error is below `absolute` (0: full precision).
-Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurate,
-                double absolute) {
+// series and the fraction may stop once their error is below `absolute` (0: full precision),
+// and with `coarse` the binomial term is formed in double.
+Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurate, double absolute,
+                bool coarse = false) {
   const std::int32_t b = n - k + 1;
   if (accurate || b <= kTermSumMaximum) {
-    return TermSum(k, n, p, q, accurate);
+    return TermSum(k, n, p, q, accurate, coarse);
   }
+  const auto binomialTerm = [&] {
+    return coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, false);
+  };
   const double ratio = p / q;
   if (k < kSeriesMinimum &&
       static_cast<double>(n - k) * ratio <= static_cast<double>(k + 1) / kTermFall) {
     // Far above a tiny mean the terms fall at least kTermFall-fold each: the term times
     // 1 + t1 + t2 + ..., t_i = t_(i-1) (n - j) / (j + 1) p / q, whose part after the 1, below
     // 1/15 of the whole, is summed in double. At most 14 terms reach 1e-17.
-    Term pmf = BinomialTerm(k, n, p, q, false);
+    Term pmf = binomialTerm();
     if (pmf.value.hi == 0.0) {
       return {pmf, Method::kSingleTerm, 0};
     }
@@ -104,29 +108,30 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
       return series;
     }
   }
-  const Term pmf = BinomialTerm(k, n, p, q, false);
+  const Term pmf = binomialTerm();
   if (pmf.value.hi == 0.0) {
     return {pmf, Method::kSingleTerm, 0};
   }
   return Fraction(k, n, p, q, pmf, excess, absolute);
 }
 
-// Whether Prob(Sn >= k), k >= (n + 1) p, is below 2^-54 / e, so that one minus it rounds to 1
-// in double, as it would from any value of it within 1e-15: then the tail on the other side
-// is 1 and costs nothing. Bounded with one logarithm: the terms fall from k on by ratios below
-// r = (n - k) p / ((k + 1) q) < 1, so the tail is below the k-th term times 1 / (1 - r) <=
-// 2^-e for 1 - r = 2^e f, 1 <= f < 2, and that term is below e^(1/12 - D1 - D2) by Stirling's
-// bounds, with Loader's deviances D1 = D(k, n p) and D2 = D(n - k, n q) >= d^2 / (2 n q),
-// d = k - n p (from log t >= (t - 1 / t) / 2 for t <= 1). Rounding in double moves the bound by far
-// less than the margin of 1.
-bool Negligible(std::int32_t k, std::int32_t n, double pd, double qd) {
+// An upper bound on log Prob(Sn >= k), k >= (n + 1) p, or 0 near the mean. Below
+// log(2^-54 / e) one minus the tail rounds to 1 in double, as it would from any value of it
+// within 1e-15, so the tail on the other side is 1 and costs nothing; below kCoarseTail the
+// tail needs its binomial term in double only. Bounded with one logarithm: the terms fall from k on
+// by ratios below r = (n - k) p / ((k + 1) q) < 1, so the tail is below the k-th term times 1 / (1
+// - r) <= 2^-e for 1 - r = 2^e f, 1 <= f < 2, and that term is below e^(1/12 - D1 - D2) by
+// Stirling's bounds, with Loader's deviances D1 = D(k, n p) and D2 = D(n - k, n q) >= d^2 / (2 n
+// q), d = k - n p (from log t >= (t - 1 / t) / 2 for t <= 1). Rounding in double moves the bound by
+// far less than the margin of 1.
+double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
   const double up = static_cast<double>(n) * pd;
   const double down = static_cast<double>(n) * qd;
   const double d = static_cast<double>(k) - up;
   // The deviances' bound is below d^2 / (2 n p q): nothing to bound, and no division, while
   // that is below the limit's 38.5 (kNegligibleVariances / 2).
   if (d * d < kNegligibleVariances * up * qd) {
-    return false;
+    return 0.0;
   }
   const double r = static_cast<double>(n - k) * pd / ((static_cast<double>(k) + 1.0) * qd);
   const auto kk = static_cast<double>(k);
@@ -135,9 +140,8 @@ bool Negligible(std::int32_t k, std::int32_t n, double pd, double qd) {
   // a mean of 100, and by the logarithm far above a small mean.
   const double first = kk * std::log(kk / up) - d;
   const double deviances = first + d * d / (2.0 * down);
-  constexpr double kLimit = -54.0 * std::numbers::ln2 - 1.0;
   const double geometric = -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
-  return 1.0 / 12 + geometric - deviances < kLimit;
+  return 1.0 / 12 + geometric - deviances;
 }
 
 // The larger tail, one minus the smaller on the other side of x, which starts at k. One minus
@@ -145,10 +149,12 @@ bool Negligible(std::int32_t k, std::int32_t n, double pd, double qd) {
 // (unless it lies that close to a rounding boundary), not to 1e-17 of t: far out that saves
 // most of the fraction's steps. The accurate tails take it in full, as a pair.
 TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurate) {
-  if (!accurate && Negligible(k, n, p, q)) {
+  constexpr double kNegligible = -54.0 * std::numbers::ln2 - 1.0;
+  const double bound = accurate ? 0.0 : TailLogBound(k, n, p, q);
+  if (bound < kNegligible) {
     return {1.0, Method::kBound, 0};
   }
-  const Tail tail = SmallUpper(k, n, p, q, accurate, accurate ? 0.0 : 0x1p-62);
+  const Tail tail = SmallUpper(k, n, p, q, accurate, accurate ? 0.0 : 0x1p-62, bound < kCoarseTail);
   const Dd& t = tail.value.value;
   const int e = tail.value.exponent;
   const Dd scaled = e == 0 ? t : Dd(std::ldexp(t.hi, e), std::ldexp(t.lo, e));

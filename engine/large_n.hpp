@@ -61,6 +61,10 @@ inline constexpr int kScale = 256;
 // 2^-54 / e; no bound is needed while the squared distance from the mean is below this many
 // variances (the deviances' bound is then under the limit's 38.5).
 inline constexpr double kNegligibleVariances = 77.0;
+// A tail under a complement needs only 2^-62 absolute: below e^-13.8 (1e-6) its binomial
+// term in double is enough, whose relative error is at most about 1e-16 times its exponent's
+// magnitude (below 2^-62 / 1e-6 there up to exponents of 1800).
+inline constexpr double kCoarseTail = -13.8;
 // Up to this n the accurate tails (printed with all their digits) are sums of their terms
 // in double-double, within two units in the last place: at most n + 1 terms, about
 // 8 standard deviations' worth before they fall below 2^-64 of the sum.
@@ -89,6 +93,10 @@ Term Exp(Dd x, bool accurate) noexcept;
 
 // Prob(Sn = k) for 0 <= k <= n and 0 < p < 1, q = 1 - p, the smaller of p and q exact.
 Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate) noexcept;
+
+// The same term in double only, within about 4e-16 |log Prob(Sn = k)| relative: for a tail
+// under a complement that a bound puts below kCoarseTail, which needs no more.
+Term CoarseTerm(std::int32_t k, std::int32_t n, double p, double q) noexcept;
 
 // k - trials p without rounding the product, where the smaller of p and q is exact.
 Dd Excess(double count, double trials, double p, double q) noexcept;
