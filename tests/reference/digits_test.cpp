@@ -36,9 +36,9 @@ long double Ulps(double value, long double reference) {
   return error / (std::max(std::fabs(reference), kSmallestNormal) * kEpsilon);
 }
 
-// Up to n = 1029 the accurate path evaluates the continued fraction and the binomial term
-// in extended precision and rounds once to double: half an ulp from that rounding and
-// about one from the term. (Worst in exact_tails.txt: 1.3.)
+// Up to n = 1029 the accurate path sums the tail's terms in pairs of doubles, the term's
+// exponential in pairs too, and rounds once to double: half an ulp from that rounding, half
+// from the reference's own, and a little from the term.
 constexpr long double kSmallNUlps = 2;
 // Above, the bound the beta path's own tests hold it to (about 22 ulps).
 constexpr long double kLargeNUlps = TestSupport::kBetaRelative / kEpsilon;
