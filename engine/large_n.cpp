@@ -28,7 +28,7 @@ Exact ExactPair(double p, double q) {
 // Prob(Sn >= k), k >= (n + 1) p, as the sum of its terms from k on. The terms fall from k
 // on, by ratios r_j = (n - j) p / ((j + 1) q) below 1 that shrink, so once a term is below
 // 2^-66 of the sum the rest is below 2^-65 of it. At most n - k + 1 terms: the choice sums
-// them only for kTermSumMaximum of them or, with `accurate`, for n <= kAccurateTermSumN.
+// them only for kTermSumMaximum of them or, with `accurate`, for n <= kMaxDirectN.
 // The accurate sum forms each term from the one before in pairs; the other takes the term at
 // k times 1 + r_k (1 + r_(k+1) (1 + ...)), from the far end in double, whose positive steps
 // keep its rounding to a few ulps.

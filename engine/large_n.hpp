@@ -65,10 +65,10 @@ inline constexpr double kNegligibleVariances = 77.0;
 // term in double is enough, whose relative error is at most about 1e-16 times its exponent's
 // magnitude (below 2^-62 / 1e-6 there up to exponents of 1800).
 inline constexpr double kCoarseTail = -13.8;
-// Up to this n the accurate tails (printed with all their digits) are sums of their terms
-// in double-double, within two units in the last place: at most n + 1 terms, about
-// 8 standard deviations' worth before they fall below 2^-64 of the sum.
-inline constexpr std::int32_t kAccurateTermSumN = kMaxDirectN;
+// Up to kMaxDirectN (binomial.hpp) the accurate tails, printed with all their digits, are
+// sums of their terms in pairs of doubles, within two units in the last place: at most n + 1
+// terms, measured at most 147 (n = 1029, p = 1/2, x = 517) before they fall below 2^-66 of
+// the sum.
 
 }  // namespace Threshold
 
