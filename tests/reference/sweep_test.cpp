@@ -13,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +23,6 @@ namespace {
 using Reference::Describe;
 using Reference::SweepCase;
 
-using TestSupport::kBetaRelative;
 using TestSupport::kDirectSumAbsolute;
 
 const std::vector<SweepCase>& Cases() {
@@ -64,17 +62,12 @@ TEST(ReferenceSweep, EngineInProcess) {
                                               [&](const Range& r) { return c.n <= r.last; }) -
                                  kRanges.begin());
     ++worst[range].cases;
-    // Every n up to kMaxDirectN is held to the bound of the largest.
-    const long double tolerance = c.n <= kMaxDirectN ? kDirectSumAbsolute : kBetaRelative;
+    // Every n up to kMaxDirectN is held to the bound of the largest; above it to 1.5e-15
+    // relative (the worst is 9.9e-16), within the documents' TestSupport::kBetaRelative.
+    const long double tolerance = c.n <= kMaxDirectN ? kDirectSumAbsolute : 1.5e-15L;
     const auto check = [&](const char* tail, double (*engine)(double, std::int32_t, std::int32_t),
                            long double reference) {
-      double value = 0.0;
-      try {
-        value = engine(c.p, c.n, c.x);
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << Describe(c) << ": " << tail << " threw " << e.what();
-        return;
-      }
+      const double value = engine(c.p, c.n, c.x);
       const long double error = TestSupport::TailError(c.n, value, reference);
       char text[160];
       std::snprintf(text, sizeof text, "%s %.17g, reference %.20Lg", tail, value, reference);
