@@ -2,12 +2,18 @@
 // pair and (up to n = 20000) the direct sums; and on cases of their own the direct sums, on each
 // vector path this machine runs, against their plain loops ("plain/"). --smoke keeps the sums to
 // small n so that a run is quick.
+// --random-set FILE times the engine against R's pair instead on the fixed-seed random set
+// (bench::RandomCases), each case in turn, and writes one line per case to FILE;
+// --random-cases prints the set's requests (p in hexadecimal, n, x, kind), the input of
+// tests/reference/gen_random_tails.py.
 
 #include "bench/engine_cases.hpp"
 #include "engine/direct_sums.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,9 +61,98 @@ bool Agree(double a, double b) {
          (std::fabs(a) < 1e-300 && std::fabs(b) < 1e-300);
 }
 
+volatile double gSink = 0.0;
+
+// The random set: its size and seed, which tests/reference/random_tails.txt was made from.
+constexpr std::size_t kRandomCases = 2500;
+constexpr std::uint64_t kRandomSeed = 20261220;
+
+// Nanoseconds per pair over `iterations` calls. The inputs are read and the results written
+// through volatile objects on every call, so that no call can be hoisted or left out.
+template <bench::Pair (*Method)(double, std::int32_t, std::int32_t)>
+double Time(const bench::Case& c, int iterations) {
+  volatile double p = c.p;
+  volatile std::int32_t n = c.n;
+  volatile std::int32_t x = c.x;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < iterations; ++i) {
+    const bench::Pair r = Method(p, n, x);
+    gSink = r.lower;
+    gSink = r.upper;
+  }
+  const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count() / iterations;
+}
+
+struct Timing {
+  double engine;
+  double r;
+};
+
+// Median over `rounds` of both pairs' times, the two taking turns, each round about 20 us of
+// R's pair, so that a burst of load on the machine lands on both.
+Timing Interleaved(const bench::Case& c, int rounds) {
+  const double guess = Time<bench::R>(c, 16);
+  const int iterations = std::clamp(static_cast<int>(20000.0 / std::max(guess, 1.0)), 8, 4000);
+  std::vector<double> engine;
+  std::vector<double> r;
+  for (int i = 0; i < rounds; ++i) {
+    if (i % 2 == 0) {
+      engine.push_back(Time<bench::Engine>(c, iterations));
+      r.push_back(Time<bench::R>(c, iterations));
+    } else {
+      r.push_back(Time<bench::R>(c, iterations));
+      engine.push_back(Time<bench::Engine>(c, iterations));
+    }
+  }
+  const auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  return {median(engine), median(r)};
+}
+
+// The random set: each case's engine and R times, and for a case above R's time a second
+// measurement, so that noise can be told from a slow case.
+int RandomSet(const char* path) {
+  const std::vector<bench::Case> cases = bench::RandomCases(kRandomCases, kRandomSeed);
+  std::FILE* out = std::fopen(path, "w");
+  if (out == nullptr) {
+    std::perror(path);
+    return 1;
+  }
+  std::fprintf(out, "# kind\tp\tn\tx\tengine_ns\tr_ns\trerun_engine_ns\trerun_r_ns\n");
+  for (const bench::Case& c : cases) {
+    const bench::Pair e = bench::Engine(c.p, c.n, c.x);
+    const bench::Pair r = bench::R(c.p, c.n, c.x);
+    if (!Agree(e.lower, r.lower) || !Agree(e.upper, r.upper)) {
+      std::fprintf(stderr, "engine and R's pbinom differ at %s: %.17g %.17g, %.17g %.17g\n",
+                   c.Name().c_str(), e.lower, r.lower, e.upper, r.upper);
+      return 1;
+    }
+    const Timing first = Interleaved(c, 7);
+    Timing again{0.0, 0.0};
+    if (first.engine > first.r) {
+      again = Interleaved(c, 15);
+    }
+    std::fprintf(out, "%s\t%s\t%d\t%d\t%.2f\t%.2f\t%.2f\t%.2f\n", c.xName.c_str(), c.pName.c_str(),
+                 c.n, c.x, first.engine, first.r, again.engine, again.r);
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--random-set") == 0) {
+    return RandomSet(argv[2]);
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--random-cases") == 0) {
+    for (const bench::Case& c : bench::RandomCases(kRandomCases, kRandomSeed)) {
+      std::printf("%a %d %d %s\n", c.p, c.n, c.x, c.xName.c_str());
+    }
+    return 0;
+  }
   bool smoke = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {

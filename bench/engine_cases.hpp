@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -141,6 +143,83 @@ inline std::vector<Case> DirectSumCases() {
         cases.push_back({p, pName, n, quarter * n / 4, xName});
       }
     }
+  }
+  return cases;
+}
+
+}  // namespace bench
+
+namespace bench {
+
+// Off the grid: a fixed-seed random set over n >= 1030, in five kinds of x, each with p
+// drawn from four families (log-uniform small, uniform, one minus log-uniform small, and
+// near 1/2): x anywhere within 40 standard deviations; x near 0 or near n; x at the methods'
+// switches (eight standard deviations out, or about 40 successes or failures); small means
+// of 20 to 2000 with x 4 to 9 standard deviations out; and tails near the underflow edge,
+// where the tail's logarithm lies between about -700 and -820. n is log-uniform from 1030 to
+// 2^31 - 1 throughout.
+inline std::vector<Case> RandomCases(std::size_t count, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto logUniform = [&](double low, double high) {
+    return std::exp(std::log(low) + unit(random) * (std::log(high) - std::log(low)));
+  };
+  const auto family = [&]() {
+    switch (random() % 4) {
+      case 0:
+        return logUniform(1e-12, 0.1);
+      case 1:
+        return unit(random);
+      case 2:
+        return 1.0 - logUniform(1e-12, 0.1);
+      default:
+        return 0.5 + (unit(random) - 0.5) * 2e-3;
+    }
+  };
+  const char* kinds[] = {"spread", "edge", "switch", "small-mean", "underflow"};
+  std::vector<Case> cases;
+  while (cases.size() < count) {
+    const auto n = static_cast<std::int32_t>(logUniform(1030.0, 2147483647.0));
+    const std::size_t kind = cases.size() % 5;
+    double p = family();
+    double at = 0.0;
+    const double sign = unit(random) < 0.5 ? -1.0 : 1.0;
+    if (kind == 3) {
+      p = logUniform(20.0, 2000.0) / n;
+      if (unit(random) < 0.5) {
+        p = 1.0 - p;
+      }
+    }
+    if (!(p > 0.0 && p < 1.0)) {
+      continue;
+    }
+    const double mean = n * p;
+    const double sd = std::sqrt(mean * (1.0 - p));
+    switch (kind) {
+      case 0:
+        at = mean + (unit(random) * 80.0 - 40.0) * sd;
+        break;
+      case 1:
+        at = unit(random) < 0.5 ? std::floor(unit(random) * 21.0)
+                                : n - std::floor(unit(random) * 21.0);
+        break;
+      case 2:
+        at = unit(random) < 0.5   ? mean + sign * (8.0 + (unit(random) - 0.5)) * sd
+             : unit(random) < 0.5 ? 30.0 + std::floor(unit(random) * 25.0)
+                                  : n - 30.0 - std::floor(unit(random) * 25.0);
+        break;
+      case 3:
+        at = mean + sign * (4.0 + 5.0 * unit(random)) * sd;
+        break;
+      default:
+        at = mean + sign * std::sqrt(2.0 * (700.0 + 120.0 * unit(random))) * sd;
+        break;
+    }
+    const auto x =
+        static_cast<std::int32_t>(std::clamp(std::round(at), 0.0, static_cast<double>(n)));
+    char pName[32];
+    std::snprintf(pName, sizeof pName, "%.17g", p);
+    cases.push_back({p, pName, n, x, kinds[kind]});
   }
   return cases;
 }

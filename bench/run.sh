@@ -24,6 +24,8 @@ results="$dir/results"
 # shellcheck source-path=SCRIPTDIR/.. source=scripts/lib.sh
 . "$root/scripts/lib.sh"
 "$root/scripts/deps.sh" bench
+# The commit the programs are built from, before a long run gives it time to move.
+commit="$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)"
 cmake_build "$dir" -DPELLMORA_BENCH=ON -DPELLMORA_TESTS=OFF >/dev/null
 rm -rf "$results"
 mkdir -p "$results/callgrind"
@@ -38,6 +40,8 @@ echo "Engine: Google Benchmark" >&2
 "${pin[@]}" "$dir/bench/engine_bench" --benchmark_repetitions=5 --benchmark_min_time=0.05 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out_format=json --benchmark_out="$results/engine.json" >/dev/null
+echo "Engine: the random set against R's pair" >&2
+"${pin[@]}" "$dir/bench/engine_bench" --random-set "$results/random.tsv"
 echo "Engine: callgrind instruction counts" >&2
 valgrind --tool=callgrind --callgrind-out-file="$results/callgrind/engine.out" \
   "$dir/bench/engine_count" >/dev/null 2>"$results/callgrind/valgrind.log"
@@ -55,7 +59,7 @@ fi
 
 cat >"$results/meta.json" <<JSON
 {"date": "$(date -u '+%Y-%m-%d %H:%M UTC')",
- "commit": "$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)",
+ "commit": "$commit",
  "cpu": "$(lscpu | sed -n 's/^Model name: *//p' | head -1)",
  "cores": $(nproc),
  "compiler": "$("$compiler" --version | head -1)",

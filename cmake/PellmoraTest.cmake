@@ -4,9 +4,9 @@
 # A GoogleTest program and one ctest test per test case in it. The program links the
 # libraries, pellmora_settings and GTest::gtest_main, or GTest::gtest with OWN_MAIN when it
 # has a main of its own. RUNS_CALC builds pellmora-calc first and passes its path as
-# PELLMORA_CALC_BINARY. ENVIRONMENT and PROPERTIES apply to every test case. The test cases
-# whose names match LONG_TESTS carry the label long (in place of any other), which the quick
-# loop, ctest -LE long, leaves out.
+# PELLMORA_CALC_BINARY where pellmora-calc is built. ENVIRONMENT and PROPERTIES apply to every
+# test case. The test cases whose names match LONG_TESTS carry the label long (in place of any
+# other), which the quick loop, ctest -LE long, leaves out.
 function(pellmora_add_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "OWN_MAIN;RUNS_CALC" "NAME;TEST_PREFIX;LONG_TESTS"
                         "SOURCES;LIBRARIES;ENVIRONMENT;PROPERTIES")
@@ -21,7 +21,8 @@ function(pellmora_add_test)
     set(gtest GTest::gtest_main)
   endif()
   target_link_libraries(${arg_NAME} PRIVATE ${arg_LIBRARIES} pellmora_settings ${gtest})
-  if(arg_RUNS_CALC)
+  # Without the console (a build with no Qt) such a program runs its in-process tests alone.
+  if(arg_RUNS_CALC AND TARGET pellmora-calc)
     target_compile_definitions(${arg_NAME}
                                PRIVATE PELLMORA_CALC_BINARY="$<TARGET_FILE:pellmora-calc>")
     add_dependencies(${arg_NAME} pellmora-calc)

@@ -18,12 +18,5 @@ set(Boost_INCLUDE_DIR ${boost_link_dir} CACHE PATH "Boost headers for the Window
 set(Boost_NO_SYSTEM_PATHS ON)
 
 if(PELLMORA_TESTS)
-  # GoogleTest from its sources, built by the same compiler.
-  set(PELLMORA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(${PELLMORA_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL
-                   SYSTEM)
-  # The tests are listed when ctest runs, under Wine, rather than while building.
-  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+  include(${CMAKE_CURRENT_LIST_DIR}/GoogleTestSource.cmake)
 endif()

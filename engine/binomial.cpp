@@ -7,7 +7,7 @@
 
 namespace Pellmora {
 
-double ProbPattern(double p, std::int32_t n, std::int32_t k) {
+double ProbPattern(double p, std::int32_t n, std::int32_t k) noexcept {
   if (k == 0) {
     if (p >= 1.0) {
       return 0.0;
@@ -28,7 +28,7 @@ double ProbPattern(double p, std::int32_t n, std::int32_t k) {
   return std::exp(std::log(p) * k + t);
 }
 
-double Combi(std::int32_t n, std::int32_t y) {
+double Combi(std::int32_t n, std::int32_t y) noexcept {
   double r = 1.0;
   if (y < 1 || y >= n) {
     return r;
@@ -42,9 +42,12 @@ double Combi(std::int32_t n, std::int32_t y) {
   return r;
 }
 
-// The edge cases give the values the direct sums give; the incomplete beta function is
-// only asked for 0 < p < 1 and a tail that is not all of the distribution.
-double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {
+namespace {
+
+// The edge cases give the values the direct sums give; the large-n methods are only asked
+// for 0 < p < 1 and a tail that is not all of the distribution. Up to kMaxDirectN the tails
+// are summed in pairs of doubles, above it they come from the large-n methods.
+double LowerTailLargeN(double p, std::int32_t n, std::int32_t x) noexcept {
   if (std::isnan(p)) {
     return std::numeric_limits<double>::quiet_NaN();
   }
@@ -54,10 +57,10 @@ double LowerTailBeta(double p, std::int32_t n, std::int32_t x) {
   if (p >= 1.0) {
     return 0.0;
   }
-  return LargeN::ToDouble(LargeN::LowerTail(p, n, x).value);
+  return LargeN::LowerTail(p, n, x, n <= kMaxDirectN).value;
 }
 
-double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
+double UpperTailLargeN(double p, std::int32_t n, std::int32_t x) noexcept {
   if (std::isnan(p)) {
     return std::numeric_limits<double>::quiet_NaN();
   }
@@ -67,23 +70,25 @@ double UpperTailBeta(double p, std::int32_t n, std::int32_t x) {
   if (p <= 0.0) {
     return 0.0;
   }
-  return LargeN::ToDouble(LargeN::UpperTail(p, n, x).value);
+  return LargeN::UpperTail(p, n, x, n <= kMaxDirectN).value;
 }
 
-double LowerTail(double p, std::int32_t n, std::int32_t x) {
-  return n <= kMaxDirectN ? LowerTailSum(p, n, x) : LowerTailBeta(p, n, x);
+}  // namespace
+
+double LowerTail(double p, std::int32_t n, std::int32_t x) noexcept {
+  return n <= kMaxDirectN ? LowerTailSum(p, n, x) : LowerTailLargeN(p, n, x);
 }
 
-double UpperTail(double p, std::int32_t n, std::int32_t x) {
-  return n <= kMaxDirectN ? UpperTailSum(p, n, x) : UpperTailBeta(p, n, x);
+double UpperTail(double p, std::int32_t n, std::int32_t x) noexcept {
+  return n <= kMaxDirectN ? UpperTailSum(p, n, x) : UpperTailLargeN(p, n, x);
 }
 
-double LowerTailAccurate(double p, std::int32_t n, std::int32_t x) {
-  return LowerTailBeta(p, n, x);
+double LowerTailAccurate(double p, std::int32_t n, std::int32_t x) noexcept {
+  return LowerTailLargeN(p, n, x);
 }
 
-double UpperTailAccurate(double p, std::int32_t n, std::int32_t x) {
-  return UpperTailBeta(p, n, x);
+double UpperTailAccurate(double p, std::int32_t n, std::int32_t x) noexcept {
+  return UpperTailLargeN(p, n, x);
 }
 
 }  // namespace Pellmora

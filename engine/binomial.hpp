@@ -12,15 +12,15 @@ inline constexpr std::int32_t kMaxDirectN = 1029;
 // The direct sums up to kMaxDirectN (within about 1e-13), the regularized incomplete beta
 // function above: each tail within about 1e-15 relative for every n up to 2^31 - 1, at a
 // cost that does not grow with n.
-double LowerTail(double p, std::int32_t n, std::int32_t x);
-double UpperTail(double p, std::int32_t n, std::int32_t x);
+double LowerTail(double p, std::int32_t n, std::int32_t x) noexcept;
+double UpperTail(double p, std::int32_t n, std::int32_t x) noexcept;
 
 // The same tails on the incomplete beta path for every n, for callers that show more digits
 // than the seven decimals the direct sums are good for: within two units in the last place
 // of the exact tails up to kMaxDirectN, where the sums lose the small tails to cancellation
 // and pass 1 by their rounding, and as LowerTail above it.
-double LowerTailAccurate(double p, std::int32_t n, std::int32_t x);
-double UpperTailAccurate(double p, std::int32_t n, std::int32_t x);
+double LowerTailAccurate(double p, std::int32_t n, std::int32_t x) noexcept;
+double UpperTailAccurate(double p, std::int32_t n, std::int32_t x) noexcept;
 
 // The natural logarithms of the two tails, and Prob(Sn = x) with its logarithm, for the same
 // inputs and every n: each within 2e-15 relative of the exact value, the logarithms finite

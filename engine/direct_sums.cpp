@@ -3,6 +3,7 @@
 #include "engine/internal.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -282,24 +283,31 @@ using Vec8 = double __attribute__((vector_size(64)));
 }
 #endif
 
-// The widest first.
-std::vector<DirectSums::Path> Supported() {
-  std::vector<DirectSums::Path> paths;
+// The paths the processor can run, the widest first, without allocating: the tails may
+// not throw.
+struct Available {
+  std::array<DirectSums::Path, 3> paths;
+  std::size_t count = 0;
+};
+
+Available Supported() noexcept {
+  Available available{};
+  const auto add = [&](DirectSums::Path path) { available.paths[available.count++] = path; };
 #ifdef PELLMORA_DIRECT_SUMS_WIDE
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f") != 0) {
-    paths.push_back({"avx512", LowerAvx512, UpperAvx512});
+    add({"avx512", LowerAvx512, UpperAvx512});
   }
   if (__builtin_cpu_supports("avx2") != 0) {
-    paths.push_back({"avx2", LowerAvx2, UpperAvx2});
+    add({"avx2", LowerAvx2, UpperAvx2});
   }
 #endif
-  paths.push_back({"baseline", LowerBaseline, UpperBaseline});
-  return paths;
+  add({"baseline", LowerBaseline, UpperBaseline});
+  return available;
 }
 
-const DirectSums::Path& Chosen() {
-  static const DirectSums::Path path = Supported().front();
+const DirectSums::Path& Chosen() noexcept {
+  static const DirectSums::Path path = Supported().paths[0];
   return path;
 }
 
@@ -307,15 +315,19 @@ const DirectSums::Path& Chosen() {
 
 namespace DirectSums {
 
-std::vector<Path> Paths() { return Supported(); }
+std::vector<Path> Paths() {
+  const Available available = Supported();
+  return {available.paths.begin(),
+          available.paths.begin() + static_cast<std::ptrdiff_t>(available.count)};
+}
 
 }  // namespace DirectSums
 
-double LowerTailSum(double p, std::int32_t n, std::int32_t x) {
+double LowerTailSum(double p, std::int32_t n, std::int32_t x) noexcept {
   return n <= kMaxDirectN ? Chosen().lower(p, n, x) : PlainSums::Lower(p, n, x);
 }
 
-double UpperTailSum(double p, std::int32_t n, std::int32_t x) {
+double UpperTailSum(double p, std::int32_t n, std::int32_t x) noexcept {
   return n <= kMaxDirectN ? Chosen().upper(p, n, x) : PlainSums::Upper(p, n, x);
 }
 
@@ -323,7 +335,7 @@ double UpperTailSum(double p, std::int32_t n, std::int32_t x) {
 
 namespace Pellmora::PlainSums {
 
-double Lower(double p, std::int32_t n, std::int32_t x) {
+double Lower(double p, std::int32_t n, std::int32_t x) noexcept {
   double s = 0.0;
   for (std::int32_t k = 0; k <= x; ++k) {
     s = ProbPattern(p, n, k) * Combi(n, k) + s;
@@ -331,7 +343,7 @@ double Lower(double p, std::int32_t n, std::int32_t x) {
   return s;
 }
 
-double Upper(double p, std::int32_t n, std::int32_t x) {
+double Upper(double p, std::int32_t n, std::int32_t x) noexcept {
   double s = 0.0;
   for (std::int32_t k = n; k >= x; --k) {
     s = ProbPattern(p, n, k) * Combi(n, k) + s;

@@ -24,7 +24,7 @@ std::vector<Path> Paths();
 // the oracle that their vector paths must match bit for bit below it.
 namespace Pellmora::PlainSums {
 
-double Lower(double p, std::int32_t n, std::int32_t x);  // k = 0 ... x
-double Upper(double p, std::int32_t n, std::int32_t x);  // k = n ... x
+double Lower(double p, std::int32_t n, std::int32_t x) noexcept;  // k = 0 ... x
+double Upper(double p, std::int32_t n, std::int32_t x) noexcept;  // k = n ... x
 
 }  // namespace Pellmora::PlainSums

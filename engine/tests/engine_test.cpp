@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace Pellmora {
 namespace {
@@ -93,18 +94,18 @@ TEST(Tails, BetaPathGivesTheSumsValuesAtTheEdges) {
   const double p = 0.3;
   for (const int n : {1, 2, 1029}) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(LowerTailBeta(0.0, n, 0), LowerTailSum(0.0, n, 0));
-    EXPECT_EQ(UpperTailBeta(0.0, n, 0), UpperTailSum(0.0, n, 0));
-    EXPECT_EQ(UpperTailBeta(0.0, n, n), UpperTailSum(0.0, n, n));
-    EXPECT_EQ(LowerTailBeta(1.0, n, 0), LowerTailSum(1.0, n, 0));
-    EXPECT_EQ(LowerTailBeta(1.0, n, n), LowerTailSum(1.0, n, n));
-    EXPECT_EQ(UpperTailBeta(1.0, n, n), UpperTailSum(1.0, n, n));
-    EXPECT_EQ(UpperTailBeta(p, n, 0), 1.0);
-    EXPECT_EQ(LowerTailBeta(p, n, n), 1.0);
+    EXPECT_EQ(LowerTailAccurate(0.0, n, 0), LowerTailSum(0.0, n, 0));
+    EXPECT_EQ(UpperTailAccurate(0.0, n, 0), UpperTailSum(0.0, n, 0));
+    EXPECT_EQ(UpperTailAccurate(0.0, n, n), UpperTailSum(0.0, n, n));
+    EXPECT_EQ(LowerTailAccurate(1.0, n, 0), LowerTailSum(1.0, n, 0));
+    EXPECT_EQ(LowerTailAccurate(1.0, n, n), LowerTailSum(1.0, n, n));
+    EXPECT_EQ(UpperTailAccurate(1.0, n, n), UpperTailSum(1.0, n, n));
+    EXPECT_EQ(UpperTailAccurate(p, n, 0), 1.0);
+    EXPECT_EQ(LowerTailAccurate(p, n, n), 1.0);
     // (1 - p)^n and p^n: a single term on the sums' side.
-    EXPECT_NEAR(LowerTailBeta(p, n, 0), LowerTailSum(p, n, 0),
+    EXPECT_NEAR(LowerTailAccurate(p, n, 0), LowerTailSum(p, n, 0),
                 64 * n * kEps * LowerTailSum(p, n, 0));
-    EXPECT_NEAR(UpperTailBeta(p, n, n), UpperTailSum(p, n, n),
+    EXPECT_NEAR(UpperTailAccurate(p, n, n), UpperTailSum(p, n, n),
                 64 * n * kEps * UpperTailSum(p, n, n));
   }
 }
@@ -161,9 +162,9 @@ TEST(Tails, FewTermsAtTheMeanForTheLargestN) {
     EXPECT_LE(lower.steps, 12u);
     EXPECT_LE(upper.steps, 12u);
     // The tails above kMaxDirectN are these values, rounded.
-    EXPECT_EQ(LowerTail(c.p, n, c.x), static_cast<double>(lower.value));
-    EXPECT_EQ(UpperTail(c.p, n, c.x), static_cast<double>(upper.value));
-    // Near 1/2 nothing cancels and the work is in long double: a few ulps at most.
+    EXPECT_EQ(LowerTail(c.p, n, c.x), lower.value);
+    EXPECT_EQ(UpperTail(c.p, n, c.x), upper.value);
+    // Near 1/2 nothing cancels and the exponents are in pairs of doubles: a few ulps at most.
     EXPECT_NEAR(LowerTail(c.p, n, c.x), c.lower, 4 * kEps * c.lower);
     EXPECT_NEAR(UpperTail(c.p, n, c.x), c.upper, 4 * kEps * c.upper);
   }
@@ -188,11 +189,77 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
   }
 }
 
+TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
+  // The inputs that took the most terms or steps of each method over 200,000 cases of
+  // bench::RandomCases and the benchmark grid: the series 38 of its 41 rows, the fraction
+  // 28 steps (held to 40), the terms one by one kTermSumMaximum, and the accurate sums up to
+  // n = 1029 147 terms (held to 200; at most n + 1 by their loop).
+  struct Case {
+    double p;
+    std::int32_t n;
+    std::int32_t x;
+    bool upper;
+    bool accurate;
+    LargeN::Method method;
+    std::uint32_t bound;
+  };
+  const Case cases[] = {
+      {3.1841512941705883e-06, 33288429, 39, false, false, LargeN::Method::kSeries, 40},
+      // 7.0 standard deviations out with b = 40, where the series took all its rows: the
+      // fraction alone.
+      {0.99999429041889343, 20151482, 20151443, true, false, LargeN::Method::kFraction, 40},
+      {0.99588988525199351, 34299, 34251, true, false, LargeN::Method::kFraction, 40},
+      {1.6467167686454439e-06, 23761134, 38, false, false, LargeN::Method::kFraction, 40},
+      {1.5645466039198617e-07, 570354733, 23, false, false, LargeN::Method::kTermSum, 24},
+      {0.5, 1029, 517, false, true, LargeN::Method::kTermSum, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "p=" << c.p << " n=" << c.n << " x=" << c.x);
+    const LargeN::TailResult r = c.upper ? LargeN::UpperTail(c.p, c.n, c.x, c.accurate)
+                                         : LargeN::LowerTail(c.p, c.n, c.x, c.accurate);
+    EXPECT_EQ(r.method, c.method);
+    EXPECT_LE(r.steps, c.bound);
+  }
+}
+
+TEST(Tails, EveryCopyOfTheMethodsGivesTheSameBits) {
+  // The pairs of doubles are exact either way, by Dekker's product or by the fused
+  // multiply-add: the copies differ in speed only. Over p, n and x from the mean to 40
+  // standard deviations out, and the accurate sums below kMaxDirectN.
+  const std::vector<LargeN::Variant> variants = LargeN::Variants();
+  ASSERT_FALSE(variants.empty());
+  std::size_t compared = 0;
+  for (const double p : {0.5, 0.3, 0.01, 1e-6, 1.0 - 1e-6, 1e-300}) {
+    for (const std::int32_t n : {7, 100, 1029, 1030, 100000, 2147483647}) {
+      const double mean = n * p;
+      const double sd = std::sqrt(mean * (1.0 - p));
+      for (double offset = -40.0; offset <= 40.0; offset += 0.5) {
+        const auto x = static_cast<std::int32_t>(
+            std::clamp(std::round(mean + offset * sd), 0.0, static_cast<double>(n)));
+        const bool accurate = n <= kMaxDirectN;
+        for (const LargeN::Variant& v : variants) {
+          SCOPED_TRACE(testing::Message() << v.name << " p=" << p << " n=" << n << " x=" << x);
+          if (x < n) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(v.lower(p, n, x, accurate).value),
+                      std::bit_cast<std::uint64_t>(variants[0].lower(p, n, x, accurate).value));
+          }
+          if (x > 0) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(v.upper(p, n, x, accurate).value),
+                      std::bit_cast<std::uint64_t>(variants[0].upper(p, n, x, accurate).value));
+          }
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000u);
+}
+
 TEST(Tails, LargerTailIsOneOnlyWhereTheSmallerIsNegligible) {
   // The larger tail skips its work when a bound puts the smaller tail beyond x below
   // 2^-54 / e; that tail, computed, must then be below it too, and the bound must not be so
   // loose that it misses tails below 1e-30, where it saves the work.
-  const long double limit = 0x1p-54L / std::numbers::e_v<long double>;
+  const double limit = 0x1p-54 / std::numbers::e;
   for (const double p : {0.5, 0.3, 0.01, 1e-6, 1.0 - 1e-6}) {
     for (const std::int32_t n : {1030, 100000, 2147483647}) {
       const double mean = n * p;
@@ -204,21 +271,21 @@ TEST(Tails, LargerTailIsOneOnlyWhereTheSmallerIsNegligible) {
         SCOPED_TRACE(testing::Message() << "p=" << p << " n=" << n << " x=" << x);
         const LargeN::TailResult lower = LargeN::LowerTail(p, n, x);
         const LargeN::TailResult upper = LargeN::UpperTail(p, n, x);
-        const long double beyondLower = LargeN::UpperTail(p, n, x + 1).value;
-        const long double beyondUpper = LargeN::LowerTail(p, n, x - 1).value;
+        const double beyondLower = LargeN::UpperTail(p, n, x + 1).value;
+        const double beyondUpper = LargeN::LowerTail(p, n, x - 1).value;
         if (lower.method == LargeN::Method::kBound) {
-          EXPECT_EQ(lower.value, 1.0L);
+          EXPECT_EQ(lower.value, 1.0);
           EXPECT_LT(beyondLower, limit);
           ++bounded;
         } else if (x > mean) {
-          EXPECT_GT(beyondLower, 1e-30L);
+          EXPECT_GT(beyondLower, 1e-30);
         }
         if (upper.method == LargeN::Method::kBound) {
-          EXPECT_EQ(upper.value, 1.0L);
+          EXPECT_EQ(upper.value, 1.0);
           EXPECT_LT(beyondUpper, limit);
           ++bounded;
         } else if (x < mean) {
-          EXPECT_GT(beyondUpper, 1e-30L);
+          EXPECT_GT(beyondUpper, 1e-30);
         }
       }
       if (mean >= 1.0 && n - mean >= 1.0) {
@@ -228,34 +295,17 @@ TEST(Tails, LargerTailIsOneOnlyWhereTheSmallerIsNegligible) {
   }
 }
 
-TEST(Tails, ToDoubleRoundsAsTheConversion) {
-  // Its own rounding below the least normal double must give the conversion's bits: ties go
-  // to even, and the largest values round up to the least normal.
-  const long double tiny = 0x1p-1074L;
-  const long double values[] = {
-      0.0L,
-      0.4L * tiny,
-      0.5L * tiny,
-      1.5L * tiny,
-      2.5L * tiny,
-      (4503599627370495.0L + 0.5L) * tiny,
-      (4503599627370495.0L + 0.75L) * tiny,
-      0x1p-1022L,
-      0x1p-1022L - 0x1p-1100L,
-      1e-310L,
-      1.0000000000000000002e-320L,
-      0.5L,
-      1.0L - 0x1p-60L,
-      std::numeric_limits<long double>::infinity(),
-  };
-  for (const long double v : values) {
-    SCOPED_TRACE(testing::Message() << static_cast<double>(v));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(LargeN::ToDouble(v)),
-              std::bit_cast<std::uint64_t>(static_cast<double>(v)));
-  }
-  // A tail of 2^-1030 at x = 0 goes through it.
+TEST(Tails, SubnormalTermsAreRoundedOnce) {
+  // Terms below the least normal double are scaled up while they are formed and rounded once:
+  // 2^-1030 and 2^-1070 at x = 0 are exact.
   EXPECT_EQ(LowerTail(0.5, 1030, 0), 0x1p-1030);
+  EXPECT_EQ(LowerTail(0.5, 1070, 0), 0x1p-1070);
+  EXPECT_EQ(UpperTail(0.5, 1074, 1074), 0x1p-1074);
 }
+
+// The front ends call these without a handler: a throw would end the program.
+static_assert(noexcept(LowerTail(0.5, 1, 0)) && noexcept(UpperTail(0.5, 1, 0)));
+static_assert(noexcept(LowerTailAccurate(0.5, 1, 0)) && noexcept(UpperTailAccurate(0.5, 1, 0)));
 
 TEST(Tails, NaNPropagates) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -38,9 +38,9 @@ long double Ulps(double value, long double reference) {
   return error / (std::max(std::fabs(reference), kSmallestNormal) * kEpsilon);
 }
 
-// Up to n = 1029 the accurate path evaluates the continued fraction and the binomial term
-// in extended precision and rounds once to double: half an ulp from that rounding and
-// about one from the term. (Worst in exact_tails.txt: 1.3.)
+// Up to n = 1029 the accurate path sums the tail's terms in pairs of doubles, the term's
+// exponential in pairs too, and rounds once to double: half an ulp from that rounding, half
+// from the reference's own, and a little from the term.
 constexpr long double kSmallNUlps = 2;
 // Above, the bound the beta path's own tests hold it to (about 22 ulps).
 constexpr long double kLargeNUlps = TestSupport::kBetaRelative / kEpsilon;
@@ -61,6 +61,8 @@ TEST(ReferenceDigits, AccuratePathMatchesTheReferences) {
   }
 }
 
+// The binary, where it is built (not in a build without Qt).
+#ifdef PELLMORA_CALC_BINARY
 TestSupport::CalcRun RunCalc(const std::vector<std::string>& environment,
                              const std::vector<std::string>& arguments,
                              const std::string& input = "") {
@@ -150,6 +152,8 @@ TEST(ReferenceDigits, FewerDigits) {
   EXPECT_EQ(RunCalc({"LC_ALL=C"}, {"--digits", "6", "0.3", "1029", "455"}).out,
             "\np = 0.3\nn = 1029\nProb(Sn <= 455) = 1\nProb(Sn >= 455) = 4.72358E-22\n");
 }
+
+#endif
 
 // The figures of "within F relative" and "within F of the true value relative" in a text
 // whose white space is single spaces, "about" skipped.

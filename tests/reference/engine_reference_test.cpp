@@ -83,8 +83,8 @@ TEST(ReferenceEngine, SumAndBetaAgreeBelowTheSwitch) {
     ++compared;
     const double lowerSum = LowerTailSum(c.p, c.n, c.x);
     const double upperSum = UpperTailSum(c.p, c.n, c.x);
-    const double lowerBeta = LowerTailBeta(c.p, c.n, c.x);
-    const double upperBeta = UpperTailBeta(c.p, c.n, c.x);
+    const double lowerBeta = LowerTailAccurate(c.p, c.n, c.x);
+    const double upperBeta = UpperTailAccurate(c.p, c.n, c.x);
     EXPECT_LE(std::fabs(lowerSum - lowerBeta), 1e-13) << Describe(c);
     EXPECT_LE(std::fabs(upperSum - upperBeta), 1e-13) << Describe(c);
     EXPECT_LE(ScaledError(lowerBeta, c.lower), kBetaRelative)
@@ -99,9 +99,9 @@ TEST(ReferenceEngine, SumAndBetaAgreeBelowTheSwitch) {
   for (const std::int32_t n : {1000, 1015, 1029}) {
     for (const double p : {0.5, 0.3, 0.01, 0.97}) {
       for (std::int32_t x = 0; x <= n; x += 7) {
-        EXPECT_LE(std::fabs(LowerTailSum(p, n, x) - LowerTailBeta(p, n, x)), 1e-13)
+        EXPECT_LE(std::fabs(LowerTailSum(p, n, x) - LowerTailAccurate(p, n, x)), 1e-13)
             << "p = " << p << ", n = " << n << ", x = " << x;
-        EXPECT_LE(std::fabs(UpperTailSum(p, n, x) - UpperTailBeta(p, n, x)), 1e-13)
+        EXPECT_LE(std::fabs(UpperTailSum(p, n, x) - UpperTailAccurate(p, n, x)), 1e-13)
             << "p = " << p << ", n = " << n << ", x = " << x;
       }
     }

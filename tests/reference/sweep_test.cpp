@@ -13,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +23,6 @@ namespace {
 using Reference::Describe;
 using Reference::SweepCase;
 
-using TestSupport::kBetaRelative;
 using TestSupport::kDirectSumAbsolute;
 
 const std::vector<SweepCase>& Cases() {
@@ -64,17 +62,12 @@ TEST(ReferenceSweep, EngineInProcess) {
                                               [&](const Range& r) { return c.n <= r.last; }) -
                                  kRanges.begin());
     ++worst[range].cases;
-    // Every n up to kMaxDirectN is held to the bound of the largest.
-    const long double tolerance = c.n <= kMaxDirectN ? kDirectSumAbsolute : kBetaRelative;
+    // Every n up to kMaxDirectN is held to the bound of the largest; above it to 1.5e-15
+    // relative (the worst is 9.9e-16), within the documents' TestSupport::kBetaRelative.
+    const long double tolerance = c.n <= kMaxDirectN ? kDirectSumAbsolute : 1.5e-15L;
     const auto check = [&](const char* tail, double (*engine)(double, std::int32_t, std::int32_t),
                            long double reference) {
-      double value = 0.0;
-      try {
-        value = engine(c.p, c.n, c.x);
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << Describe(c) << ": " << tail << " threw " << e.what();
-        return;
-      }
+      const double value = engine(c.p, c.n, c.x);
       const long double error = TestSupport::TailError(c.n, value, reference);
       char text[160];
       std::snprintf(text, sizeof text, "%s %.17g, reference %.20Lg", tail, value, reference);
@@ -98,7 +91,40 @@ TEST(ReferenceSweep, EngineInProcess) {
   }
 }
 
-#ifndef _WIN32
+// The engine benchmark's random set off the grid (random_tails.txt, gen_random_tails.py):
+// small means far out, tails near the underflow edge, the methods' switches. Each tail within
+// 1.5e-15 relative of the 50-digit reference (about seven ulps; the worst was 1.28e-15), and
+// below the least normal double within two units of the least subnormal, 2^-1074.
+TEST(ReferenceSweep, RandomSetOffTheGrid) {
+  const std::vector<Reference::TailCase> cases = Reference::ReadTailTable("random_tails.txt");
+  ASSERT_GE(cases.size(), 2000u);
+  constexpr long double kRelative = 1.5e-15L;
+  constexpr long double kSmallestNormal = 0x1p-1022L;
+  constexpr long double kSubnormalUnits = 2.0L * 0x1p-1074L;
+  long double worst = 0.0L;
+  std::string where;
+  for (const Reference::TailCase& c : cases) {
+    const auto check = [&](const char* tail, double value, long double reference) {
+      const long double error = TestSupport::AbsoluteError(value, reference);
+      if (reference < kSmallestNormal) {
+        EXPECT_LE(error, kSubnormalUnits) << Describe(c) << ": " << tail << " " << value;
+        return;
+      }
+      if (error / reference > worst) {
+        worst = error / reference;
+        where = Describe(c) + ": " + tail;
+      }
+      EXPECT_LE(error, kRelative * reference) << Describe(c) << ": " << tail << " " << value;
+    };
+    check("lower", LowerTail(c.p, c.n, c.x), c.lower);
+    check("upper", UpperTail(c.p, c.n, c.x), c.upper);
+  }
+  std::printf("random set: %zu cases, worst relative error %.3Lg (%s)\n", cases.size(), worst,
+              where.c_str());
+}
+
+// The binary, where it is built (not on Windows, nor in a build without Qt).
+#if !defined(_WIN32) && defined(PELLMORA_CALC_BINARY)
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

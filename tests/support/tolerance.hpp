@@ -22,8 +22,8 @@ inline long double DirectSumTolerance(std::int32_t n) {
 
 // Above kMaxDirectN each tail must hold to 5e-15 relative (about 22 epsilon) wherever it
 // exceeds 1e-290, and below that need only be that small: the large-n path builds its
-// exponents in extended precision, so what is left is a few roundings of double arithmetic
-// in the series, the fraction and the final subtraction (measured worst 1.4e-15).
+// exponents in pairs of doubles, so what is left is a few roundings of double arithmetic
+// in the series, the fraction and the final subtraction (measured worst 1.3e-15).
 inline constexpr long double kBetaRelative = 5e-15L;
 inline constexpr long double kRelativeFloor = 1e-290L;
 

@@ -1,0 +1,353 @@
+// The binomial term Prob(Sn = k) for any n, in pairs of doubles where its exponent needs
+// more than 53 bits: Loader's saddle-point form (2000), or for few successes about a small
+// mean the falling product.
+
+#include "engine/large_n.hpp"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
+namespace {
+
+using namespace Threshold;
+
+constexpr Dd kLn2{0.6931471805599453, 2.3190468138462996e-17};
+// ln 2 with 40 bits and the rest: an integer of up to 12 bits times the first is exact.
+constexpr double kLn2High = 0x1.62e42fefa2000p-1;
+constexpr double kLn2Low = 7.371002565167799e-13;
+constexpr Dd kTwoPi{6.283185307179586, 2.4492935982947064e-16};
+constexpr Dd kThird{0.3333333333333333, 1.850371707708594e-17};
+
+// log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m) for m = 0 ... 15 as pairs, from 50-digit
+// log-gamma (mpmath); at m = 0, where the formula has no value, the value at m = 1 (0! = 1!).
+constexpr Dd kStirlingErrorSmall[16] = {
+    {0.08106146679532726, -2.8504218427709546e-18},  {0.08106146679532726, -2.8504218427709546e-18},
+    {0.0413406959554093, -2.941654530929307e-18},    {0.02767792568499834, 7.917435820236853e-19},
+    {0.020790672103765093, -2.5325724267208116e-19}, {0.016644691189821193, -9.759029781538585e-19},
+    {0.013876128823070748, -4.37162601109574e-19},   {0.01189670994589177, 5.674518257356195e-19},
+    {0.010411265261972096, 2.953086875573401e-19},   {0.009255462182712733, 6.290071715112313e-20},
+    {0.00833056343336287, 4.637604645200097e-19},    {0.007573675487951841, 2.0467707460490837e-19},
+    {0.00694284010720953, -5.224462195760719e-20},   {0.006408994188004207, -7.471039504395375e-20},
+    {0.0059513701127588475, 2.399535274410237e-19},  {0.005554733551962801, 3.185347414196856e-19}};
+
+// 1 / (2 j + 1) for j = 0 ... 31.
+constexpr std::array<double, 32> kOddReciprocal = [] {
+  std::array<double, 32> table{};
+  for (int j = 0; j < 32; ++j) {
+    table[j] = 1.0 / (2 * j + 1);
+  }
+  return table;
+}();
+
+// power / (2 j + 1) + power w / (2 j + 3) + ... for 0 <= w < 1 / 16, in double: at most 30
+// terms reach 1e-18 of the first (the loop's bound).
+double OddSeries(double w, double power, int j) {
+  double series = 0.0;
+  for (; j < 32; ++j) {
+    const double next = series + power * kOddReciprocal[j];
+    if (next == series) {
+      break;
+    }
+    series = next;
+    power *= w;
+  }
+  return series;
+}
+
+// log(y) for 1/2 < y <= 1 in pairs, for the table below only (at compile time): 2 atanh(s),
+// s = (y - 1) / (y + 1), |s| <= 1/3, to s^79, whose term is below 2^-110 of the sum.
+constexpr Dd LogForTable(double y) {
+  const Dd s = Dd(TwoSum(y, -1.0)) / Dd(TwoSum(y, 1.0));
+  const Dd s2 = s * s;
+  Dd sum = 0.0;
+  for (int j = 39; j >= 0; --j) {
+    sum = sum * s2 + Dd(1.0) / static_cast<double>(2 * j + 1);
+  }
+  return sum * s * 2.0;
+}
+
+// For f = 1 + (j + 1/2) / 128 + ..., j = 0 ... 127: the double nearest 1 / (1 + (j + 1/2) / 128)
+// and minus its logarithm as a pair, so that log f = kLogTable[j].minusLog + log(f inverse),
+// with f inverse within 2^-8 of 1.
+struct LogEntry {
+  double inverse;
+  Dd minusLog;
+};
+constexpr std::array<LogEntry, 128> kLogTable = [] {
+  std::array<LogEntry, 128> table{};
+  for (int j = 0; j < 128; ++j) {
+    const double inverse = 1.0 / (1.0 + (j + 0.5) / 128.0);
+    table[j] = {inverse, -LogForTable(inverse)};
+  }
+  return table;
+}();
+
+// log(u) for u > 0 to about 2^-66 relative: u = 2^e f, 1 <= f < 2, f = c (1 + r) with 1 / c
+// from the table by f's leading seven bits, so that |r| < 2^-8; r = f / c - 1 exactly as a
+// pair (the product's rounding error by TwoProd), and log(1 + r) = r - r^2 / 2 + ... with the
+// terms after r, below 2^-17, in double to r^7 / 7 (the next is below 2^-67).
+Dd Log(Dd u) {
+  int e = 0;
+  if (u.hi < 0x1p-1000) {
+    u = u * 0x1p+200;
+    e = -200;
+  }
+  const auto bits = std::bit_cast<std::uint64_t>(u.hi);
+  const int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+  e += exponent;
+  const double f = std::bit_cast<double>((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
+  // u.lo 2^-exponent, exactly; by the bits of 2^-exponent where that is normal.
+  const double low =
+      exponent < 1023
+          ? u.lo * std::bit_cast<double>(static_cast<std::uint64_t>(1023 - exponent) << 52)
+          : std::ldexp(u.lo, -exponent);
+  const LogEntry& entry = kLogTable[(bits >> 45) & 0x7f];
+  const Dd product = TwoProd(f, entry.inverse);
+  const Dd r = FastTwoSum(product.hi - 1.0, product.lo + low * entry.inverse);
+  const double t = r.hi;
+  const double series =
+      t * t * (-0.5 + t * (1.0 / 3 + t * (-0.25 + t * (0.2 + t * (-1.0 / 6 + t * (1.0 / 7))))));
+  const auto scale = static_cast<double>(e);  // at most 12 bits: exact times kLn2High
+  return (Dd(scale * kLn2High) + entry.minusLog) + (r + (scale * kLn2Low + series));
+}
+
+// Loader's deviance term x log(x / m) + m - x, given d = x - m to full precision. Where x is
+// near m (|v| < 0.25 with v = d / (x + m)) by its series d v + d (1 + v) (v^2 / 3 + v^4 / 5 +
+// ...), so that the result keeps its relative accuracy when it is small: the first terms in
+// pairs, the rest, below v^4 / 5 of the whole, in double. Else by the logarithm.
+Dd Deviance(double x, Dd m, Dd d) {
+  const Dd sum = m + x;
+  if (std::fabs(d.hi) < 0.25 * sum.hi) {
+    const Dd v = d / sum;
+    const Dd v2 = v * v;
+    const Dd scale = d * (v + 1.0);
+    const double w = v2.hi;
+    return d * v + scale * v2 * kThird + scale.hi * OddSeries(w, w * w, 2);
+  }
+  return Log(d / m + 1.0) * x - d;
+}
+
+// log(p) where the smaller of p and q = 1 - p is exact. For q below 2^-10 the series
+// -(q + q^2 / 2 + q^3 / 3 + ...): eight terms reach 2^-64 of the first, and those after
+// q^2 / 2, below 3.3e-7 of the whole, are summed in double. Else log(1 - q), with 1 - q exact
+// as a pair.
+Dd LogOf(double p, double q) {
+  if (p <= q) {
+    return Log(p);
+  }
+  if (q < 0x1p-10) {
+    const double rest =
+        q * (1.0 / 3 + q * (1.0 / 4 + q * (1.0 / 5 + q * (1.0 / 6 + q * (1.0 / 7 + q / 8)))));
+    return -(TwoProd(q, q) * (0.5 + rest) + q);
+  }
+  return Log(TwoSum(1.0, -q));
+}
+
+// 1 / k! for k = 0 ... kSmallCount - 1 as pairs, each within a few 2^-104 of its value.
+constexpr std::array<Dd, kSmallCount> kInverseFactorial = [] {
+  std::array<Dd, kSmallCount> table{};
+  Dd factorial = 1.0;
+  for (int k = 0; k < kSmallCount; ++k) {
+    factorial = factorial * static_cast<double>(k > 0 ? k : 1);
+    table[k] = Dd(1.0) / factorial;
+  }
+  return table;
+}();
+
+// Prob(Sn = k) for 1 <= k < kSmallCount, n p <= kSmallCountMean and p >= 1e-60, where most
+// tails with few successes are: n (n - 1) ... (n - k + 1) p^k / k! e^((n - k) log q). Two
+// factors of the falling product are an exact 62-bit integer, times p^2 as a pair, so that
+// the product takes k / 2 multiplications of pairs, in four chains, and stays within the
+// double range: each factor is at most (n p)^2 <= 2^12, and below a mean of 1, where each is
+// below 1, the whole starts at 2^128 and is scaled back once at the end.
+Term SmallCountTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate) {
+  // p exactly: 1 - q as a pair where q is the smaller (and p its rounding).
+  const Dd exactP = p <= q ? Dd(p) : TwoSum(1.0, -q);
+  const Dd square = exactP * exactP;
+  const bool small = static_cast<double>(n) * p < 1.0;
+  Dd chains[4] = {small ? 0x1p+128 : 1.0, 1.0, 1.0, 1.0};
+  const auto pair = [n, square](std::int32_t i) {
+    return FromInteger(static_cast<std::int64_t>(n - i) * (n - i - 1)) * square;
+  };
+  std::int32_t i = 0;
+  for (; i + 8 <= k; i += 8) {
+    for (int j = 0; j < 4; ++j) {
+      chains[j] = chains[j] * pair(i + 2 * j);
+    }
+  }
+  for (; i + 2 <= k; i += 2) {
+    chains[0] = chains[0] * pair(i);
+  }
+  if (i < k) {
+    chains[0] = chains[0] * (exactP * static_cast<double>(n - i));
+  }
+  const Dd product = (chains[0] * chains[1]) * (chains[2] * chains[3]) * kInverseFactorial[k];
+  Term term = Exp(LogOf(q, p) * static_cast<double>(n - k), accurate);
+  term.value = term.value * product;
+  term.exponent -= small ? 128 : 0;
+  return term;
+}
+
+}  // namespace
+
+Dd StirlingError(std::int64_t m) noexcept {
+  if (m < 16) {
+    return kStirlingErrorSmall[m];
+  }
+  // 1/12m - 1/360m^3 + ...: the leading term as a pair, the rest (below 7e-7) in double;
+  // from m = 16 the terms left out are below 3e-20.
+  const auto twelve = static_cast<double>(12 * m);
+  const double lead = 1.0 / twelve;
+  const double leadError = std::fma(-lead, twelve, 1.0) * lead;
+  const double inverse = 1.0 / static_cast<double>(m);
+  const double inverse2 = inverse * inverse;
+  const double series =
+      1.0 / 1260 -
+      inverse2 * (1.0 / 1680 -
+                  inverse2 * (1.0 / 1188 - inverse2 * (691.0 / 360360 - inverse2 * (1.0 / 156))));
+  return FastTwoSum(lead, leadError - inverse * inverse2 * (1.0 / 360 - inverse2 * series));
+}
+
+double ToDouble(const Term& term) noexcept {
+  const double value = Rounded(term.value);
+  return term.exponent == 0 ? value : std::ldexp(value, term.exponent);
+}
+
+Term Exp(Dd x, bool accurate) noexcept {
+  if (x.hi < kZeroExponent) {
+    return {};
+  }
+  if (!accurate) {
+    const bool low = x.hi < kScaledExponent;
+    const Dd y = low ? x + static_cast<double>(kScale) * kLn2 : x;
+    const double e = std::exp(y.hi);
+    return {FastTwoSum(e, e * y.lo), low ? -kScale : 0};
+  }
+  // x = j ln 2 + r, |r| <= ln 2 / 2, then e^r = (e^(r / 1024))^1024: the Taylor series of
+  // e^(r / 1024), |r / 1024| < 3.4e-4, to r^8 / 8! (the next term is below 2^-100), with only
+  // its first two coefficients needing pairs, then ten squarings.
+  const double j = std::nearbyint(x.hi / kLn2.hi);
+  const Dd r = ((x - j * kLn2High) - j * kLn2Low) * 0x1p-10;
+  Dd sum = 1.0 / 40320.0;
+  for (const double c : {1.0 / 5040, 1.0 / 720, 1.0 / 120, 1.0 / 24, 1.0 / 6}) {
+    sum = sum * r + c;
+  }
+  sum = (sum * r + 0.5) * r + 1.0;
+  sum = sum * r + 1.0;
+  for (int i = 0; i < 10; ++i) {
+    sum = sum * sum;
+  }
+  return {sum, static_cast<int>(j)};
+}
+
+Dd Excess(double count, double trials, double p, double q) noexcept {
+  if (p <= q) {
+    const Dd product = TwoProd(trials, p);
+    return TwoSum(count, -product.hi) - product.lo;
+  }
+  return TwoProd(trials, q) + (count - trials);
+}
+
+Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e) noexcept {
+  const Dd upper = up + a;
+  const Dd lower = down + b;
+  const double d = e.hi;
+  const double v1 = d / upper.hi;
+  const double v2 = -d / lower.hi;
+  // Only the leading terms, whose sum is 2 (a + b) e^2 / ((a + up) (b + down)), need pairs
+  // while the rest, about d v^2 / 3, is below about 2 (and |v| < 0.25), where rounding it to
+  // double costs at most 2e-16 of the result; otherwise (far from the mean) the deviances
+  // one by one.
+  if (!(std::fabs(v1) < 0.25 && std::fabs(v2) < 0.25 && std::fabs(d * v1 * v1) <= 2.0 &&
+        std::fabs(d * v2 * v2) <= 2.0)) {
+    return Deviance(a, up, e) + Deviance(b, down, -e);
+  }
+  const auto rest = [](double dd, double v) { return dd * (1.0 + v) * OddSeries(v * v, v * v, 1); };
+  const Dd leading = e * e * (2.0 * (a + b)) / (upper * lower);
+  return leading + (rest(d, v1) + rest(-d, v2));
+}
+
+Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate) noexcept {
+  if (p < kTinyP && k > 0) {
+    // n p < 2^-869: q^(n - k) rounds to 1, and so does n - 1 against n; (n p)^2 underflows.
+    // The product is formed 2^1000 higher, where p is normal.
+    if (k == 1) {
+      return {TwoProd(static_cast<double>(n), p * 0x1p+1000), -1000};
+    }
+    return {};
+  }
+  if (k > 0 && k < kSmallCount && k < n && p >= 1e-60 &&
+      static_cast<double>(n) * p <= kSmallCountMean) {
+    return SmallCountTerm(k, n, p, q, accurate);
+  }
+  if (k == 0 || k == n) {
+    // q^n or p^n; Exp gives 0 far below the least double.
+    const double base = k == 0 ? q : p;
+    const double other = k == 0 ? p : q;
+    return Exp(LogOf(base, other) * static_cast<double>(n), accurate);
+  }
+  const auto nn = static_cast<double>(n);
+  const auto kk = static_cast<double>(k);
+  const auto rest = static_cast<double>(n - k);
+  const Dd excess = Excess(kk, nn, p, q);
+  const double distance = excess.hi;
+  const double up = nn * p;
+  const double down = nn * q;
+  if (distance * distance > kEstimateVariances * up * q) {
+    // Far out, a double estimate of the exponent tells whether the term underflows. First a
+    // bound without logarithms, from log1p(y) <= y and log(t) < (e + 1) ln 2 for t = 2^e f,
+    // 1 <= f < 2: near a tiny mean (k = 1, 2 with n p = 1e-3) it settles the question at the
+    // cost of a few operations.
+    const double far = distance >= 0.0 ? 1.0 + distance / up : 1.0 - distance / down;
+    const double logBound = std::numbers::ln2 * static_cast<double>(BinaryExponent(far) + 1);
+    const double bound = distance >= 0.0 ? kk * logBound - rest * distance / down
+                                         : kk * distance / up + rest * logBound;
+    const double estimate = bound <= -kZeroExponent ? 0.0
+                                                    : kk * std::log1p(distance / up) +
+                                                          rest * std::log1p(-distance / down);
+    if (estimate > -kZeroEstimate) {
+      return {};
+    }
+  }
+  const Dd stirling = StirlingError(n) - StirlingError(k) - StirlingError(n - k);
+  const Dd exponent = stirling - SaddleExponent(kk, rest, kk - excess, excess + rest, excess);
+  Term term = Exp(exponent, accurate);
+  // sqrt(n / (2 pi k (n - k))), with k (n - k) < 2^62 exact.
+  const Dd ratio = Dd(nn) / (kTwoPi * FromInteger(static_cast<std::int64_t>(k) * (n - k)));
+  term.value = term.value * Sqrt(ratio);
+  return term;
+}
+
+Term CoarseTerm(std::int32_t k, std::int32_t n, double p, double q) noexcept {
+  if (k == 0 || k == n || k < kSmallCount || p < kTinyP) {
+    return BinomialTerm(k, n, p, q, false);
+  }
+  const auto kk = static_cast<double>(k);
+  const auto rest = static_cast<double>(n - k);
+  const double d = Excess(kk, static_cast<double>(n), p, q).hi;
+  // Loader's deviance x log(x / m) + m - x in double, by its series near m, so that its
+  // rounding stays a few ulps of its value.
+  const auto deviance = [](double x, double m, double e) {
+    const double sum = x + m;
+    if (std::fabs(e) < 0.25 * sum) {
+      const double v = e / sum;
+      return e * v + e * (1.0 + v) * OddSeries(v * v, v * v, 1);
+    }
+    return x * std::log1p(e / m) - e;
+  };
+  const double exponent = Rounded(StirlingError(n) - StirlingError(k) - StirlingError(n - k)) -
+                          deviance(kk, kk - d, d) - deviance(rest, rest + d, -d);
+  Term term = Exp(exponent, false);
+  term.value =
+      term.value * std::sqrt(static_cast<double>(n) / (2.0 * std::numbers::pi * kk * rest));
+  return term;
+}
+
+double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept {
+  return ToDouble(BinomialTerm(k, n, p, q, false));
+}
+
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -1,0 +1,105 @@
+// Prob(Sn >= k) = I_p(a, b), a = k, b = n - k + 1, from its prefix p^a q^b / B(a, b) = k q pmf
+// and the continued fraction of DiDonato and Morris (1992), I = prefix / (b0 + a1 / (b1 + ...)),
+// with
+//   a_m = (a + m - 1) (a + b + m - 1) m (b - m) p^2 / (a + 2m - 1)^2,
+//   b_m = m + m (b - m) p / (a + 2m - 1) + (a + m) (c + m (2 - p)) / (a + 2m + 1),
+// c = a q - b p + 1 and b0 = a c / (a + 1). Level m multiplied by (a + 2m - 1) (a + 2m + 1),
+// and the whole by a + 1, has polynomial terms, and its convergents A_m / B_m follow the
+// three-term recurrence X_m = b_m X_(m-1) + a_m X_(m-2). Here k >= (n + 1) p, so c >= 1 and
+// every term is positive until a_b = 0 ends the fraction: the recurrence adds only positive
+// numbers, which keeps its rounding to a few ulps over the few steps it takes. It needs one
+// division a step, for the convergence test, which the next step does not wait for; Lentz's
+// method divides twice a step on the critical path, which made it about twice as slow.
+
+#include "engine/large_n.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
+
+// A and B grow by far less than 2^300 a step and are scaled down by 2^-512, exactly, before
+// they overflow. The convergents fall on either side of the value in turn, so the last
+// change bounds the error: it stops below epsilon relative, or below `absolute` in the tail,
+// whichever is reached first; the tail is at most the prefix over b0, as the value is above
+// b0. a_b = 0 ends the fraction at m = b at the latest (b - m is exact), so the loop ends
+// without a cap; where the choice uses it, it settles in at most about 60 steps.
+Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pmf, Dd excess,
+              double absolute) noexcept {
+  const double a = k;
+  const double b = static_cast<double>(n - k) + 1.0;
+  const double x = p;
+  // c = a q - b p + 1 = k - (n + 1) p + 1 from the unrounded difference: a q and b p are both
+  // near n p q at the mean and would leave c with their rounding, 1e-13 of it at n = 2^31.
+  const double c = Rounded(excess + 1.0);
+  // The terms of two steps at a time, in the two lanes of a vector (a scalar operand goes to
+  // both), where the recurrence itself runs one step after the other: the terms are two thirds
+  // of a step's arithmetic. GCC lowers the lanes to scalar code where there is no vector unit.
+  using Lanes = double __attribute__((vector_size(16)));
+  const double x2 = x * x;
+  const double twoMinusX = 2.0 - x;
+  const double aMinus1 = a - 1.0;
+  const double abMinus1 = a + b - 1.0;
+  double before = 1.0;  // A_(m-2), then B_(m-2)
+  double beforeB = 0.0;
+  double last = a * c;  // A_(m-1), B_(m-1)
+  double lastB = 1.0;
+  double value = last;
+  // a + 2m - 3, the factor level m - 1 gave a_m; 1 for m = 1, as the whole is scaled by a + 1.
+  double previousLow = 1.0;
+  // q exactly: 1 - p as a pair where p is the smaller (and q its rounding).
+  const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
+  const Dd prefix = pmf.value * exactQ * a * (a + 1.0);
+  const double scale = pmf.exponent == 0 ? 1.0 : std::ldexp(1.0, pmf.exponent);
+  // The tail is at most prefix / b0 (the first convergent, a c here): below half the least
+  // subnormal it rounds to 0 whatever the fraction's value.
+  if (prefix.hi * scale * 0x1p+100 < 0x1p-975 * last) {
+    return {{}, Method::kSingleTerm, 0};
+  }
+  const double tolerance =
+      std::max(std::numeric_limits<double>::epsilon(), absolute * last / (prefix.hi * scale));
+  std::int32_t m = 1;
+  // One step of the recurrence; true once the convergents have settled, or the fraction has
+  // ended at a_b = 0 and this convergent is its value.
+  const auto step = [&](double bm, double am, double rest) {
+    const double next = bm * last + am * before;
+    const double nextB = bm * lastB + am * beforeB;
+    before = last;
+    beforeB = lastB;
+    last = next;
+    lastB = nextB;
+    if (lastB > 0x1p+512) {
+      before *= 0x1p-512;
+      beforeB *= 0x1p-512;
+      last *= 0x1p-512;
+      lastB *= 0x1p-512;
+    }
+    const double updated = last / lastB;
+    const bool settled = std::fabs(updated - value) <= tolerance * updated;
+    value = updated;
+    return settled || rest == 0.0;
+  };
+  for (;; m += 2) {
+    const auto first = static_cast<double>(m);
+    const Lanes md = {first, first + 1.0};
+    const Lanes low = aMinus1 + 2.0 * md;
+    const Lanes high = low + 2.0;
+    const Lanes rest = b - md;
+    const Lanes bm = md * high * (low + rest * x) + (a + md) * (c + md * twoMinusX) * low;
+    const Lanes lower = {previousLow, low[0]};
+    const Lanes am = lower * high * (aMinus1 + md) * (abMinus1 + md) * md * rest * x2;
+    previousLow = low[1];
+    if (step(bm[0], am[0], rest[0])) {
+      break;
+    }
+    ++m;
+    if (step(bm[1], am[1], rest[1])) {
+      break;
+    }
+    --m;
+  }
+  return {{prefix / value, pmf.exponent}, Method::kFraction, static_cast<std::uint32_t>(m + 1)};
+}
+
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -1,0 +1,126 @@
+#pragma once
+
+// Pairs of doubles for the parts of the large-n tails that need more than 53 bits: a value
+// hi + lo with |lo| <= ulp(hi) / 2, about 106 bits, from the error-free transformations of
+// Dekker (1971) and Knuth (TAOCP vol. 2, 4.2.2). They hold only when every operation is
+// rounded on its own, so the engine is compiled with -ffp-contract=off on every target.
+
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+// The large-n methods are compiled twice on x86-64, for every processor and with the fused
+// multiply-add (engine/CMakeLists.txt), each copy in a namespace of its own; the engine picks
+// one at run time (large_n_dispatch.cpp).
+#ifdef PELLMORA_LARGE_N_FMA
+#define PELLMORA_LARGE_N_VARIANT Fma
+#else
+#define PELLMORA_LARGE_N_VARIANT Portable
+#endif
+
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
+
+struct Dd {
+  double hi = 0.0;
+  double lo = 0.0;
+  constexpr Dd() = default;
+  constexpr Dd(double h) : hi(h) {}  // NOLINT(google-explicit-constructor): a double is a pair
+  constexpr Dd(double h, double l) : hi(h), lo(l) {}
+};
+
+// a + b exactly, for any a and b (Knuth).
+constexpr Dd TwoSum(double a, double b) {
+  const double s = a + b;
+  const double bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// a + b exactly where |a| >= |b| or a is 0 (Dekker).
+constexpr Dd FastTwoSum(double a, double b) {
+  const double s = a + b;
+  return {s, b - (s - a)};
+}
+
+// a b exactly. With a hardware fused multiply-add (aarch64, and the x86-64 copy built for it)
+// its rounding error is one fma; elsewhere std::fma is a library call that costs more than
+// Dekker's product of the halves split by Veltkamp's 2^27 + 1.
+constexpr Dd TwoProd(double a, double b) {
+  const double p = a * b;
+#ifdef __FP_FAST_FMA
+  if (!std::is_constant_evaluated()) {
+    return {p, std::fma(a, b, -p)};
+  }
+#endif
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double ta = kSplit * a;
+  const double ah = ta - (ta - a);
+  const double al = a - ah;
+  const double tb = kSplit * b;
+  const double bh = tb - (tb - b);
+  const double bl = b - bh;
+  return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+constexpr Dd operator-(Dd a) { return {-a.hi, -a.lo}; }
+
+constexpr Dd operator+(Dd a, Dd b) {
+  Dd s = TwoSum(a.hi, b.hi);
+  const Dd t = TwoSum(a.lo, b.lo);
+  s = FastTwoSum(s.hi, s.lo + t.hi);
+  return FastTwoSum(s.hi, s.lo + t.lo);
+}
+
+constexpr Dd operator+(Dd a, double b) {
+  const Dd s = TwoSum(a.hi, b);
+  return FastTwoSum(s.hi, s.lo + a.lo);
+}
+
+constexpr Dd operator+(double a, Dd b) { return b + a; }
+constexpr Dd operator-(Dd a, Dd b) { return a + -b; }
+constexpr Dd operator-(Dd a, double b) { return a + -b; }
+constexpr Dd operator-(double a, Dd b) { return -b + a; }
+
+constexpr Dd operator*(Dd a, Dd b) {
+  const Dd p = TwoProd(a.hi, b.hi);
+  return FastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+constexpr Dd operator*(Dd a, double b) {
+  const Dd p = TwoProd(a.hi, b);
+  return FastTwoSum(p.hi, p.lo + a.lo * b);
+}
+
+constexpr Dd operator*(double a, Dd b) { return b * a; }
+
+// One correction of the double quotient: about 2^-104 relative.
+constexpr Dd operator/(Dd a, Dd b) {
+  const double q1 = a.hi / b.hi;
+  const Dd r = a - b * q1;
+  return FastTwoSum(q1, r.hi / b.hi);
+}
+
+constexpr Dd operator/(Dd a, double b) {
+  const double q1 = a.hi / b;
+  const Dd r = a - TwoProd(q1, b);
+  return FastTwoSum(q1, r.hi / b);
+}
+
+inline Dd Sqrt(Dd a) {
+  if (a.hi <= 0.0) {
+    return {};
+  }
+  const double s = std::sqrt(a.hi);
+  const Dd r = a - TwoProd(s, s);
+  return FastTwoSum(s, r.hi / (2.0 * s));
+}
+
+// An integer below 2^63, exactly.
+constexpr Dd FromInteger(std::int64_t v) {
+  const auto hi = static_cast<double>(v);
+  return {hi, static_cast<double>(v - static_cast<std::int64_t>(hi))};
+}
+
+// The double nearest hi + lo.
+constexpr double Rounded(Dd a) { return a.hi + a.lo; }
+
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

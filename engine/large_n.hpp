@@ -1,0 +1,131 @@
+#pragma once
+
+// The parts of the large-n tails, one file each: the binomial term (binomial_term.cpp), the
+// saddle-point series (saddle_series.cpp), the continued fraction (continued_fraction.cpp)
+// and the choice between them (large_n.cpp). For those files only.
+
+#include "engine/double_double.hpp"
+#include "engine/internal.hpp"
+
+#include <bit>
+#include <cstdint>
+
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
+
+// Where the methods meet, all in one place. The times are per tail, measured with
+// bench/engine_bench.cpp on the development machine's Xeon; the term counts from the
+// methods' own step counts over the benchmark grid and the reference sweep.
+namespace Threshold {
+
+// The saddle-point series needs both parameters of the beta function, k and n - k + 1, at
+// least this large: below 40 it took up to 41 terms, where the fraction settles in at most
+// about 30 steps.
+inline constexpr std::int32_t kSeriesMinimum = 40;
+// The series runs within this many variances of the mean (squared distance): eight standard
+// deviations. Beyond them the fraction was the cheaper at every n (at 8.5, 9.5 and 11
+// standard deviations: 100 to 135 ns a tail, the series 105 to 360 ns).
+inline constexpr double kSeriesVariances = 64.0;
+// With the smaller parameter below kSeriesShortMinimum the series ran out of rows from 7.1
+// standard deviations (b = 40) to 7.85 (b = 48) at n = 5000 to 10^7, and took all 41 at 7.0,
+// so that the fraction had to follow it: there it runs within 6.5 only.
+inline constexpr std::int32_t kSeriesShortMinimum = 52;
+inline constexpr double kSeriesShortVariances = 42.25;
+// A tail with at most this many terms (k = n - 23 ... n) is summed term by term: below the
+// fraction's cost at its few steps, and within 24 steps of double-double products.
+inline constexpr std::int32_t kTermSumMaximum = 24;
+// Far above a tiny mean, where each term is at most 1/16 of the one before, the terms one by
+// one: at most 14 reach 1e-17, cheaper than the fraction's divisions.
+inline constexpr double kTermFall = 16.0;
+// Counts below this, about a mean n p at most kSmallCountMean, have their term as the
+// falling product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): cheaper there than Loader's
+// form (measured at a mean of 20: 66 ns at k = 5, 155 at 40, 228 at 63; Loader's 112).
+inline constexpr std::int32_t kSmallCount = 20;
+inline constexpr double kSmallCountMean = 64.0;
+// Below this p the term is n p at k = 1 and 0 beyond: the pairs of the deviances, near the
+// least double there, would lose their low parts.
+inline constexpr double kTinyP = 0x1p-900;
+// Beyond this many variances from the mean a double estimate of the term's exponent comes
+// first, to skip the work for a term that underflows.
+inline constexpr double kEstimateVariances = 1000.0;
+// A term whose natural logarithm is below this is 0: even 2^32 times it (the largest factor
+// any method puts on it) rounds to 0 in double. The estimate that decides it carries a
+// margin of 10 for its rounding and for the terms it leaves out.
+inline constexpr double kZeroExponent = -800.0;
+inline constexpr double kZeroEstimate = -810.0;
+// Below e^-650 a term is formed 2^256 higher and scaled once at the end: the low parts of its
+// pairs, 2^-53 of it and less, would otherwise fall among the subnormal doubles, which lose
+// their bits (and whose arithmetic takes a microcode assist).
+inline constexpr double kScaledExponent = -650.0;
+inline constexpr int kScale = 256;
+// The larger tail is 1 without work where the smaller tail beyond x is bounded below
+// 2^-54 / e; no bound is needed while the squared distance from the mean is below this many
+// variances (the deviances' bound is then under the limit's 38.5).
+inline constexpr double kNegligibleVariances = 77.0;
+// A tail under a complement needs only 2^-62 absolute: below e^-13.8 (1e-6) its binomial
+// term in double is enough, whose relative error is at most about 1e-16 times its exponent's
+// magnitude (below 2^-62 / 1e-6 there up to exponents of 1800).
+inline constexpr double kCoarseTail = -13.8;
+// Up to kMaxDirectN (binomial.hpp) the accurate tails, printed with all their digits, are
+// sums of their terms in pairs of doubles, within two units in the last place: at most n + 1
+// terms, measured at most 147 (n = 1029, p = 1/2, x = 517) before they fall below 2^-66 of
+// the sum.
+
+}  // namespace Threshold
+
+// e with t = 2^e f, 1 <= f < 2, for a positive normal t.
+inline int BinaryExponent(double t) {
+  return static_cast<int>((std::bit_cast<std::uint64_t>(t) >> 52) & 0x7ff) - 1023;
+}
+
+// A binomial term or product of one, value times 2^exponent, so that a term below the least
+// normal double is rounded once, at the end.
+struct Term {
+  Dd value;
+  int exponent = 0;
+};
+
+// value 2^exponent rounded to double.
+double ToDouble(const Term& term) noexcept;
+
+// e^x for x <= 0 as a Term: to about 2^-70 relative with `accurate`, else to the double
+// exponential's half ulp (the leading double's exp, times 1 + the low part).
+Term Exp(Dd x, bool accurate) noexcept;
+
+// Prob(Sn = k) for 0 <= k <= n and 0 < p < 1, q = 1 - p, the smaller of p and q exact.
+Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate) noexcept;
+
+// The same term in double only, within about 4e-16 |log Prob(Sn = k)| relative: for a tail
+// under a complement that a bound puts below kCoarseTail, which needs no more.
+Term CoarseTerm(std::int32_t k, std::int32_t n, double p, double q) noexcept;
+
+// k - trials p without rounding the product, where the smaller of p and q is exact.
+Dd Excess(double count, double trials, double p, double q) noexcept;
+
+// D(a, up, e) + D(b, down, -e), Loader's two deviances, with e = a - up = down - b.
+Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e) noexcept;
+
+// Stirling's error log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m).
+Dd StirlingError(std::int64_t m) noexcept;
+
+// The tails and the term behind LargeN::LowerTail, UpperTail and BinomialPmf (internal.hpp),
+// which pick this copy or the other.
+TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
+TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
+double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept;
+
+// A smaller tail, I_p(k, n - k + 1) or the failures' one, before its final rounding.
+struct Tail {
+  Term value;
+  Method method;
+  std::uint32_t steps;
+};
+
+// Prob(Sn >= k) for k >= (n + 1) p by the saddle-point series, within kSeriesVariances of
+// the mean and with k, n - k + 1 >= kSeriesMinimum; error below `absolute` or 1e-17 relative.
+Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute) noexcept;
+
+// Prob(Sn >= k) for k >= (n + 1) p by the continued fraction, from the term at k.
+Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pmf, Dd excess,
+              double absolute) noexcept;
+
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -1,0 +1,64 @@
+// The large-n tails from the copy of their methods that this processor runs best: on x86-64
+// the one built with the fused multiply-add where the processor has it (its products of
+// pairs take two instructions instead of seventeen), else the portable one.
+
+#include "engine/internal.hpp"
+
+namespace Pellmora::LargeN {
+
+#define PELLMORA_LARGE_N_DECLARE(VARIANT)                                                 \
+  namespace VARIANT {                                                                     \
+  TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept; \
+  TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept; \
+  double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept;        \
+  }
+PELLMORA_LARGE_N_DECLARE(Portable)
+#ifdef PELLMORA_LARGE_N_HAS_FMA
+PELLMORA_LARGE_N_DECLARE(Fma)
+#endif
+#undef PELLMORA_LARGE_N_DECLARE
+
+#ifdef PELLMORA_LARGE_N_HAS_FMA
+namespace {
+
+bool WithFma() noexcept {
+  static const bool fma = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+  }();
+  return fma;
+}
+
+}  // namespace
+#endif
+
+#ifdef PELLMORA_LARGE_N_HAS_FMA
+#define PELLMORA_LARGE_N_CALL(NAME, ...) \
+  (WithFma() ? Fma::NAME(__VA_ARGS__) : Portable::NAME(__VA_ARGS__))
+#else
+#define PELLMORA_LARGE_N_CALL(NAME, ...) Portable::NAME(__VA_ARGS__)
+#endif
+
+TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept {
+  return PELLMORA_LARGE_N_CALL(LowerTail, p, n, x, accurate);
+}
+
+TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept {
+  return PELLMORA_LARGE_N_CALL(UpperTail, p, n, x, accurate);
+}
+
+double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept {
+  return PELLMORA_LARGE_N_CALL(BinomialPmf, k, n, p, q);
+}
+
+std::vector<Variant> Variants() {
+  std::vector<Variant> variants{{"portable", Portable::LowerTail, Portable::UpperTail}};
+#ifdef PELLMORA_LARGE_N_HAS_FMA
+  if (WithFma()) {
+    variants.push_back({"fma", Fma::LowerTail, Fma::UpperTail});
+  }
+#endif
+  return variants;
+}
+
+}  // namespace Pellmora::LargeN
