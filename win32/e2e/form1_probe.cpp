@@ -19,7 +19,7 @@
 //   form1_probe log         the log's text, with LF line breaks
 //   form1_probe select START END  selects those characters of the log
 //   form1_probe top-line    the log's first visible line
-//   form1_probe scroll-end  puts the log's caret at its end and scrolls it into view
+//   form1_probe scroll-end  scrolls the log to its end, as dragging its scroll box down does
 //   form1_probe put FILE    puts FILE's UTF-8 text on the clipboard as Unicode text
 //   form1_probe put-other   puts data on the clipboard in a format that is not text
 //   form1_probe paste       sends WM_PASTE to the log; prints how long until the window
@@ -261,8 +261,7 @@ int ScrollToEnd() {
   if (form == nullptr) {
     return 1;
   }
-  SendMessageW(Log(form), EM_SETSEL, static_cast<WPARAM>(-1), -1);
-  SendMessageW(Log(form), EM_SCROLLCARET, 0, 0);
+  SendMessageW(Log(form), WM_VSCROLL, SB_BOTTOM, 0);
   return 0;
 }
 
