@@ -123,6 +123,18 @@ SIZE DesignWindowSize(UINT dpi) {
 
 bool IsKeyboardMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
 
+// Whether the control's last line is in view: no vertical scrolling, or scrolled to the end
+// (the rich edit control's last position is nMax - nPage, one short of the system's).
+bool ShowsEnd(HWND control) {
+  SCROLLINFO scroll{};
+  scroll.cbSize = sizeof scroll;
+  scroll.fMask = SIF_POS | SIF_PAGE | SIF_RANGE;
+  if (!GetScrollInfo(control, SB_VERT, &scroll) || scroll.nPage == 0) {
+    return true;
+  }
+  return scroll.nPos + static_cast<int>(scroll.nPage) >= scroll.nMax;
+}
+
 }  // namespace
 
 Form1::Form1(HINSTANCE instance, const NumberFormat& format)
@@ -264,9 +276,15 @@ void Form1::LayoutLog() {
   GetClientRect(window_, &client);
   const int extraWidth = client.right - ScaleToDpi(Design::kClientWidth, dpi_);
   const int extraHeight = client.bottom - ScaleToDpi(Design::kClientHeight, dpi_);
+  // The control keeps its top line when it shrinks, which would hide the newest lines of a
+  // log that showed its end: such a log is scrolled to its end again.
+  const bool showedEnd = ShowsEnd(richTextBox1);
   SetWindowPos(richTextBox1, nullptr, 0, 0, std::max(0, ScaleToDpi(log.width, dpi_) + extraWidth),
                std::max(0, ScaleToDpi(log.height, dpi_) + extraHeight),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (showedEnd) {
+    SendMessageW(richTextBox1, WM_VSCROLL, SB_BOTTOM, 0);
+  }
 }
 
 // The design size, or the monitor's work area where that is smaller, so that the window can

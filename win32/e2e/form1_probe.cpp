@@ -18,6 +18,8 @@
 //   form1_probe face        the face the window draws its Japanese labels with
 //   form1_probe log         the log's text, with LF line breaks
 //   form1_probe select START END  selects those characters of the log
+//   form1_probe top-line    the log's first visible line
+//   form1_probe scroll-end  scrolls the log to its end, as dragging its scroll box down does
 //   form1_probe put FILE    puts FILE's UTF-8 text on the clipboard as Unicode text
 //   form1_probe put-other   puts data on the clipboard in a format that is not text
 //   form1_probe paste       sends WM_PASTE to the log; prints how long until the window
@@ -244,6 +246,25 @@ int Select(long start, long end) {
   return 0;
 }
 
+int PrintTopLine() {
+  const HWND form = Form1();
+  if (form == nullptr) {
+    return 1;
+  }
+  std::printf("%lld\n",
+              static_cast<long long>(SendMessageW(Log(form), EM_GETFIRSTVISIBLELINE, 0, 0)));
+  return 0;
+}
+
+int ScrollToEnd() {
+  const HWND form = Form1();
+  if (form == nullptr) {
+    return 1;
+  }
+  SendMessageW(Log(form), WM_VSCROLL, SB_BOTTOM, 0);
+  return 0;
+}
+
 int PutOnClipboard(UINT format, const std::wstring& text) {
   if (!OpenClipboard(nullptr)) {
     return 1;
@@ -365,6 +386,12 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"select" && argc == 4) {
     return Select(std::wcstol(argv[2], nullptr, 10), std::wcstol(argv[3], nullptr, 10));
   }
+  if (command == L"top-line") {
+    return PrintTopLine();
+  }
+  if (command == L"scroll-end") {
+    return ScrollToEnd();
+  }
   if (command == L"put" && argc == 3) {
     return PutFile(argv[2]);
   }
@@ -383,7 +410,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::fputs(
       "usage: form1_probe form|layout DPI|box|calc COUNT|post NAME...|set NAME TEXT|manifest EXE|\n"
-      "  clipboard|face|log|select START END|put FILE|put-other|paste|boxfit|resize W H\n",
+      "  clipboard|face|log|select START END|top-line|scroll-end|put FILE|put-other|paste|boxfit|\n"
+      "  resize W H\n",
       stderr);
   return 2;
 }

@@ -5,7 +5,7 @@
 # at the end, in the middle and over a selection by Ctrl+V, Shift+Insert, WM_PASTE and the
 # context menu, undo, a 1 MB paste, 100 queued Calc clicks counted through Copy, message
 # boxes inside the work area, a press and release split by a Calc, and the window's minimum
-# size (also on a screen smaller than the design) and growing log.
+# size (also on a screen smaller than the design), growing log and newest lines kept in view.
 #   win32_paste_burst_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # Exits 77 (skipped) when Wine, Xvfb, xdotool or xclip is missing.
 set -euo pipefail
@@ -206,6 +206,22 @@ case "$wide" in
   *) fail "a larger window: $wide" ;;
 esac
 ok "minimum size: $frame; larger: $wide"
+# A log that shows its newest lines keeps them in view when it shrinks with the window; one
+# scrolled back keeps its top line.
+probe scroll-end
+wide_top=$(probe top-line)
+probe resize 100 100 >/dev/null
+shrunk_top=$(probe top-line)
+probe scroll-end
+end_top=$(probe top-line)
+if [ "$shrunk_top" -le "$wide_top" ] || [ "$shrunk_top" != "$end_top" ]; then
+  fail "the log at its end, shrunk: top line $wide_top, then $shrunk_top; at its end $end_top"
+fi
+probe select 0 0
+probe resize 1100 900 >/dev/null
+probe resize 100 100 >/dev/null
+[ "$(probe top-line)" = 0 ] || fail "the log at its start, resized: top line $(probe top-line)"
+ok "the log at its end keeps its newest lines in view when it shrinks (top line $wide_top, then $shrunk_top); at its start it stays there"
 xdotool key alt+F4
 exits_zero "Alt+F4"
 
