@@ -375,7 +375,7 @@ const char* ConsoleUsage() {
 #endif
          "  --version      show the version and exit\n"
          "  --             end of options, for a P such as -NaN that starts with \"-\"\n"
-         "                 and no digit (-0.5 needs none)\n"
+         "                 and neither a digit nor a point (-0.5 needs none)\n"
          "\n"
          "Exit status: 0 when every request was done, 1 when an input was rejected,\n"
          "2 for wrong arguments, 3 when the results could not be written, 4 when the\n"
