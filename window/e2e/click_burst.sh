@@ -5,8 +5,9 @@
 # stopped: the program is stopped while the clicks and Copy are sent, so that all of them wait
 # in its queue when the first Calc processes pending events; running: they are sent at full
 # speed while it runs; spaced: 4 ms apart, so that many a press lands in one request's pass
-# over pending events and its release after that request. Prints the stack size (VmStk) before and after, which must not grow
-# with the number of clicks. Exits 77 (skipped) when Xvfb, xdotool or xclip is missing.
+# over pending events and its release after that request. Prints the stack size (VmStk)
+# before and after, which must not grow with the number of clicks. Exits 77 (skipped) when
+# Xvfb, xdotool or xclip is missing.
 set -euo pipefail
 binary=$1
 clicks=$2
@@ -18,8 +19,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 skip_without Xvfb xdotool xclip
 start_xvfb 1024x768x24
 
-app_pid=
-fail() { fail_test "$session_dir/pellmora.log" "pellmora stderr" "$app_pid" "$@"; }
 stack_kb() { awk '/^VmStk:/ { print $2 }' "/proc/$app_pid/status"; }
 
 block='\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n'
