@@ -58,10 +58,6 @@ echo "ok: $clicks Calc clicks ($mode, sent in ${sent} s) gave $clicks blocks thr
 [ "$after" -lt 2048 ] || fail "the stack grew to $after kB"
 
 # The Copy message, then Exit.
-find_message_box() {
-  box=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1)
-  [ -n "$box" ]
-}
 wait_for 10 find_message_box || fail "Copy showed no message box"
 xdotool windowfocus --sync "$box"
 xdotool key Return

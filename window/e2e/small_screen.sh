@@ -33,10 +33,6 @@ echo "ok: Calc and Copy from the keyboard"
 if [ -n "$screenshot" ]; then
   import -window root "$screenshot"
 fi
-find_message_box() {
-  box=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1)
-  [ -n "$box" ]
-}
 wait_for 10 find_message_box || fail "Copy showed no message box"
 xdotool windowfocus --sync "$box"
 xdotool key Return

@@ -29,10 +29,6 @@ clipboard_holds_expected() {
     cmp -s "$session_dir/clipboard" "$session_dir/expected"
 }
 
-find_message_box() {
-  box=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1)
-  [ -n "$box" ]
-}
 no_message_box() { ! find_message_box; }
 
 block='\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n'

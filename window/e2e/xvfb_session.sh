@@ -35,3 +35,9 @@ find_form1() {
   window=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Form1$' 2>/dev/null | head -n1)
   [ -n "$window" ]
 }
+
+# Sets box to the id of the program's visible window that is not Form1: its message box.
+find_message_box() {
+  box=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1)
+  [ -n "$box" ]
+}
