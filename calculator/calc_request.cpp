@@ -121,32 +121,26 @@ std::array<std::size_t, 4> AppendReport(const Request& request, const NumberForm
   ends[1] = out.size();
   const std::string xWritten = WriteInteger(x, format);
   out += '\n';
-  out += prefix;
-  out += "Prob(Sn <= ";
-  out += xWritten;
-  out += ") = ";
-  AppendProbability(
-      form, format, [&] { return accurate ? LowerTailAccurate(p, n, x) : LowerTail(p, n, x); },
-      [&] { return LogLowerTail(p, n, x); }, out);
-  out += '\n';
-  ends[2] = out.size();
-  out += prefix;
-  out += "Prob(Sn >= ";
-  out += xWritten;
-  out += ") = ";
-  AppendProbability(
-      form, format, [&] { return accurate ? UpperTailAccurate(p, n, x) : UpperTail(p, n, x); },
-      [&] { return LogUpperTail(p, n, x); }, out);
-  out += '\n';
-  if (form.point) {
+  // One probability line: "Prob(Sn <= " and the like, x, then the value in the report's form.
+  const auto appendLine = [&](const char* opening, auto value, auto logValue) {
     out += prefix;
-    out += "Prob(Sn = ";
+    out += opening;
     out += xWritten;
     out += ") = ";
-    AppendProbability(
-        form, format, [&] { return PointProbability(p, n, x); },
-        [&] { return LogPointProbability(p, n, x); }, out);
+    AppendProbability(form, format, value, logValue, out);
     out += '\n';
+  };
+  appendLine(
+      "Prob(Sn <= ", [&] { return accurate ? LowerTailAccurate(p, n, x) : LowerTail(p, n, x); },
+      [&] { return LogLowerTail(p, n, x); });
+  ends[2] = out.size();
+  appendLine(
+      "Prob(Sn >= ", [&] { return accurate ? UpperTailAccurate(p, n, x) : UpperTail(p, n, x); },
+      [&] { return LogUpperTail(p, n, x); });
+  if (form.point) {
+    appendLine(
+        "Prob(Sn = ", [&] { return PointProbability(p, n, x); },
+        [&] { return LogPointProbability(p, n, x); });
   }
   ends[3] = out.size();
   return ends;

@@ -178,23 +178,28 @@ std::vector<std::string> RelativeClaims(const std::string& text) {
   return figures;
 }
 
-// The README and the man page state the accuracy of the beta path above n = 1029 as the
-// bound the tests here hold it to, and as no other figure.
+// The README, the man page and --help state the accuracy of the beta path above n = 1029
+// as the bound the tests here hold it to, and as no other figure.
 TEST(ReferenceDigits, DocumentsStateTheTestedBound) {
   char bound[16];
   std::snprintf(bound, sizeof bound, "%.0Le", TestSupport::kBetaRelative);
+  std::vector<std::pair<std::string, std::string>> documents;
   for (const char* document : {"README.md", "packaging/man/pellmora-calc.1.in"}) {
     std::ifstream in(std::string(PELLMORA_SOURCE_DIR) + "/" + document);
     ASSERT_TRUE(in) << document;
+    documents.emplace_back(document, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  documents.emplace_back("--help", RunCalc({"LC_ALL=C"}, {"--help"}).out);
+  for (const auto& [document, raw] : documents) {
     // The man page escapes its hyphens; a sentence may break anywhere.
     std::string text;
-    for (std::istreambuf_iterator<char> c(in), end; c != end; ++c) {
-      if (*c == '\\') {
+    for (const char c : raw) {
+      if (c == '\\') {
         continue;
       }
-      const bool space = *c == ' ' || *c == '\n' || *c == '\t';
+      const bool space = c == ' ' || c == '\n' || c == '\t';
       if (!space || (!text.empty() && text.back() != ' ')) {
-        text.push_back(space ? ' ' : *c);
+        text.push_back(space ? ' ' : c);
       }
     }
     const std::vector<std::string> figures = RelativeClaims(text);

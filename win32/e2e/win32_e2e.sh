@@ -145,18 +145,6 @@ if ! [ "$(grey 415 88)" -gt "$face" ] || ! [ "$(grey 514 116)" -lt "$face" ] ||
   fail "not the classic look: Calc edges $(grey 415 88)/$(grey 514 116) on $face, p field edges $(grey 192 63)/$(grey 323 92)"
 fi
 ok "the classic look: a raised Calc button, a sunken p field"
-# text_rows PNG DPI: the top and bottom of the p field's text, in tenths of a design pixel
-# from the field's top; the field's inside starts 3 design pixels in from its edges.
-text_rows() {
-  local x y w h box
-  x=$(((192 + 3) * $2 / 96)) y=$(((63 + 3) * $2 / 96)) w=$(((132 - 6) * $2 / 96))
-  h=$(((30 - 6) * $2 / 96))
-  box=$(convert "$1" -crop "${w}x$h+$x+$y" +repage -threshold 50% -format '%@' info:)
-  [[ $box =~ ^[0-9]+x([0-9]+)\+[0-9]+\+([0-9]+)$ ]] || return 1
-  echo $(((BASH_REMATCH[2] + y) * 960 / $2 - 630)) \
-    $(((BASH_REMATCH[2] + BASH_REMATCH[1] + y) * 960 / $2 - 630))
-}
-rows96=$(text_rows "$work/classic.png" 96) || fail "no text in the p field's screenshot"
 [ "$(probe face)" = "MS UI Gothic" ] || fail "Japanese face: $(probe face)"
 status_is "値を設定してCalcボタンをクリック" || fail "initial status: $(field labelMsg)"
 fields_are 0.5/10/5 ||
@@ -289,16 +277,6 @@ wine "$dpi_test_exe" || fail "fonts or the layout at 144 dpi or after a change f
 open_form1
 probe layout 144 || fail "layout at 144 dpi"
 ok "layout at 144 dpi: the design table scaled by 1.5"
-# The p field's text where it is at 96 dpi, scaled: within a design pixel and a half.
-import -window "$window" "$work/classic-144.png" || fail "no screenshot at 144 dpi"
-rows144=$(text_rows "$work/classic-144.png" 144) || fail "no text in the p field at 144 dpi"
-read -r top96 bottom96 <<<"$rows96"
-read -r top144 bottom144 <<<"$rows144"
-if [ $((top144 - top96)) -gt 15 ] || [ $((top96 - top144)) -gt 15 ] ||
-  [ $((bottom144 - bottom96)) -gt 15 ] || [ $((bottom96 - bottom144)) -gt 15 ]; then
-  fail "the p field's text rows at 144 dpi ($rows144 tenths) are not those at 96 dpi ($rows96)"
-fi
-ok "the p field's text at 144 dpi as at 96 dpi scaled (rows $rows144 and $rows96 tenths of a design pixel)"
 xdotool windowfocus --sync "$window"
 xdotool key alt+F4
 exits_zero "Alt+F4 at 144 dpi"

@@ -5,8 +5,9 @@
 # stopped: the program is stopped while the clicks and Copy are sent, so that all of them wait
 # in its queue when the first Calc processes pending events; running: they are sent at full
 # speed while it runs; spaced: 4 ms apart, so that many a press lands in one request's pass
-# over pending events and its release after that request. Prints the stack size (VmStk) before and after, which must not grow
-# with the number of clicks. Exits 77 (skipped) when Xvfb, xdotool or xclip is missing.
+# over pending events and its release after that request. Prints the stack size (VmStk)
+# before and after, which must not grow with the number of clicks. Exits 77 (skipped) when
+# Xvfb, xdotool or xclip is missing.
 set -euo pipefail
 binary=$1
 clicks=$2
@@ -18,8 +19,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 skip_without Xvfb xdotool xclip
 start_xvfb 1024x768x24
 
-app_pid=
-fail() { fail_test "$session_dir/pellmora.log" "pellmora stderr" "$app_pid" "$@"; }
 stack_kb() { awk '/^VmStk:/ { print $2 }' "/proc/$app_pid/status"; }
 
 block='\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n'
@@ -59,10 +58,6 @@ echo "ok: $clicks Calc clicks ($mode, sent in ${sent} s) gave $clicks blocks thr
 [ "$after" -lt 2048 ] || fail "the stack grew to $after kB"
 
 # The Copy message, then Exit.
-find_message_box() {
-  box=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1)
-  [ -n "$box" ]
-}
 wait_for 10 find_message_box || fail "Copy showed no message box"
 xdotool windowfocus --sync "$box"
 xdotool key Return

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb_session.sh"
 
 # A tool, not a test: it installs what it needs, the status line's font among them.
-"$pellmora_root/scripts/deps.sh" screenshot
+"$here/../../scripts/deps.sh" screenshot
 start_xvfb
 start_pellmora "$binary"
 wait_for 30 find_form1 || { echo "no Form1 window appeared" >&2; exit 1; }

@@ -14,8 +14,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 skip_without Xvfb xdotool xclip
 start_xvfb 1920x1080x24
 
-app_pid=
-fail() { fail_test "$session_dir/pellmora.log" "pellmora stderr" "$app_pid" "$@"; }
 
 QT_SCALE_FACTOR=3 start_pellmora "$binary"
 wait_for 30 find_form1 || fail "no Form1 window appeared"
@@ -35,10 +33,6 @@ echo "ok: Calc and Copy from the keyboard"
 if [ -n "$screenshot" ]; then
   import -window root "$screenshot"
 fi
-find_message_box() {
-  box=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1)
-  [ -n "$box" ]
-}
 wait_for 10 find_message_box || fail "Copy showed no message box"
 xdotool windowfocus --sync "$box"
 xdotool key Return

@@ -18,8 +18,6 @@ skip_without Xvfb xdotool xclip xprop import convert
 # Room for the window at 1.75 times its size.
 start_xvfb 1600x1200x24
 
-app_pid=
-fail() { fail_test "$session_dir/pellmora.log" "pellmora stderr" "$app_pid" "$@"; }
 
 # Clicks at a point of Form1 given in its own coordinates (the centre of a button).
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
@@ -31,10 +29,6 @@ clipboard_holds_expected() {
     cmp -s "$session_dir/clipboard" "$session_dir/expected"
 }
 
-find_message_box() {
-  box=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1)
-  [ -n "$box" ]
-}
 no_message_box() { ! find_message_box; }
 
 block='\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n'

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the end-to-end test, the screenshot script and the package test: a scratch
-# folder, the private Xvfb display and test helpers of scripts/testlib.sh, and the program's
-# start and lookup.
+# folder, the private Xvfb display and test helpers of scripts/testlib.sh, the program's
+# start and lookup, and fail for a test that fails with its output.
 # Needs bash; removes everything it made on exit.
 # shellcheck source-path=SCRIPTDIR/../.. source=scripts/testlib.sh
 . "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/testlib.sh"
@@ -12,6 +12,10 @@ end_session() {
   rm -rf "$session_dir"
 }
 trap end_session EXIT
+
+app_pid=
+# fail MESSAGE...: the test fails with the program's stderr, the program stopped.
+fail() { fail_test "$session_dir/pellmora.log" "pellmora stderr" "$app_pid" "$@"; }
 
 # The program as a user starts it: on the X display, in a locale with a full stop.
 start_pellmora() {
@@ -30,4 +34,10 @@ exits_zero() {
 find_form1() {
   window=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Form1$' 2>/dev/null | head -n1)
   [ -n "$window" ]
+}
+
+# Sets box to the id of the program's visible window that is not Form1: its message box.
+find_message_box() {
+  box=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$window" | head -n1)
+  [ -n "$box" ]
 }
