@@ -4,6 +4,8 @@
 #   lint.sh tidy BUILD_DIR     clang-tidy with the checked-in .clang-tidy
 #   lint.sh reuse              reuse lint: each file's copyright and licence (header or
 #                              .reuse/dep5); exit status 77 without reuse
+#   lint.sh shell              shellcheck at warning level on every tracked shell script;
+#                              exit status 77 without shellcheck
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -32,8 +34,17 @@ case "${1:-}" in
     fi
     reuse lint
     ;;
+  shell)
+    if ! command -v shellcheck >/dev/null 2>&1; then
+      echo "SKIP: missing shellcheck (./scripts/deps.sh test installs what the tests need)" >&2
+      exit 77
+    fi
+    mapfile -t scripts < <(git ls-files '*.sh' '*.bash' .ci/run packaging/bash-completion/)
+    shellcheck -x -S warning "${scripts[@]}"
+    echo "shellcheck: ${#scripts[@]} scripts clean"
+    ;;
   *)
-    echo "usage: lint.sh format | tidy BUILD_DIR | reuse" >&2
+    echo "usage: lint.sh format | tidy BUILD_DIR | reuse | shell" >&2
     exit 2
     ;;
 esac
