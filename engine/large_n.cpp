@@ -62,6 +62,26 @@ Tail TermSum(std::int32_t k, std::int32_t n, double p, double q, bool accurate, 
   return {{sum, first.exponent}, Method::kTermSum, static_cast<std::uint32_t>(j - k + 1)};
 }
 
+// Whether Prob(Sn >= k), k >= (n + 1) p, lies below 2^-1075, half the least subnormal, so that
+// it rounds to 0: by the bound of TailLogBound (below) with the second deviance itself,
+// D2 = (n - k) log1p(-d / (n q)) + d, in double, whose rounding (below 1e-9 up to n = 2^31) the
+// limit's margin of 0.01 covers. The deviances are at most d^2 / (2 n p q) above the mean, so no
+// tail within kUnderflowVariances of it can pass: there the logarithms are not taken.
+bool UnderflowsToZero(std::int32_t k, std::int32_t n, double p, double q) {
+  const double up = static_cast<double>(n) * p;
+  const double down = static_cast<double>(n) * q;
+  const double d = static_cast<double>(k) - up;
+  if (d * d < kUnderflowVariances * up * q) {
+    return false;
+  }
+  const auto kk = static_cast<double>(k);
+  const double deviances =
+      kk * std::log1p(d / up) - d + (static_cast<double>(n - k) * std::log1p(-d / down) + d);
+  const double r = static_cast<double>(n - k) * p / ((kk + 1.0) * q);
+  const double geometric = -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
+  return 1.0 / 12 + geometric - deviances < kUnderflowLog;
+}
+
 // Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p, so that it is at most about 1/2; the
 // series and the fraction may stop once their error is below `absolute` (0: full precision),
 // and with `coarse` the binomial term is formed in double.
@@ -70,6 +90,9 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
   const std::int32_t b = n - k + 1;
   if (accurate || b <= kTermSumMaximum) {
     return TermSum(k, n, p, q, accurate, coarse);
+  }
+  if (UnderflowsToZero(k, n, p, q)) {
+    return {{}, Method::kSingleTerm, 0};
   }
   const auto binomialTerm = [&] {
     return coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, false);

@@ -52,6 +52,12 @@ inline constexpr double kEstimateVariances = 1000.0;
 // margin of 10 for its rounding and for the terms it leaves out.
 inline constexpr double kZeroExponent = -800.0;
 inline constexpr double kZeroEstimate = -810.0;
+// A tail whose bound (large_n.cpp, UnderflowsToZero) puts it below e^kUnderflowLog, under
+// 2^-1075 = e^-745.13 with a margin of 0.01 for the bound's rounding, is 0 without its term:
+// 140 to 150 ns a tail saved just past the underflow edge (38 to 40 standard deviations). The
+// bound can only pass beyond 2 * 744 variances from the mean, where it is tried.
+inline constexpr double kUnderflowLog = -745.14;
+inline constexpr double kUnderflowVariances = 1488.0;
 // Below e^-650 a term is formed 2^256 higher and scaled once at the end: the low parts of its
 // pairs, 2^-53 of it and less, would otherwise fall among the subnormal doubles, which lose
 // their bits (and whose arithmetic takes a microcode assist).
