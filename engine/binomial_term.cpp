@@ -328,22 +328,21 @@ Term CoarseTerm(std::int32_t k, std::int32_t n, double p, double q) noexcept {
   const auto kk = static_cast<double>(k);
   const auto rest = static_cast<double>(n - k);
   const double d = Excess(kk, static_cast<double>(n), p, q).hi;
-  // Loader's deviance x log(x / m) + m - x in double, by its series near m, so that its
-  // rounding stays a few ulps of its value.
-  const auto deviance = [](double x, double m, double e) {
-    const double sum = x + m;
-    if (std::fabs(e) < 0.25 * sum) {
-      const double v = e / sum;
-      return e * v + e * (1.0 + v) * OddSeries(v * v, v * v, 1);
-    }
-    return x * std::log1p(e / m) - e;
-  };
   const double exponent = Rounded(StirlingError(n) - StirlingError(k) - StirlingError(n - k)) -
-                          deviance(kk, kk - d, d) - deviance(rest, rest + d, -d);
+                          CoarseDeviance(kk, kk - d, d) - CoarseDeviance(rest, rest + d, -d);
   Term term = Exp(exponent, false);
   term.value =
       term.value * std::sqrt(static_cast<double>(n) / (2.0 * std::numbers::pi * kk * rest));
   return term;
+}
+
+double CoarseDeviance(double x, double m, double e) noexcept {
+  const double sum = x + m;
+  if (std::fabs(e) < 0.25 * sum) {
+    const double v = e / sum;
+    return e * v + e * (1.0 + v) * OddSeries(v * v, v * v, 1);
+  }
+  return x * std::log1p(e / m) - e;
 }
 
 double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept {

@@ -126,7 +126,7 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
   const std::int32_t smaller = std::min(k, b);
   const double reach = smaller < kSeriesShortMinimum ? kSeriesShortVariances : kSeriesVariances;
   if (smaller >= kSeriesMinimum && distance2 < reach * variance) {
-    const Tail series = Series(k, n, excess, absolute);
+    const Tail series = Series(k, n, excess, absolute, coarse);
     if (series.value.value.hi >= 0.0) {
       return series;
     }
@@ -152,8 +152,8 @@ double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
   const double down = static_cast<double>(n) * qd;
   const double d = static_cast<double>(k) - up;
   // The deviances' bound is below d^2 / (2 n p q): nothing to bound, and no division, while
-  // that is below the limit's 38.5 (kNegligibleVariances / 2).
-  if (d * d < kNegligibleVariances * up * qd) {
+  // that is below the coarse tail's 13.8 (kBoundVariances / 2).
+  if (d * d < kBoundVariances * up * qd) {
     return 0.0;
   }
   const double r = static_cast<double>(n - k) * pd / ((static_cast<double>(k) + 1.0) * qd);

@@ -64,13 +64,16 @@ inline constexpr double kUnderflowVariances = 1488.0;
 inline constexpr double kScaledExponent = -650.0;
 inline constexpr int kScale = 256;
 // The larger tail is 1 without work where the smaller tail beyond x is bounded below
-// 2^-54 / e; no bound is needed while the squared distance from the mean is below this many
-// variances (the deviances' bound is then under the limit's 38.5).
-inline constexpr double kNegligibleVariances = 77.0;
+// 2^-54 / e.
 // A tail under a complement needs only 2^-62 absolute: below e^-13.8 (1e-6) its binomial
-// term in double is enough, whose relative error is at most about 1e-16 times its exponent's
-// magnitude (below 2^-62 / 1e-6 there up to exponents of 1800).
+// term, and the saddle-point series' exponent, in double are enough, whose relative error is
+// at most about 1e-16 times the exponent's magnitude (below 2^-62 / 1e-6 there up to
+// exponents of 1800). On the random set's small means 5 to 8 standard deviations out that
+// took the complement's series from about 300 to 200 ns.
 inline constexpr double kCoarseTail = -13.8;
+// No bound is needed while the squared distance from the mean is below this many variances:
+// the deviances' bound d^2 / (2 n p q) is then under 13.8, so neither limit can be passed.
+inline constexpr double kBoundVariances = 27.6;
 // Up to kMaxDirectN (binomial.hpp) the accurate tails, printed with all their digits, are
 // sums of their terms in pairs of doubles, within two units in the last place: at most n + 1
 // terms, measured at most 147 (n = 1029, p = 1/2, x = 517) before they fall below 2^-66 of
@@ -104,6 +107,10 @@ Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accur
 // under a complement that a bound puts below kCoarseTail, which needs no more.
 Term CoarseTerm(std::int32_t k, std::int32_t n, double p, double q) noexcept;
 
+// Loader's deviance x log(x / m) + m - x in double, given e = x - m, by its series near m so
+// that its rounding stays a few ulps of its value: for tails that need no more (CoarseTerm).
+double CoarseDeviance(double x, double m, double e) noexcept;
+
 // k - trials p without rounding the product, where the smaller of p and q is exact.
 Dd Excess(double count, double trials, double p, double q) noexcept;
 
@@ -128,7 +135,9 @@ struct Tail {
 
 // Prob(Sn >= k) for k >= (n + 1) p by the saddle-point series, within kSeriesVariances of
 // the mean and with k, n - k + 1 >= kSeriesMinimum; error below `absolute` or 1e-17 relative.
-Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute) noexcept;
+// With `coarse` (a tail under a complement bounded below kCoarseTail) its exponent is formed
+// in double, as CoarseTerm's.
+Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute, bool coarse) noexcept;
 
 // Prob(Sn >= k) for k >= (n + 1) p by the continued fraction, from the term at k.
 Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pmf, Dd excess,
