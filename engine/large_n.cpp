@@ -98,37 +98,41 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
     return coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, false);
   };
   const double ratio = p / q;
-  if (k < kSeriesMinimum &&
-      static_cast<double>(n - k) * ratio <= static_cast<double>(k + 1) / kTermFall) {
-    // Far above a tiny mean the terms fall at least kTermFall-fold each: the term times
-    // 1 + t1 + t2 + ..., t_i = t_(i-1) (n - j) / (j + 1) p / q, whose part after the 1, below
-    // 1/15 of the whole, is summed in double. At most 14 terms reach 1e-17.
+  // The ratio of the terms at k + 1 and k, which bounds every later one.
+  const double fall = static_cast<double>(n - k) * ratio / static_cast<double>(k + 1);
+  const Dd excess = Excess(k, static_cast<double>(n) + 1.0, p, q);
+  const double distance2 = excess.hi * excess.hi;
+  const double variance = static_cast<double>(n) * p * q;
+  const std::int32_t smaller = std::min(k, b);
+  const double reach = smaller < kSeriesShortMinimum ? kSeriesShortVariances : kSeriesVariances;
+  const bool series = smaller >= kSeriesMinimum && distance2 < reach * variance;
+  if ((k < kSeriesMinimum && fall <= kTermFall) || (series && fall <= kSeriesTermFall)) {
+    // Far above a small mean the terms fall at least 1 / fall-fold each: the term times
+    // 1 + t1 + t2 + ..., t_i = t_(i-1) (n - j) / (j + 1) p / q, whose part after the 1 is summed
+    // in double. With fall <= 1/2 what is left after t_i is at most t_i, so the sum stops at a
+    // term below 1e-17 of it, or below `absolute` in the tail: at most 57 terms (1/16: 14).
     Term pmf = binomialTerm();
     if (pmf.value.hi == 0.0) {
       return {pmf, Method::kSingleTerm, 0};
     }
+    const double floor = absolute / ToDouble(pmf);
     double term = 1.0;
     double rest = 0.0;
     std::int32_t j = k;
     for (; j < n; ++j) {
       term *= ratio * static_cast<double>(n - j) / static_cast<double>(j + 1);
       rest += term;
-      if (term <= 1e-17 * rest) {
+      if (term <= 1e-17 * rest || term <= floor) {
         break;
       }
     }
     pmf.value = pmf.value + pmf.value * rest;
     return {pmf, Method::kTermSum, static_cast<std::uint32_t>(j - k + 1)};
   }
-  const Dd excess = Excess(k, static_cast<double>(n) + 1.0, p, q);
-  const double distance2 = excess.hi * excess.hi;
-  const double variance = static_cast<double>(n) * p * q;
-  const std::int32_t smaller = std::min(k, b);
-  const double reach = smaller < kSeriesShortMinimum ? kSeriesShortVariances : kSeriesVariances;
-  if (smaller >= kSeriesMinimum && distance2 < reach * variance) {
-    const Tail series = Series(k, n, excess, absolute, coarse);
-    if (series.value.value.hi >= 0.0) {
-      return series;
+  if (series) {
+    const Tail tail = Series(k, n, excess, absolute, coarse);
+    if (tail.value.value.hi >= 0.0) {
+      return tail;
     }
   }
   const Term pmf = binomialTerm();

@@ -191,9 +191,10 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
 
 TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
   // The inputs that took the most terms or steps of each method over 200,000 cases of
-  // bench::RandomCases and the benchmark grid: the series 38 of its 41 rows, the fraction
-  // 28 steps (held to 40), the terms one by one kTermSumMaximum, and the accurate sums up to
-  // n = 1029 147 terms (held to 200; at most n + 1 by their loop).
+  // bench::RandomCases and the benchmark grid: the series 28 of its 41 rows, the fraction
+  // 28 steps (held to 40), the terms one by one kTermSumMaximum at the far end and 47 where
+  // they fall at least twofold from x (held to their bound of 57), and the accurate sums up
+  // to n = 1029 147 terms (held to 200; at most n + 1 by their loop).
   struct Case {
     double p;
     std::int32_t n;
@@ -204,7 +205,8 @@ TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
     std::uint32_t bound;
   };
   const Case cases[] = {
-      {3.1841512941705883e-06, 33288429, 39, false, false, LargeN::Method::kSeries, 40},
+      {0.99999990136437755, 804817244, 804817204, true, false, LargeN::Method::kSeries, 40},
+      {7.0408222585148851e-07, 92203269, 129, true, false, LargeN::Method::kTermSum, 57},
       // 7.0 standard deviations out with b = 40, where the series took all its rows: the
       // fraction alone.
       {0.99999429041889343, 20151482, 20151443, true, false, LargeN::Method::kFraction, 40},
