@@ -48,6 +48,12 @@ inline constexpr double kSmallCountMean = 64.0;
 // Below this p the term is n p at k = 1 and 0 beyond: the pairs of the deviances, near the
 // least double there, would lose their low parts.
 inline constexpr double kTinyP = 0x1p-900;
+// A deviance below this, about d^2 / (x + m), is formed in double where the tails need no
+// more than 1e-17 absolute in their exponents: its rounding is a few ulps of 2^-6, below
+// 7e-18. Far out with the other parameter large (a small mean against a large n) that
+// deviance is below it: on the benchmark's random set this took the cases slower than R's
+// pair from 481 to 350.
+inline constexpr double kDoubleDeviance = 0x1p-6;
 // Beyond this many variances from the mean a double estimate of the term's exponent comes
 // first, to skip the work for a term that underflows.
 inline constexpr double kEstimateVariances = 1000.0;
@@ -118,8 +124,9 @@ double CoarseDeviance(double x, double m, double e) noexcept;
 // k - trials p without rounding the product, where the smaller of p and q is exact.
 Dd Excess(double count, double trials, double p, double q) noexcept;
 
-// D(a, up, e) + D(b, down, -e), Loader's two deviances, with e = a - up = down - b.
-Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e) noexcept;
+// D(a, up, e) + D(b, down, -e), Loader's two deviances, with e = a - up = down - b; to about
+// 2^-70 absolute with `accurate`, else to about 1e-17.
+Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexcept;
 
 // Stirling's error log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m).
 Dd StirlingError(std::int64_t m) noexcept;

@@ -33,7 +33,7 @@ Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute, bool coa
   // (n + 1) p and (n + 1) q exactly, from the excess.
   const Dd z2 = coarse ? Dd(CoarseDeviance(a, a - excess.hi, excess.hi) +
                             CoarseDeviance(b, b + excess.hi, -excess.hi))
-                       : SaddleExponent(a, b, a - excess, excess + b, excess);
+                       : SaddleExponent(a, b, a - excess, excess + b, excess, false);
   const Dd zPair = Sqrt(z2);
   const double z = zPair.hi;
   const double e = ToDouble(Exp(-z2, false));
