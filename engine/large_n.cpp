@@ -100,17 +100,13 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
   const double ratio = p / q;
   // The ratio of the terms at k + 1 and k, which bounds every later one.
   const double fall = static_cast<double>(n - k) * ratio / static_cast<double>(k + 1);
-  const Dd excess = Excess(k, static_cast<double>(n) + 1.0, p, q);
-  const double distance2 = excess.hi * excess.hi;
-  const double variance = static_cast<double>(n) * p * q;
-  const std::int32_t smaller = std::min(k, b);
-  const double reach = smaller < kSeriesShortMinimum ? kSeriesShortVariances : kSeriesVariances;
-  const bool series = smaller >= kSeriesMinimum && distance2 < reach * variance;
-  if ((k < kSeriesMinimum && fall <= kTermFall) || (series && fall <= kSeriesTermFall)) {
+  if (fall <= kTermFall) {
     // Far above a small mean the terms fall at least 1 / fall-fold each: the term times
     // 1 + t1 + t2 + ..., t_i = t_(i-1) (n - j) / (j + 1) p / q, whose part after the 1 is summed
     // in double. With fall <= 1/2 what is left after t_i is at most t_i, so the sum stops at a
-    // term below 1e-17 of it, or below `absolute` in the tail: at most 57 terms (1/16: 14).
+    // term below 1e-17 of it, or below `absolute` in the tail: at most 58 terms (t_58 <= 2^-57 t_1
+    // <= 1e-17 t_1). t_i carries at most 4 i roundings, which over terms falling twofold is at most
+    // 8 ulps of their sum and 4 of the whole.
     Term pmf = binomialTerm();
     if (pmf.value.hi == 0.0) {
       return {pmf, Method::kSingleTerm, 0};
@@ -129,6 +125,12 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
     pmf.value = pmf.value + pmf.value * rest;
     return {pmf, Method::kTermSum, static_cast<std::uint32_t>(j - k + 1)};
   }
+  const Dd excess = Excess(k, static_cast<double>(n) + 1.0, p, q);
+  const double distance2 = excess.hi * excess.hi;
+  const double variance = static_cast<double>(n) * p * q;
+  const std::int32_t smaller = std::min(k, b);
+  const double reach = smaller < kSeriesShortMinimum ? kSeriesShortVariances : kSeriesVariances;
+  const bool series = smaller >= kSeriesMinimum && distance2 < reach * variance;
   if (series) {
     const Tail tail = Series(k, n, excess, absolute, coarse);
     if (tail.value.value.hi >= 0.0) {

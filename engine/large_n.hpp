@@ -33,13 +33,11 @@ inline constexpr double kSeriesShortVariances = 42.25;
 // A tail with at most this many terms (k = n - 23 ... n) is summed term by term: below the
 // fraction's cost at its few steps, and within 24 steps of double-double products.
 inline constexpr std::int32_t kTermSumMaximum = 24;
-// Far above a tiny mean, where each term is at most 1/16 of the one before, the terms one by
-// one: at most 14 reach 1e-17, cheaper than the fraction's divisions.
-inline constexpr double kTermFall = 1.0 / 16;
-// Where the series would run but each term is at most half the one before (a small mean
-// far out), the terms one by one as well: at most 57 reach 1e-17, at about 2 ns each, where
-// the series took 16 to 41 terms and 200 to 450 ns.
-inline constexpr double kSeriesTermFall = 0.5;
+// Far above a small mean, where each term is at most half the one before, the terms one by
+// one in double: at most 58 reach 1e-17, at about 2 ns each, where the series took 16 to 41
+// terms and 200 to 450 ns a tail, and the fraction 10 to 20 steps after the same binomial
+// term (on the random set, 50 cases fewer were slower than R's pair).
+inline constexpr double kTermFall = 0.5;
 // Counts below this, about a mean n p at most kSmallCountMean, have their term as the
 // falling product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): cheaper there than Loader's
 // form (measured at a mean of 20: 66 ns at k = 5, 155 at 40, 228 at 63; Loader's 112).
