@@ -33,10 +33,11 @@ inline constexpr double kSeriesShortVariances = 42.25;
 // A tail with at most this many terms (k = n - 23 ... n) is summed term by term: below the
 // fraction's cost at its few steps, and within 24 steps of double-double products.
 inline constexpr std::int32_t kTermSumMaximum = 24;
-// Far above a small mean, where each term is at most half the one before, the terms one by
-// one in double: at most 58 reach 1e-17, at about 2 ns each, where the series took 16 to 41
-// terms and 200 to 450 ns a tail, and the fraction 10 to 20 steps after the same binomial
-// term (on the random set, 50 cases fewer were slower than R's pair).
+// Far out from a small mean, where each term is at most half the one before, the terms one
+// by one in double: at most 58 reach 1e-17, a few ns each after the binomial term, where the
+// series took 16 to 41 terms and the fraction 10 to 20 steps. Measured per tail: 114 ns at
+// p = 0.002476, n = 16561, x = 80 (the series beside it, just above 1/2: 279 ns), 213 ns at
+// p = 0.01, n = 1030, x = 20 (the fraction before: about 295 ns).
 inline constexpr double kTermFall = 0.5;
 // Counts below this, about a mean n p at most kSmallCountMean, have their term as the
 // falling product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): cheaper there than Loader's
