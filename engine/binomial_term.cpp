@@ -117,10 +117,15 @@ Dd Log(Dd u) {
 // Loader's deviance term x log(x / m) + m - x, given d = x - m to full precision. Where x is
 // near m (|v| < 0.25 with v = d / (x + m)) by its series d v + d (1 + v) (v^2 / 3 + v^4 / 5 +
 // ...), so that the result keeps its relative accuracy when it is small: the first terms in
-// pairs, the rest, below v^4 / 5 of the whole, in double. Else by the logarithm.
-Dd Deviance(double x, Dd m, Dd d) {
+// pairs, the rest, below v^4 / 5 of the whole, in double. Else by the logarithm. Without
+// `accurate`, a deviance below kDoubleDeviance is formed in double alone (CoarseDeviance):
+// a few ulps of it are below 1e-17 absolute, which is all an exponent needs.
+Dd Deviance(double x, Dd m, Dd d, bool accurate) {
   const Dd sum = m + x;
   if (std::fabs(d.hi) < 0.25 * sum.hi) {
+    if (!accurate && std::fabs(d.hi * d.hi) < kDoubleDeviance * sum.hi) {
+      return CoarseDeviance(x, m.hi, d.hi);
+    }
     const Dd v = d / sum;
     const Dd v2 = v * v;
     const Dd scale = d * (v + 1.0);
@@ -251,7 +256,7 @@ Dd Excess(double count, double trials, double p, double q) noexcept {
   return TwoProd(trials, q) + (count - trials);
 }
 
-Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e) noexcept {
+Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexcept {
   const Dd upper = up + a;
   const Dd lower = down + b;
   const double d = e.hi;
@@ -263,7 +268,7 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e) noexcept {
   // one by one.
   if (!(std::fabs(v1) < 0.25 && std::fabs(v2) < 0.25 && std::fabs(d * v1 * v1) <= 2.0 &&
         std::fabs(d * v2 * v2) <= 2.0)) {
-    return Deviance(a, up, e) + Deviance(b, down, -e);
+    return Deviance(a, up, e, accurate) + Deviance(b, down, -e, accurate);
   }
   const auto rest = [](double dd, double v) { return dd * (1.0 + v) * OddSeries(v * v, v * v, 1); };
   const Dd leading = e * e * (2.0 * (a + b)) / (upper * lower);
@@ -313,7 +318,8 @@ Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accur
     }
   }
   const Dd stirling = StirlingError(n) - StirlingError(k) - StirlingError(n - k);
-  const Dd exponent = stirling - SaddleExponent(kk, rest, kk - excess, excess + rest, excess);
+  const Dd exponent =
+      stirling - SaddleExponent(kk, rest, kk - excess, excess + rest, excess, accurate);
   Term term = Exp(exponent, accurate);
   // sqrt(n / (2 pi k (n - k))), with k (n - k) < 2^62 exact.
   const Dd ratio = Dd(nn) / (kTwoPi * FromInteger(static_cast<std::int64_t>(k) * (n - k)));
@@ -328,22 +334,21 @@ Term CoarseTerm(std::int32_t k, std::int32_t n, double p, double q) noexcept {
   const auto kk = static_cast<double>(k);
   const auto rest = static_cast<double>(n - k);
   const double d = Excess(kk, static_cast<double>(n), p, q).hi;
-  // Loader's deviance x log(x / m) + m - x in double, by its series near m, so that its
-  // rounding stays a few ulps of its value.
-  const auto deviance = [](double x, double m, double e) {
-    const double sum = x + m;
-    if (std::fabs(e) < 0.25 * sum) {
-      const double v = e / sum;
-      return e * v + e * (1.0 + v) * OddSeries(v * v, v * v, 1);
-    }
-    return x * std::log1p(e / m) - e;
-  };
   const double exponent = Rounded(StirlingError(n) - StirlingError(k) - StirlingError(n - k)) -
-                          deviance(kk, kk - d, d) - deviance(rest, rest + d, -d);
+                          CoarseDeviance(kk, kk - d, d) - CoarseDeviance(rest, rest + d, -d);
   Term term = Exp(exponent, false);
   term.value =
       term.value * std::sqrt(static_cast<double>(n) / (2.0 * std::numbers::pi * kk * rest));
   return term;
+}
+
+double CoarseDeviance(double x, double m, double e) noexcept {
+  const double sum = x + m;
+  if (std::fabs(e) < 0.25 * sum) {
+    const double v = e / sum;
+    return e * v + e * (1.0 + v) * OddSeries(v * v, v * v, 1);
+  }
+  return x * std::log1p(e / m) - e;
 }
 
 double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept {

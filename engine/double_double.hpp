@@ -63,11 +63,13 @@ constexpr Dd TwoProd(double a, double b) {
 
 constexpr Dd operator-(Dd a) { return {-a.hi, -a.lo}; }
 
+// The sum of the high parts exactly, and the low parts added to its error (Dekker's add2):
+// within about 3 2^-106 (|a| + |b|) absolute, but not relative where a and b nearly cancel.
+// The engine's sums of pairs are exponents and tails, which need the absolute bound only, or
+// terms of one sign, where it is relative too.
 constexpr Dd operator+(Dd a, Dd b) {
-  Dd s = TwoSum(a.hi, b.hi);
-  const Dd t = TwoSum(a.lo, b.lo);
-  s = FastTwoSum(s.hi, s.lo + t.hi);
-  return FastTwoSum(s.hi, s.lo + t.lo);
+  const Dd s = TwoSum(a.hi, b.hi);
+  return FastTwoSum(s.hi, s.lo + (a.lo + b.lo));
 }
 
 constexpr Dd operator+(Dd a, double b) {

@@ -62,6 +62,26 @@ Tail TermSum(std::int32_t k, std::int32_t n, double p, double q, bool accurate, 
   return {{sum, first.exponent}, Method::kTermSum, static_cast<std::uint32_t>(j - k + 1)};
 }
 
+// Whether Prob(Sn >= k), k >= (n + 1) p, lies below 2^-1075, half the least subnormal, so that
+// it rounds to 0: by the bound of TailLogBound (below) with the second deviance itself,
+// D2 = (n - k) log1p(-d / (n q)) + d, in double, whose rounding (below 1e-9 up to n = 2^31) the
+// limit's margin of 0.01 covers. The deviances are at most d^2 / (2 n p q) above the mean, so no
+// tail within kUnderflowVariances of it can pass: there the logarithms are not taken.
+bool UnderflowsToZero(std::int32_t k, std::int32_t n, double p, double q) {
+  const double up = static_cast<double>(n) * p;
+  const double down = static_cast<double>(n) * q;
+  const double d = static_cast<double>(k) - up;
+  if (d * d < kUnderflowVariances * up * q) {
+    return false;
+  }
+  const auto kk = static_cast<double>(k);
+  const double deviances =
+      kk * std::log1p(d / up) - d + (static_cast<double>(n - k) * std::log1p(-d / down) + d);
+  const double r = static_cast<double>(n - k) * p / ((kk + 1.0) * q);
+  const double geometric = -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
+  return 1.0 / 12 + geometric - deviances < kUnderflowLog;
+}
+
 // Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p, so that it is at most about 1/2; the
 // series and the fraction may stop once their error is below `absolute` (0: full precision),
 // and with `coarse` the binomial term is formed in double.
@@ -71,26 +91,34 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
   if (accurate || b <= kTermSumMaximum) {
     return TermSum(k, n, p, q, accurate, coarse);
   }
+  if (UnderflowsToZero(k, n, p, q)) {
+    return {{}, Method::kSingleTerm, 0};
+  }
   const auto binomialTerm = [&] {
     return coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, false);
   };
   const double ratio = p / q;
-  if (k < kSeriesMinimum &&
-      static_cast<double>(n - k) * ratio <= static_cast<double>(k + 1) / kTermFall) {
-    // Far above a tiny mean the terms fall at least kTermFall-fold each: the term times
-    // 1 + t1 + t2 + ..., t_i = t_(i-1) (n - j) / (j + 1) p / q, whose part after the 1, below
-    // 1/15 of the whole, is summed in double. At most 14 terms reach 1e-17.
+  // The ratio of the terms at k + 1 and k, which bounds every later one.
+  const double fall = static_cast<double>(n - k) * ratio / static_cast<double>(k + 1);
+  if (fall <= kTermFall) {
+    // Far above a small mean the terms fall at least 1 / fall-fold each: the term times
+    // 1 + t1 + t2 + ..., t_i = t_(i-1) (n - j) / (j + 1) p / q, whose part after the 1 is summed
+    // in double. With fall <= 1/2 what is left after t_i is at most t_i, so the sum stops at a
+    // term below 1e-17 of it, or below `absolute` in the tail: at most 58 terms (t_58 <= 2^-57 t_1
+    // <= 1e-17 t_1). t_i carries at most 4 i roundings, which over terms falling twofold is at most
+    // 8 ulps of their sum and 4 of the whole.
     Term pmf = binomialTerm();
     if (pmf.value.hi == 0.0) {
       return {pmf, Method::kSingleTerm, 0};
     }
+    const double floor = absolute / ToDouble(pmf);
     double term = 1.0;
     double rest = 0.0;
     std::int32_t j = k;
     for (; j < n; ++j) {
       term *= ratio * static_cast<double>(n - j) / static_cast<double>(j + 1);
       rest += term;
-      if (term <= 1e-17 * rest) {
+      if (term <= 1e-17 * rest || term <= floor) {
         break;
       }
     }
@@ -102,10 +130,11 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
   const double variance = static_cast<double>(n) * p * q;
   const std::int32_t smaller = std::min(k, b);
   const double reach = smaller < kSeriesShortMinimum ? kSeriesShortVariances : kSeriesVariances;
-  if (smaller >= kSeriesMinimum && distance2 < reach * variance) {
-    const Tail series = Series(k, n, excess, absolute);
-    if (series.value.value.hi >= 0.0) {
-      return series;
+  const bool series = smaller >= kSeriesMinimum && distance2 < reach * variance;
+  if (series) {
+    const Tail tail = Series(k, n, excess, absolute, coarse);
+    if (tail.value.value.hi >= 0.0) {
+      return tail;
     }
   }
   const Term pmf = binomialTerm();
@@ -129,8 +158,8 @@ double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
   const double down = static_cast<double>(n) * qd;
   const double d = static_cast<double>(k) - up;
   // The deviances' bound is below d^2 / (2 n p q): nothing to bound, and no division, while
-  // that is below the limit's 38.5 (kNegligibleVariances / 2).
-  if (d * d < kNegligibleVariances * up * qd) {
+  // that is below the coarse tail's 13.8 (kBoundVariances / 2).
+  if (d * d < kBoundVariances * up * qd) {
     return 0.0;
   }
   const double r = static_cast<double>(n - k) * pd / ((static_cast<double>(k) + 1.0) * qd);

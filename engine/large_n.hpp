@@ -33,9 +33,12 @@ inline constexpr double kSeriesShortVariances = 42.25;
 // A tail with at most this many terms (k = n - 23 ... n) is summed term by term: below the
 // fraction's cost at its few steps, and within 24 steps of double-double products.
 inline constexpr std::int32_t kTermSumMaximum = 24;
-// Far above a tiny mean, where each term is at most 1/16 of the one before, the terms one by
-// one: at most 14 reach 1e-17, cheaper than the fraction's divisions.
-inline constexpr double kTermFall = 16.0;
+// Far out from a small mean, where each term is at most half the one before, the terms one
+// by one in double: at most 58 reach 1e-17, a few ns each after the binomial term, where the
+// series took 16 to 41 terms and the fraction 10 to 20 steps. Measured per tail: 114 ns at
+// p = 0.002476, n = 16561, x = 80 (the series beside it, just above 1/2: 279 ns), 213 ns at
+// p = 0.01, n = 1030, x = 20 (the fraction before: about 295 ns).
+inline constexpr double kTermFall = 0.5;
 // Counts below this, about a mean n p at most kSmallCountMean, have their term as the
 // falling product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): cheaper there than Loader's
 // form (measured at a mean of 20: 66 ns at k = 5, 155 at 40, 228 at 63; Loader's 112).
@@ -44,6 +47,12 @@ inline constexpr double kSmallCountMean = 64.0;
 // Below this p the term is n p at k = 1 and 0 beyond: the pairs of the deviances, near the
 // least double there, would lose their low parts.
 inline constexpr double kTinyP = 0x1p-900;
+// A deviance below this, about d^2 / (x + m), is formed in double where the tails need no
+// more than 1e-17 absolute in their exponents: its rounding is a few ulps of 2^-6, below
+// 7e-18. Far out with the other parameter large (a small mean against a large n) that
+// deviance is below it: on the benchmark's random set this took the cases slower than R's
+// pair from 481 to 350.
+inline constexpr double kDoubleDeviance = 0x1p-6;
 // Beyond this many variances from the mean a double estimate of the term's exponent comes
 // first, to skip the work for a term that underflows.
 inline constexpr double kEstimateVariances = 1000.0;
@@ -52,19 +61,28 @@ inline constexpr double kEstimateVariances = 1000.0;
 // margin of 10 for its rounding and for the terms it leaves out.
 inline constexpr double kZeroExponent = -800.0;
 inline constexpr double kZeroEstimate = -810.0;
+// A tail whose bound (large_n.cpp, UnderflowsToZero) puts it below e^kUnderflowLog, under
+// 2^-1075 = e^-745.13 with a margin of 0.01 for the bound's rounding, is 0 without its term:
+// 140 to 150 ns a tail saved just past the underflow edge (38 to 40 standard deviations). The
+// bound can only pass beyond 2 * 744 variances from the mean, where it is tried.
+inline constexpr double kUnderflowLog = -745.14;
+inline constexpr double kUnderflowVariances = 1488.0;
 // Below e^-650 a term is formed 2^256 higher and scaled once at the end: the low parts of its
 // pairs, 2^-53 of it and less, would otherwise fall among the subnormal doubles, which lose
 // their bits (and whose arithmetic takes a microcode assist).
 inline constexpr double kScaledExponent = -650.0;
 inline constexpr int kScale = 256;
 // The larger tail is 1 without work where the smaller tail beyond x is bounded below
-// 2^-54 / e; no bound is needed while the squared distance from the mean is below this many
-// variances (the deviances' bound is then under the limit's 38.5).
-inline constexpr double kNegligibleVariances = 77.0;
+// 2^-54 / e.
 // A tail under a complement needs only 2^-62 absolute: below e^-13.8 (1e-6) its binomial
-// term in double is enough, whose relative error is at most about 1e-16 times its exponent's
-// magnitude (below 2^-62 / 1e-6 there up to exponents of 1800).
+// term, and the saddle-point series' exponent, in double are enough, whose relative error is
+// at most about 1e-16 times the exponent's magnitude (below 2^-62 / 1e-6 there up to
+// exponents of 1800). On the random set's small means 5 to 8 standard deviations out that
+// took the complement's series from about 300 to 200 ns.
 inline constexpr double kCoarseTail = -13.8;
+// No bound is needed while the squared distance from the mean is below this many variances:
+// the deviances' bound d^2 / (2 n p q) is then under 13.8, so neither limit can be passed.
+inline constexpr double kBoundVariances = 27.6;
 // Up to kMaxDirectN (binomial.hpp) the accurate tails, printed with all their digits, are
 // sums of their terms in pairs of doubles, within two units in the last place: at most n + 1
 // terms, measured at most 147 (n = 1029, p = 1/2, x = 517) before they fall below 2^-66 of
@@ -98,11 +116,16 @@ Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accur
 // under a complement that a bound puts below kCoarseTail, which needs no more.
 Term CoarseTerm(std::int32_t k, std::int32_t n, double p, double q) noexcept;
 
+// Loader's deviance x log(x / m) + m - x in double, given e = x - m, by its series near m so
+// that its rounding stays a few ulps of its value: for tails that need no more (CoarseTerm).
+double CoarseDeviance(double x, double m, double e) noexcept;
+
 // k - trials p without rounding the product, where the smaller of p and q is exact.
 Dd Excess(double count, double trials, double p, double q) noexcept;
 
-// D(a, up, e) + D(b, down, -e), Loader's two deviances, with e = a - up = down - b.
-Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e) noexcept;
+// D(a, up, e) + D(b, down, -e), Loader's two deviances, with e = a - up = down - b; to about
+// 2^-70 absolute with `accurate`, else to about 1e-17.
+Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexcept;
 
 // Stirling's error log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m).
 Dd StirlingError(std::int64_t m) noexcept;
@@ -122,7 +145,9 @@ struct Tail {
 
 // Prob(Sn >= k) for k >= (n + 1) p by the saddle-point series, within kSeriesVariances of
 // the mean and with k, n - k + 1 >= kSeriesMinimum; error below `absolute` or 1e-17 relative.
-Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute) noexcept;
+// With `coarse` (a tail under a complement bounded below kCoarseTail) its exponent is formed
+// in double, as CoarseTerm's.
+Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute, bool coarse) noexcept;
 
 // Prob(Sn >= k) for k >= (n + 1) p by the continued fraction, from the term at k.
 Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pmf, Dd excess,

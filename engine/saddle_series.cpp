@@ -26,12 +26,14 @@ constexpr double kInvSqrtPi = 0.564189583547756286948;  // 1 / sqrt(pi)
 // first, so few terms do near the mean, where the fraction is slow. It stops when a pair of
 // terms falls below 1e-17 of the sum or below `absolute`, and returns a negative value when
 // neither has happened by the last coefficient.
-Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute) noexcept {
+Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute, bool coarse) noexcept {
   const double a = k;
   const double b = static_cast<double>(n - k) + 1.0;
   const double r = static_cast<double>(n) + 1.0;
   // (n + 1) p and (n + 1) q exactly, from the excess.
-  const Dd z2 = SaddleExponent(a, b, a - excess, excess + b, excess);
+  const Dd z2 = coarse ? Dd(CoarseDeviance(a, a - excess.hi, excess.hi) +
+                            CoarseDeviance(b, b + excess.hi, -excess.hi))
+                       : SaddleExponent(a, b, a - excess, excess + b, excess, false);
   const Dd zPair = Sqrt(z2);
   const double z = zPair.hi;
   const double e = ToDouble(Exp(-z2, false));

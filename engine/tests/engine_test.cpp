@@ -182,8 +182,11 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
         const double at = std::round(mean + offset * sd);
         const auto x = static_cast<std::int32_t>(std::clamp(at, 1.0, n - 1.0));
         SCOPED_TRACE(testing::Message() << "p=" << p << " n=" << n << " x=" << x);
-        EXPECT_LE(LargeN::LowerTail(p, n, x).steps, 40u);
-        EXPECT_LE(LargeN::UpperTail(p, n, x).steps, 40u);
+        for (const LargeN::TailResult& r :
+             {LargeN::LowerTail(p, n, x), LargeN::UpperTail(p, n, x)}) {
+          // The terms one by one run only where they fall at least twofold: 58 at most.
+          EXPECT_LE(r.steps, r.method == LargeN::Method::kTermSum ? 58u : 40u);
+        }
       }
     }
   }
@@ -191,9 +194,10 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
 
 TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
   // The inputs that took the most terms or steps of each method over 200,000 cases of
-  // bench::RandomCases and the benchmark grid: the series 38 of its 41 rows, the fraction
-  // 28 steps (held to 40), the terms one by one kTermSumMaximum, and the accurate sums up to
-  // n = 1029 147 terms (held to 200; at most n + 1 by their loop).
+  // bench::RandomCases and the benchmark grid: the series 28 of its 41 rows, the fraction
+  // 28 steps (held to 40), the terms one by one kTermSumMaximum at the far end and 56 where
+  // they fall at least twofold from x (held to their bound of 58), and the accurate sums up
+  // to n = 1029 147 terms (held to 200; at most n + 1 by their loop).
   struct Case {
     double p;
     std::int32_t n;
@@ -204,11 +208,12 @@ TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
     std::uint32_t bound;
   };
   const Case cases[] = {
-      {3.1841512941705883e-06, 33288429, 39, false, false, LargeN::Method::kSeries, 40},
-      // 7.0 standard deviations out with b = 40, where the series took all its rows: the
-      // fraction alone.
-      {0.99999429041889343, 20151482, 20151443, true, false, LargeN::Method::kFraction, 40},
-      {0.99588988525199351, 34299, 34251, true, false, LargeN::Method::kFraction, 40},
+      {0.99999990136437755, 804817244, 804817204, true, false, LargeN::Method::kSeries, 40},
+      {0.50076068335326351, 12909, 4300, false, false, LargeN::Method::kTermSum, 58},
+      // 7.0 standard deviations out with b = 40, where the series took all its rows: the terms
+      // one by one alone.
+      {0.99999429041889343, 20151482, 20151443, true, false, LargeN::Method::kTermSum, 58},
+      {0.99588988525199351, 34299, 34251, true, false, LargeN::Method::kTermSum, 58},
       {1.6467167686454439e-06, 23761134, 38, false, false, LargeN::Method::kFraction, 40},
       {1.5645466039198617e-07, 570354733, 23, false, false, LargeN::Method::kTermSum, 24},
       {0.5, 1029, 517, false, true, LargeN::Method::kTermSum, 200},
