@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The floor for the console: read "P N X" lines, two incomplete beta calls, printf.
 // No checking beyond what strtod and strtol do; meant for well-formed benchmark input.
 

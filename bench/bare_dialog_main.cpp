@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // A bare QDialog shown modally, as the window is: the floor for start-up and memory.
 // bare_dialog [--text]: with --text it holds two labels (see BareKind::Text).
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The second floor for the console: read "P N X" lines, R's two pbinom calls, printf.
 // No checking beyond what strtod and strtol do; meant for well-formed benchmark input.
 // "--digits N" writes the tails with N significant digits, as pellmora-calc's option does.

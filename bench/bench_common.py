@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
+
 """What the console and window benchmarks share: their command line and their summary."""
 
 import argparse

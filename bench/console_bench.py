@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
+
 """Console throughput: request lines through pellmora-calc and through the bare loops.
 
 Two floors: the bare Boost loop on lines with n from 1030 up, and R's pbinom loop on lines

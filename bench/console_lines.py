@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
+
 """Writes benchmark request lines "P N X" for pellmora-calc, reproducibly.
 
 console_lines.py COUNT NMIN NMAX [SEED [WIDTH]]: n log-uniform in NMIN ... NMAX, p uniform in

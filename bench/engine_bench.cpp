@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Both tails per iteration, for each case, with this engine, the bare Boost pair, R's pbinom
 // pair and (up to n = 20000) the direct sums; and on cases of their own the direct sums, on each
 // vector path this machine runs, against their plain loops ("plain/"). --smoke keeps the sums to

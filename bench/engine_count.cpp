@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Under callgrind, one dump of the instructions of each method on each case, named like the
 // benchmarks ("engine/n:1030/p:0.5/x:mean"): counts that machine load cannot disturb.
 // Run as valgrind --tool=callgrind engine_count; without valgrind it only runs the cases.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The log tails and point probabilities of the engine and of R's standalone math library
 // (pbinom and dbinom with log_p) against the 50-digit references of
 // tests/reference/log_tails.txt: the worst relative error of each where its value is

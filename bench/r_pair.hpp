@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // R's pbinom pair, in a file of its own so that Rmath.h's names stay out of the rest.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Runs every benchmark and writes the figures: the engine (Google Benchmark and callgrind
 # counts), the console and, when it is built, the window; then the budget table and the
 # chart. Results go to BUILD_DIR/results; docs/performance.md and docs/engine-time.png are

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
+
 """Turns the results of bench/run.sh into the chart data and the figures of the docs page.
 
 summarize.py RESULTS_DIR [--docs PAGE]: reads engine.json (Google Benchmark), random.tsv

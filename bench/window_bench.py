@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
+
 """Window start-up, peak memory and Calc click time, beside a bare QDialog; paste time.
 
 Runs on its own Xvfb display, started by scripts/lib.sh with-xvfb (exit status 77 without

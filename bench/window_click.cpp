@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Time from a Calc click to the end of the repaint that shows its report, measured inside
 // the process on the real window (or, with --bare, on the bare dialog with a log), on an X
 // display. The clock stops when the window's first update that repaints the log has been

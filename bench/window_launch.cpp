@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Starts a program on the X display and prints, as one JSON line, the time from just
 // before the fork to the MapNotify of its first top-level window, the CPU time its threads
 // had used by then (less disturbed by other load than the wall clock), and its peak

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #include "calculator/calc_request.hpp"
 
 #include "calculator/number_text.hpp"

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # GoogleTest from its sources, built by the same compiler: for builds whose target has no
 # GoogleTest package (Windows, and the cross builds for other processors).
 set(PELLMORA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")

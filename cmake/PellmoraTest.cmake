@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # pellmora_add_test(NAME <target> SOURCES <source>... [LIBRARIES <library>...]
 #                   [OWN_MAIN] [RUNS_CALC] [TEST_PREFIX <prefix>] [LONG_TESTS <regex>]
 #                   [ENVIRONMENT <NAME=value>...] [PROPERTIES <property> <value>...])

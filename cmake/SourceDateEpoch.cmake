@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # PELLMORA_SOURCE_DATE_EPOCH: the time that dated outputs carry (man pages, the entries of a
 # package), so that two builds of one commit give the same bytes. SOURCE_DATE_EPOCH from the
 # environment; else the last commit's time; else, outside a git checkout, midnight UTC of

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Project-wide compile settings, applied to every target through this interface library.
 add_library(pellmora_settings INTERFACE)
 # One include root: every header is included with its folder, "engine/binomial.hpp".

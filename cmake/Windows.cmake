@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Settings of the Windows build (MinGW-w64, see mingw-w64-x86_64.cmake), included from the
 # top-level CMakeLists.txt before the folders.
 

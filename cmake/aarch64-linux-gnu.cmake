@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu; the programs run
 # under qemu-aarch64 (qemu-user) with the target's libraries from /usr/aarch64-linux-gnu.
 set(CMAKE_SYSTEM_NAME Linux)

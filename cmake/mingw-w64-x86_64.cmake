@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (the posix thread variant: the win32
 # one has no std::mutex). Programs built here run on Linux under Wine, which ctest and
 # gtest_discover_tests use through the emulator below.

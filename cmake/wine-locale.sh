@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # wine-locale.sh DIR NAME...: compiles the glibc locales NAME (such as de_DE.UTF-8) into DIR,
 # where LOCPATH=DIR makes them visible without root. Wine takes the Windows user locale from
 # LANG and LC_ALL, and only from a locale that glibc has. Exits 77 when the locale sources

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // pellmora-calc on Windows: the arguments are read in UTF-16 and passed on in UTF-8, and the
 // text on the streams is UTF-8 bytes written as they are, so that the bytes are those of the
 // Linux build in a UTF-8 locale (no CR before each LF).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The binomial term Prob(Sn = k) for any n, in pairs of doubles where its exponent needs
 // more than 53 bits: Loader's saddle-point form (2000), or for few successes about a small
 // mean the falling product.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Prob(Sn >= k) = I_p(a, b), a = k, b = n - k + 1, from its prefix p^a q^b / B(a, b) = k q pmf
 // and the continued fraction of DiDonato and Morris (1992), I = prefix / (b0 + a1 / (b1 + ...)),
 // with

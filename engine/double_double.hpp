@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Pairs of doubles for the parts of the large-n tails that need more than 53 bits: a value

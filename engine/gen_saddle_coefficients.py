@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Writes saddle_coefficients.hpp, the coefficients of the large-n saddle-point series (see
 # large_n.cpp): the Taylor coefficients F_m(g) of F(eta) = eta / v(eta), where
 # v v' = eta (1 + g v - v^2), v(0) = 0, v'(0) = 1, as polynomials in g, in exact rational

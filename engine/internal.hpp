@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The engine's two methods and their parts, behind LowerTail and UpperTail; for the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The choice between the large-n methods, and the two tails built from them: the smaller
 // tail directly, the larger as one minus the smaller tail on the other side of x.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The parts of the large-n tails, one file each: the binomial term (binomial_term.cpp), the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The large-n tails from the copy of their methods that this processor runs best: on x86-64
 // the one built with the fused multiply-add where the processor has it (its products of
 // pairs take two instructions instead of seventeen), else the portable one.

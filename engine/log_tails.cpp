@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #include "engine/binomial.hpp"
 
 #include <cmath>

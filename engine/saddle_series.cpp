@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The uniform expansion of the incomplete beta function at its saddle point (Temme 1987),
 // for tails within a few standard deviations of the mean, where the fraction is slow.
 

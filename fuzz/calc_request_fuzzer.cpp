@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The whole Calc request on three arbitrary field texts. Input: a format byte, then
 // the p, n and x texts separated by 0xFF bytes (never part of UTF-8); the x text takes
 // the rest. The outcome is predicted with the fuzzers' own readers.

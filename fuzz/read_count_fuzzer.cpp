@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The count reader on arbitrary text against plain digit arithmetic.
 #include "calculator/number_text.hpp"
 #include "fuzz/fuzz_support.hpp"

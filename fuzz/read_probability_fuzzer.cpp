@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The probability reader on arbitrary text: whatever it returns must be what the
 // grammar and strtod in the "C" locale give, bit for bit, and so must its failures.
 #include "calculator/number_text.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The three writers on any double and any 32-bit integer. The general form must read
 // back as the value rounded to 15 significant digits and have the documented shape;
 // the fixed form must match seven-decimal rounding done in integer arithmetic.

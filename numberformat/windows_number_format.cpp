@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #include "numberformat/windows_number_format.hpp"
 
 #include "numberformat/utf16.hpp"

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Renders the 256 px launcher icon from the SVG; run after editing the SVG and commit both.
 # Needs rsvg-convert (Debian librsvg2-bin).
 set -eu

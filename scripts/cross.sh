@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # The engine and the calculator built for another processor and tested under its emulator:
 #   cross.sh aarch64          installs what is missing and builds into build-aarch64/ with
 #                             Debian's g++-aarch64-linux-gnu (no Qt there: the engine, the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages a task needs, only those missing:
 #   deps.sh [--non-interactive] build|run|test|bench|screenshot...
 # --non-interactive (or CI set): never waits for a password; without root or password-free

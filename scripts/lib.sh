@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # The set-up that the scripts share (the tests' own helpers are in testlib.sh, which
 # sources this file). Sourced from bash:

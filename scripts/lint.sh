@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Style and static checks over the project's own C++ sources, and the licence of every file.
 #   lint.sh format             clang-format, no changes allowed
 #   lint.sh tidy BUILD_DIR     clang-tidy with the checked-in .clang-tidy

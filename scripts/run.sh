@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds and starts the calculator.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds and runs every test.
 #   test.sh              the normal build, in build/
 #   test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer, in build-sanitize/

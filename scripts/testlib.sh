@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # The test scripts' helpers, with the set-up of lib.sh (sourced from here, so that a test
 # sources only this file). Sourced from bash:

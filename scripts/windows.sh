@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # The Windows build, cross-compiled with MinGW-w64 and tested under Wine:
 #   windows.sh          installs what is missing, builds into build-windows/: pellmora.exe,
 #                       pellmora-calc.exe, the setup program and the zip

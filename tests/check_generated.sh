@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Runs a generator in its folder and checks that it gives its committed output byte for byte.
 #   check_generated.sh FOLDER GENERATOR OUTPUT [PYTHON_MODULE...]
 # Exit status 77 (skipped) without python3 or one of the Python modules the generator needs.

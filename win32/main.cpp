@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #include "numberformat/utf16.hpp"
 #include "numberformat/windows_number_format.hpp"
 #include "win32/form1.hpp"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Takes the picture of the Win32 window after one Calc with the defaults, under Wine on a
 # private Xvfb display with a Wine prefix of its own.
 #   screenshot.sh PELLMORA_EXE OUTPUT.png [DPI]

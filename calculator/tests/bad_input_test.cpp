@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Every kind of text a user can type into each field, through the whole request.
 #include "calculator/calc_request.hpp"
 #include "tests/support/number_formats.hpp"

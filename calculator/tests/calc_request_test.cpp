@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #include "calculator/calc_request.hpp"
 #include "tests/support/number_formats.hpp"
 #include "tests/support/report_blocks.hpp"

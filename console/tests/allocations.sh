@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # allocations.sh VALGRIND CALC: a batch costs pellmora-calc no heap allocation per line in the
 # default form: the count valgrind gives for 300 request lines is that for 100.
 set -euo pipefail

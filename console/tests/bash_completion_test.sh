@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Sources pellmora-calc's bash completion and completes command lines with it, as bash
 # would at a Tab: --di to --digits, the digits' values, every option --help lists, and
 # nothing after the operands have begun.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # compare_with_linux.sh LINUX_CALC LOCALE_DIR WINDOWS_CALC RUNNER...: the same requests through
 # the Linux pellmora-calc and through pellmora-calc.exe under Wine (RUNNER runs it in the
 # build's Wine prefix); stdout, stderr and the exit status must be the same bytes. The

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The pellmora-calc binary as a shell runs it: real descriptors, redirections, exit
 // statuses and the locale taken from the environment.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The console front end in this process, on byte sources and sinks that can be made to
 // fail at a chosen point.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // console_typist TEXT OUT ERR PROGRAM [ARGS...]: runs PROGRAM with a console of its own on
 // stdin, into whose input TEXT has been typed as key presses ("~" is the Return key), and
 // stdout and stderr in the files OUT and ERR. Exits with the program's exit code, or 90 when

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # windows_console_test.sh LOCALE_DIR VERSION CALC_EXE TYPIST_EXE RUNNER...: pellmora-calc.exe under
 # Wine, from a Unix shell as a user would run it: the exact bytes on stdout and stderr (no CR
 # added), the exit codes, arguments beyond ASCII, and the locale; then, where a display is

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The logarithms of the tails and the point probability: their values at the edges of the
 // inputs, exact small cases, and agreement with the engine's accurate tails, an independent
 // method, wherever those are representable.

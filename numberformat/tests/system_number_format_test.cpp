@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #include "numberformat/system_number_format.hpp"
 
 #include <gtest/gtest.h>

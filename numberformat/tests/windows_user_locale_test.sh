@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # windows_user_locale_test.sh LOCALE_DIR TEST_EXE ROUND_TRIP_EXE RUNNER...: the user's number
 # symbols under Wine, first those of the German locale, then with Control Panel overrides of
 # several characters each, which the writers and readers must then take back (ROUND_TRIP_EXE).

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Builds the Debian package, checks its metadata and contents, runs lintian on it, installs
 # it and runs both programs from the installed place.
 #   deb_package.sh BUILD_DIR EXPECTED_FILES SCRATCH_DIR VERSION window|console-only

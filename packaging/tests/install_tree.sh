@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and checks that exactly the expected files arrive,
 # and that the launcher, metainfo and icon fit together.
 #   install_tree.sh BUILD_DIR EXPECTED_FILES SCRATCH_DIR window|console-only

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Builds the Debian package twice from one state of the sources, copied into two folders of
 # different names and depths, and checks that the two packages are the same byte for byte.
 #   reproducible.sh SOURCE_DIR SCRATCH_DIR

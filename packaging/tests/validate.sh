@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Runs the freedesktop, AppStream and man validators on what the package ships, and checks
 # that the committed PNG icon is the one the SVG renders to.
 #   validate.sh SOURCE_DIR BUILD_DIR PELLMORA_CALC

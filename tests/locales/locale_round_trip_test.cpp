@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Whatever the writers produce, the readers take back, in every locale the system has: on
 // Linux each of Qt's locales through the window's mapping, and each locale of the C library
 // through pellmora-calc and its character set; on Windows each Windows locale.

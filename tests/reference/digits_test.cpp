@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // pellmora-calc --digits against independent references: the exact rational tails of
 // exact_tails.txt (gen_exact_tails.py, each rounded once to the nearest double) and the
 // 50-digit sums of high_precision_tails.txt (gen_engine_table.py). First the engine's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // LowerTailSum and UpperTailSum against the plain loops of ProbPattern * Combi
 // (direct_sums_reference.hpp), bit for bit, on every vector path this machine can run:
 // every n up to kMaxDirectN at a set of x, every x of a set of n, and the requests of the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The engine's tails against references made independently of it by the generators in
 // this folder: exact rational tails (exact_tails.txt, gen_exact_tails.py) and 50-digit
 // pmf sums (high_precision_tails.txt, gen_engine_table.py).

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # High-precision binomial tails for n from 1030 up to 2^31 - 1: the pmf summed term by term
 # in 50-digit arithmetic (tail_reference.py), no incomplete beta function. Before writing,
 # the summation is checked against exact rational tails at a few n above 1029.

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Exact binomial tails in rational arithmetic, each rounded once to the nearest double.
 # Rerun from this folder:  /usr/bin/python3 gen_exact_tails.py > exact_tails.txt
 # Standard library only. Deterministic (fixed seed); takes a few seconds.

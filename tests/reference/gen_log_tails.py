@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Log tails and point probabilities against 50-digit references: random requests over the
 # whole input range, with p near 0, 1/2 and 1, few successes against a large n p, x at 0, n,
 # the mean and a few standard deviations out, tails near 1, and tails from 1e-300 down to

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # 50-digit reference tails (tail_reference.py: pmf sums) for the engine benchmark's random
 # set off the grid (bench::RandomCases: 2,500 requests with n from 1030 to 2^31 - 1), read as
 # `engine_bench --random-cases` prints them: p in hexadecimal, n, x and the kind of x.

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # The accuracy sweep: random requests over the whole input range, then the engine
 # benchmark's grid for n >= 1030 (n from 1030 to 2^31 - 1, six p, x at the mean, one either
 # side, 3 and 10 standard deviations either side, 0, 1 and n - 1), with 50-digit reference

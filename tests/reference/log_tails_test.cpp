@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The log tails and the point probability against 50-digit references (log_tails.txt, made
 // by gen_log_tails.py): tails far below the least double, tails near 1, the ends of the
 // support and p near 0, 1/2 and 1.

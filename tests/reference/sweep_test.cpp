@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // The accuracy sweep (sweep_cases.txt, made by gen_sweep.py): random requests over the
 // whole input range against 50-digit reference tails, first through the engine in this
 // process, then as report lines through the pellmora-calc binary.

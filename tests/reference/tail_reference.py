@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Shared by the generators in this folder: binomial tails in high precision and the
 # report writers, written independently of the engine and of the C++ writers.
 # Not run by itself; see gen_engine_table.py and gen_sweep.py.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Form1 in this process, where its fonts can be read: the design fonts at the window's DPI,
 // then the layout and fonts after the DPI change that moving the window to a monitor of
 // another scale sends (Wine itself never sends it). Exits 0 when all match, else prints

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Reads the running window from another process of the same Wine or Windows session, for the
 // end-to-end test: what a screenshot cannot be trusted for. Prints UTF-8 on stdout.
 //   form1_probe form        Form1's controls from front to back: name, class, client

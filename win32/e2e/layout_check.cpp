@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #include "win32/e2e/layout_check.hpp"
 
 #include "design/form1_design.hpp"

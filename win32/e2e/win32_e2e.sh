@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # The Win32 window end to end under Wine, on a private Xvfb display with a Wine prefix and
 # server of its own: the manifest and the classic look, the layout and fonts at 96 and 144 dpi
 # and after a change of DPI, typed inputs and the Tab order, Calc, Copy with the clipboard read

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # The Win32 window's log and buttons under a user's paste and a burst of clicks, end to end
 # under Wine on a private Xvfb with a Wine prefix and server of its own: Copy on an empty
 # log, Ctrl+V into the log with no clipboard owner and with no text on the clipboard, paste

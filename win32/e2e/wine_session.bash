@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash disable=SC2034,SC2154  # $work from the sourcing script; app_pid and window for it
 # Sourced by the Win32 window's end-to-end test and screenshot script, which set $work to a
 # folder of their own: a private Xvfb display and a Wine prefix and server inside $work.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # A burst of Calc clicks on the window program under Xvfb, then Copy: the clipboard must hold
 # one report block per click, and the program must still answer and end with exit code 0.
 #   click_burst.sh PELLMORA_BINARY CLICKS stopped|running|spaced

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Without a reachable display the window program prints its message and exits with 1,
 # whatever display the environment names.
 #   no_display.sh PELLMORA_BINARY

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # Takes the picture of the window after one Calc with the defaults, under Xvfb.
 #   screenshot.sh PELLMORA_BINARY OUTPUT.png
 # Without a window manager the window has no frame: the picture shows its client area.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # The window program at scale 3 on a 1920 x 1080 screen under Xvfb, where its design size
 # (2121 x 1512 pixels) does not fit: the window must lie within the screen, and Calc, Copy
 # and Exit must work from the keyboard, the clipboard holding the report.

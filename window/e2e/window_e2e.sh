@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # The window program end to end under Xvfb, without a window manager: typed inputs, Calc,
 # Ctrl+V into the log while no program owns the clipboard, Copy with the clipboard read by
 # another process while the program runs, the message box's empty window names, the keyboard

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Closes a window the way a window manager's close box does: a WM_DELETE_WINDOW message
 // to the client, which then decides itself to close. Usage: pellmora_wm_close WINDOW_ID
 #include <X11/Xlib.h>

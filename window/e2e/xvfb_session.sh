@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced by the end-to-end test, the screenshot script and the package test: a scratch
 # folder, the private Xvfb display and test helpers of scripts/testlib.sh, the program's

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
 #include "window/form1.hpp"
 #include "tests/support/number_formats.hpp"
 #include "tests/support/report_blocks.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Many Calc requests in one window: nothing lost or doubled, and no memory kept per request.
 #include "tests/support/number_formats.hpp"
 #include "tests/support/report_blocks.hpp"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # The window's random action test for longer than the test command runs it, in the
 # AddressSanitizer build (build-sanitize/, as ./scripts/test.sh --sanitize makes it).
 #   random_actions.sh [SECONDS] [SEED]     (default 300 s from seed 20261220)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
 // Random sequences of the window's own actions: after each step the window must still stand,
 // and its log must have changed only by whole report blocks or by what was typed or pasted.
 //   PELLMORA_RANDOM_SEED       the seed (default 20261220); sequence i uses seed + i

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # installer_test.sh SETUP_EXE DIST_DIR WORK_DIR VERSION ICO: the setup program's version
 # resource, then the installer in both of its modes, each into a fresh Wine prefix in WORK_DIR
 # on one private Xvfb:

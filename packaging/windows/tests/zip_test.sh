@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Pellmora developers
+# SPDX-License-Identifier: MIT
 # zip_test.sh ZIP DIST_DIR OBJDUMP WINDRES VERSION LICENSE: the zip holds exactly the two
 # shipped programs, the licence and the third-party notice, at its top level, byte for byte;
 # the licence is the repository's with Windows line breaks; each program needs no DLL beyond
