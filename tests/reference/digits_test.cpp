@@ -191,7 +191,9 @@ TEST(ReferenceDigits, DocumentsStateTheTestedBound) {
     ASSERT_TRUE(in) << document;
     documents.emplace_back(document, std::string(std::istreambuf_iterator<char>(in), {}));
   }
+#ifdef PELLMORA_CALC_BINARY
   documents.emplace_back("--help", RunCalc({"LC_ALL=C"}, {"--help"}).out);
+#endif
   for (const auto& [document, raw] : documents) {
     // The man page escapes its hyphens; a sentence may break anywhere.
     std::string text;

@@ -229,19 +229,22 @@ shown_after() {
   sleep 0.5
   [ "$(picture)" = "$now" ]
 }
-press_return() {
+press_key() {
   xdotool windowfocus --sync "$setup_window"
-  xdotool key Return
+  xdotool key "$1"
 }
+press_return() { press_key Return; }
 wine "$setup" /CurrentUser </dev/null &
 setup_pid=$!
 wait_for 60 find_window '^Pellmora Setup$' || fail "setup showed no window"
 setup_window="$window"
 wait_for 30 shown_after "" || fail "setup's welcome page did not settle"
-for page in welcome licence; do
+# The licence page's I Agree by its access key: on a loaded machine its text box may still
+# hold the focus when the page has settled, and takes Return for itself.
+for page in welcome:Return licence:alt+a; do
   before="$(picture)"
-  press_return
-  wait_for 30 shown_after "$before" || fail "setup did not go on from its $page page"
+  press_key "${page#*:}"
+  wait_for 30 shown_after "$before" || fail "setup did not go on from its ${page%%:*} page"
 done
 press_return
 # The progress page goes on to the finish page by itself once the files are in.
