@@ -4,6 +4,7 @@
 #include "tests/support/number_formats.hpp"
 #include "tests/support/report_blocks.hpp"
 #include "window/form1.hpp"
+#include "window/tests/message_dismisser.hpp"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -50,33 +51,6 @@ const Request kRequests[] = {
     {"abc", "10", "5", nullptr, "Invalid value for p...p = abc"},
 };
 
-// Answers each message box as soon as the modal loop runs and checks its text against
-// the one expected, keeping counts only, so that the check itself holds no memory.
-class Dismisser {
- public:
-  Dismisser() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        ++shown_;
-        if (box->text() != expected_) {
-          ++wrong_;
-        }
-        box->accept();
-      }
-    });
-    timer_.start(0);
-  }
-  void Expect(const QString& text) { expected_ = text; }
-  int shown() const { return shown_; }
-  int wrong() const { return wrong_; }
-
- private:
-  QTimer timer_;
-  QString expected_;
-  int shown_ = 0;
-  int wrong_ = 0;
-};
-
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -95,7 +69,7 @@ TEST(Form1LongRun, TenThousandRequestsKeepEveryBlockInOrder) {
   auto* log = form.findChild<QPlainTextEdit*>(QStringLiteral("richTextBox1"));
   ASSERT_TRUE(p && n && x && calc && log);
 
-  Dismisser dismisser;
+  Pellmora::TestSupport::MessageDismisser dismisser;
   // Runs the same requests, picked at random, each time; returns how many were rejected.
   const auto run = [&](int count, QString& expectedLog) {
     std::mt19937 random(20261220);

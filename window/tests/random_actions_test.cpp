@@ -8,6 +8,7 @@
 #include "calculator/calc_request.hpp"
 #include "tests/support/number_formats.hpp"
 #include "window/form1.hpp"
+#include "window/tests/message_dismisser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,25 +50,6 @@ const std::array<const char*, 7> kX = {"5", "0", "7", "10", "515", "-1", "11"};
 // What the user types or pastes: words, a line break, a no-break space, Japanese, digits.
 const std::array<const char*, 9> kPieces = {"a",    "note ",         "\n", "\u00A0", "計算", "0.5",
                                             "p = ", "Prob(Sn <= 5)", " "};
-
-// Answers each message box as soon as the modal loop runs, counting them.
-class Dismisser {
- public:
-  Dismisser() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        ++shown_;
-        box->accept();
-      }
-    });
-    timer_.start(0);
-  }
-  int shown() const { return shown_; }
-
- private:
-  QTimer timer_;
-  int shown_ = 0;
-};
 
 // What toPlainText() gives back of typed or pasted text.
 QString AsPlainText(QString text) {
@@ -323,7 +305,7 @@ class RandomActions {
   }
 
   std::mt19937_64 random_;
-  Dismisser dismisser_;
+  Pellmora::TestSupport::MessageDismisser dismisser_;
   Pellmora::Form1 form_;
   QLineEdit* p_ = nullptr;
   QLineEdit* n_ = nullptr;
