@@ -134,15 +134,20 @@ block=$'\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\
 out="$(wine "$location\\pellmora-calc.exe" 0.5 10 5; echo .)"
 [ "${out%.}" = "$block" ] || fail "the installed pellmora-calc.exe printed: ${out%.}"
 
+# find_window NAME [VARIABLE]: sets VARIABLE (window by default) to the id of a visible
+# window whose name matches NAME; fails while there is none.
+window=""
+box=""
+find_window() {
+  local found
+  found="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" || true
+  printf -v "${2:-window}" '%s' "$found"
+  [ -n "$found" ]
+}
+
 wine "$location\\pellmora.exe" </dev/null &
 window_pid=$!
-window=""
-for _ in $(seq 300); do
-  window="$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1)" || true
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || fail "the installed pellmora.exe showed no window"
+wait_for 60 find_window '^Form1$' || fail "the installed pellmora.exe showed no window"
 
 status=0
 wine "$setup" /S </dev/null || status=$?
@@ -154,13 +159,8 @@ check_installed HKLM
 # Not silent, it says why in a message box, and ends when that is closed.
 run_uninstaller &
 uninstaller_pid=$!
-box=""
-for _ in $(seq 150); do
-  box="$(xdotool search --onlyvisible --name '^Pellmora Uninstall$' 2>/dev/null | head -n 1)" || true
-  [ -n "$box" ] && break
-  sleep 0.2
-done
-[ -n "$box" ] || { kill "$uninstaller_pid"; fail "the uninstaller showed no message while Pellmora ran"; }
+wait_for 30 find_window '^Pellmora Uninstall$' box ||
+  { kill "$uninstaller_pid"; fail "the uninstaller showed no message while Pellmora ran"; }
 xdotool windowfocus --sync "$box"
 xdotool key Return
 status=0
@@ -215,10 +215,6 @@ echo "ok: installed for the current user and uninstalled"
 # The pages, through the keyboard as a user goes through them: Return takes each page's
 # default button (Next, I Agree, Install, then Finish with "Run Pellmora" ticked), pressed
 # once the page has shown (its picture has changed, then stays).
-find_window() {
-  window="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" || true
-  [ -n "$window" ]
-}
 picture() {
   import -window "$setup_window" rgb:- 2>/dev/null | md5sum
 }
