@@ -218,6 +218,22 @@ Dd StirlingError(std::int64_t m) noexcept {
   return FastTwoSum(lead, leadError - inverse * inverse2 * (1.0 / 360 - inverse2 * series));
 }
 
+double StirlingErrorDouble(std::int64_t m) noexcept {
+  if (m < 16) {
+    return kStirlingErrorSmall[m].hi;
+  }
+  const double inverse = 1.0 / static_cast<double>(m);
+  const double inverse2 = inverse * inverse;
+  return inverse *
+         (1.0 / 12 -
+          inverse2 * (1.0 / 360 -
+                      inverse2 * (1.0 / 1260 -
+                                  inverse2 * (1.0 / 1680 -
+                                              inverse2 * (1.0 / 1188 -
+                                                          inverse2 * (691.0 / 360360 -
+                                                                      inverse2 * (1.0 / 156)))))));
+}
+
 double ToDouble(const Term& term) noexcept {
   const double value = Rounded(term.value);
   return term.exponent == 0 ? value : std::ldexp(value, term.exponent);
@@ -319,10 +335,16 @@ Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accur
       return {};
     }
   }
-  const Dd stirling = StirlingError(n) - StirlingError(k) - StirlingError(n - k);
+  const Dd stirling =
+      accurate ? StirlingError(n) - StirlingError(k) - StirlingError(n - k)
+               : Dd(StirlingErrorDouble(n) - StirlingErrorDouble(k) - StirlingErrorDouble(n - k));
   const Dd exponent =
       stirling - SaddleExponent(kk, rest, kk - excess, excess + rest, excess, accurate);
   Term term = Exp(exponent, accurate);
+  if (!accurate) {
+    term.value = term.value * std::sqrt(nn / (kTwoPi.hi * kk * rest));
+    return term;
+  }
   // sqrt(n / (2 pi k (n - k))), with k (n - k) < 2^62 exact.
   const Dd ratio = Dd(nn) / (kTwoPi * FromInteger(static_cast<std::int64_t>(k) * (n - k)));
   term.value = term.value * Sqrt(ratio);
@@ -336,8 +358,9 @@ Term CoarseTerm(std::int32_t k, std::int32_t n, double p, double q) noexcept {
   const auto kk = static_cast<double>(k);
   const auto rest = static_cast<double>(n - k);
   const double d = Excess(kk, static_cast<double>(n), p, q).hi;
-  const double exponent = Rounded(StirlingError(n) - StirlingError(k) - StirlingError(n - k)) -
-                          CoarseDeviance(kk, kk - d, d) - CoarseDeviance(rest, rest + d, -d);
+  const double exponent = StirlingErrorDouble(n) - StirlingErrorDouble(k) -
+                          StirlingErrorDouble(n - k) - CoarseDeviance(kk, kk - d, d) -
+                          CoarseDeviance(rest, rest + d, -d);
   Term term = Exp(exponent, false);
   term.value =
       term.value * std::sqrt(static_cast<double>(n) / (2.0 * std::numbers::pi * kk * rest));

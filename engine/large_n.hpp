@@ -132,6 +132,9 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexc
 
 // Stirling's error log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m).
 Dd StirlingError(std::int64_t m) noexcept;
+// The same in double, within an ulp of it: below 7e-18 absolute, where a tail's exponent
+// needs 1e-17 only.
+double StirlingErrorDouble(std::int64_t m) noexcept;
 
 // The tails and the term behind LargeN::LowerTail, UpperTail and BinomialPmf (internal.hpp),
 // which pick this copy or the other.

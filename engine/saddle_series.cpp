@@ -7,12 +7,36 @@
 #include "engine/saddle_coefficients.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 
 namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 namespace {
 
 constexpr double kInvSqrtPi = 0.564189583547756286948;  // 1 / sqrt(pi)
+
+// Rows m and m + 1 (m even, from 2) have one length and run side by side, in the two lanes of
+// a vector: their coefficients interleaved, in the place the two rows take in the table.
+using Lanes = double __attribute__((vector_size(16)));
+alignas(16) constexpr auto kPairedRows = [] {
+  std::array<double, std::size(Saddle::kCoefficients)> table{};
+  for (int m = 0; m + 1 < Saddle::kTerms; ++m) {
+    const int start = Saddle::kRowStart[m];
+    const int length = Saddle::kRowStart[m + 1] - start;
+    for (int i = 0; i < length; ++i) {
+      if (m < 2) {
+        table[start + i] = Saddle::kCoefficients[start + i];
+      } else if (m % 2 == 0) {
+        table[start + 2 * i] = Saddle::kCoefficients[start + i];
+        table[start + 2 * i + 1] = Saddle::kCoefficients[start + length + i];
+      }
+    }
+  }
+  return table;
+}();
 
 }  // namespace
 
@@ -70,27 +94,27 @@ Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute, bool coa
     last = kOdd;
     const double powerEven = stepPower * step;
     stepPower = powerEven * step;
-    const double* even = Saddle::kCoefficients + Saddle::kRowStart[m];
-    const double* odd = Saddle::kCoefficients + Saddle::kRowStart[m + 1];
+    const double* rows = kPairedRows.data() + Saddle::kRowStart[m];
     const int length = Saddle::kRowStart[m + 1] - Saddle::kRowStart[m];
-    double polyEven = 0.0;
-    double polyOdd = 0.0;
+    const auto at = [rows](std::ptrdiff_t i) {
+      Lanes v;
+      std::memcpy(&v, rows + 2 * i, sizeof v);
+      return v;
+    };
+    Lanes poly;
     if (small) {
-      polyEven = even[length - 1];
-      polyOdd = odd[length - 1];
+      poly = at(length - 1);
       for (int i = length - 2; i >= 0; --i) {
-        polyEven = polyEven * w + even[i];
-        polyOdd = polyOdd * w + odd[i];
+        poly = poly * w + at(i);
       }
-      polyOdd *= g;
     } else {
-      polyEven = even[0];
-      polyOdd = odd[0];
+      poly = at(0);
       for (int i = 1; i < length; ++i) {
-        polyEven = polyEven * w + even[i];
-        polyOdd = polyOdd * w + odd[i];
+        poly = poly * w + at(i);
       }
     }
+    const double polyEven = poly[0];
+    const double polyOdd = small ? poly[1] * g : poly[1];
     const double termEven = powerEven * polyEven * kEven;
     const double termOdd = stepPower * polyOdd * kOdd;
     sum += termEven;
@@ -103,8 +127,8 @@ Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute, bool coa
     return {{-1.0}, Method::kSeries, static_cast<std::uint32_t>(m)};
   }
   m += 2;  // the terms taken, 0 ... m + 1
-  const double d = Rounded(StirlingError(static_cast<std::int64_t>(n) + 1) - StirlingError(k) -
-                           StirlingError(static_cast<std::int64_t>(n - k) + 1));
+  const double d = StirlingErrorDouble(static_cast<std::int64_t>(n) + 1) - StirlingErrorDouble(k) -
+                   StirlingErrorDouble(static_cast<std::int64_t>(n - k) + 1);
   // |d| < 1 / (12 min(a, b)) < 0.005 here: six terms of e^d reach double precision.
   const double scale =
       std::fabs(d) < 0.005
