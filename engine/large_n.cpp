@@ -131,8 +131,8 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
   const double distance2 = excess.hi * excess.hi;
   const double variance = static_cast<double>(n) * p * q;
   const std::int32_t smaller = std::min(k, b);
-  const double reach = smaller < kSeriesShortMinimum ? kSeriesShortVariances : kSeriesVariances;
-  const bool series = smaller >= kSeriesMinimum && distance2 < reach * variance;
+  const int row = std::clamp(BinaryExponent(smaller) - kSeriesVariancesFirstExponent, 0, 6);
+  const bool series = smaller >= kSeriesMinimum && distance2 < kSeriesVariances[row] * variance;
   if (series) {
     const Tail tail = Series(k, n, excess, absolute, coarse);
     if (tail.value.value.hi >= 0.0) {

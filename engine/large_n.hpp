@@ -24,15 +24,19 @@ namespace Threshold {
 // least this large: below 40 it took up to 41 terms, where the fraction settles in at most
 // about 30 steps.
 inline constexpr std::int32_t kSeriesMinimum = 40;
-// The series runs within this many variances of the mean (squared distance): eight standard
-// deviations. Beyond them the fraction was the cheaper at every n (at 8.5, 9.5 and 11
-// standard deviations: 100 to 135 ns a tail, the series 105 to 360 ns).
-inline constexpr double kSeriesVariances = 64.0;
-// With the smaller parameter below kSeriesShortMinimum the series ran out of rows from 7.1
-// standard deviations (b = 40) to 7.85 (b = 48) at n = 5000 to 10^7, and took all 41 at 7.0,
-// so that the fraction had to follow it: there it runs within 6.5 only.
-inline constexpr std::int32_t kSeriesShortMinimum = 52;
-inline constexpr double kSeriesShortVariances = 42.25;
+// The series runs within a number of variances of the mean (squared distance) that grows
+// with the smaller parameter, looked up by its binary exponent e from 2^5: beyond it the
+// fraction, with its binomial term, was the cheaper. Measured per tail, the series against the
+// term and the fraction, for means of 40 to 2500 at n = 20000, 3e6 and 1.5e9, 0.5 to 8
+// standard deviations out: the two met at about 3.25 standard deviations for a smaller
+// parameter of 50, 4.5 at 100, 5.5 at 200, 6.3 at 400, 7 at 700, 7.5 at 1000 and beyond 8 from
+// 1500, which the table's 10.05 (e + 1/2) - 45 follows; from 2^11 on eight standard
+// deviations, beyond which the fraction was the cheaper at every n (at 8.5, 9.5 and 11
+// standard deviations: 100 to 135 ns a tail, the series 105 to 360 ns). The series never runs
+// out of rows within these: with the smaller parameter at 40 to 48 it did so from 7.1
+// standard deviations on, and took all 41 at 7.0.
+inline constexpr double kSeriesVariances[7] = {10.3, 20.3, 30.4, 40.4, 50.5, 60.5, 64.0};
+inline constexpr int kSeriesVariancesFirstExponent = 5;
 // A tail with at most this many terms (k = n - 23 ... n) is summed term by term: below the
 // fraction's cost at its few steps, and within 24 steps of double-double products.
 inline constexpr std::int32_t kTermSumMaximum = 24;

@@ -197,8 +197,8 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
 
 TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
   // The inputs that took the most terms or steps of each method over 200,000 cases of
-  // bench::RandomCases and the benchmark grid: the series 28 of its 41 rows, the fraction
-  // 28 steps (held to 40), the terms one by one kTermSumMaximum at the far end and 56 where
+  // bench::RandomCases and the benchmark grid: the series 26 of its 41 rows, the fraction
+  // 27 steps (held to 40), the terms one by one kTermSumMaximum at the far end and 56 where
   // they fall at least twofold from x (held to their bound of 58), and the accurate sums up
   // to n = 1029 147 terms (held to 200; at most n + 1 by their loop).
   struct Case {
@@ -211,13 +211,13 @@ TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
     std::uint32_t bound;
   };
   const Case cases[] = {
-      {0.99999990136437755, 804817244, 804817204, true, false, LargeN::Method::kSeries, 40},
+      {0.99999906495184721, 118387191, 118387128, true, false, LargeN::Method::kSeries, 40},
       {0.50076068335326351, 12909, 4300, false, false, LargeN::Method::kTermSum, 58},
       // 7.0 standard deviations out with b = 40, where the series took all its rows: the terms
       // one by one alone.
       {0.99999429041889343, 20151482, 20151443, true, false, LargeN::Method::kTermSum, 58},
       {0.99588988525199351, 34299, 34251, true, false, LargeN::Method::kTermSum, 58},
-      {1.6467167686454439e-06, 23761134, 38, false, false, LargeN::Method::kFraction, 40},
+      {0.0098073193948899108, 4200, 37, false, false, LargeN::Method::kFraction, 40},
       {1.5645466039198617e-07, 570354733, 23, false, false, LargeN::Method::kTermSum, 24},
       {0.5, 1029, 517, false, true, LargeN::Method::kTermSum, 200},
   };
