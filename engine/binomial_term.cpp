@@ -278,8 +278,11 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexc
   const Dd upper = up + a;
   const Dd lower = down + b;
   const double d = e.hi;
-  const double v1 = d / upper.hi;
-  const double v2 = -d / lower.hi;
+  // One division serves the two ratios and the leading quotient without `accurate`.
+  const Dd denominator = TwoProd(upper.hi, lower.hi);
+  const double inverse = 1.0 / denominator.hi;
+  const double v1 = accurate ? d / upper.hi : d * lower.hi * inverse;
+  const double v2 = accurate ? -d / lower.hi : -d * upper.hi * inverse;
   // Only the leading terms, whose sum is 2 (a + b) e^2 / ((a + up) (b + down)), need pairs
   // while the rest, about d v^2 / 3, is below about 2 (and |v| < 0.25), where rounding it to
   // double costs at most 2e-16 of the result; otherwise (far from the mean) the deviances
@@ -289,11 +292,28 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexc
     return Deviance(a, up, e, accurate) + Deviance(b, down, -e, accurate);
   }
   const auto rest = [](double dd, double v) { return dd * (1.0 + v) * OddSeries(v * v, v * v, 1); };
-  const Dd leading = e * e * (2.0 * (a + b)) / (upper * lower);
+  if (accurate) {
+    const Dd leading = e * e * (2.0 * (a + b)) / (upper * lower);
+    return leading + (rest(d, v1) + rest(-d, v2));
+  }
+  // The quotient N / D of the pairs from the exact products of their high parts: q0 near
+  // N.hi / D.hi, its remainder N.hi - q0 D.hi exactly (the two are within a few ulps), and
+  // the first-order correction (remainder + N's rest - q0 D's rest) / D.hi, which leaves an
+  // error of about 2^-100 of the quotient.
+  const double twice = 2.0 * (a + b);
+  const Dd square = TwoProd(d, d);
+  const Dd numerator = TwoProd(twice, square.hi);
+  const double q0 = numerator.hi * inverse;
+  const Dd back = TwoProd(q0, denominator.hi);
+  const double remainder = (numerator.hi - back.hi) - back.lo;
+  const double numeratorRest = numerator.lo + twice * (square.lo + 2.0 * d * e.lo);
+  const double denominatorRest = denominator.lo + upper.hi * lower.lo + upper.lo * lower.hi;
+  const Dd leading = FastTwoSum(q0, (remainder + numeratorRest - q0 * denominatorRest) * inverse);
   return leading + (rest(d, v1) + rest(-d, v2));
 }
 
-Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate) noexcept {
+Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate,
+                  bool mayUnderflow) noexcept {
   if (p < kTinyP && k > 0) {
     // n p < 2^-869: q^(n - k) rounds to 1, and so does n - 1 against n; (n p)^2 underflows.
     // The product is formed 2^1000 higher, where p is normal.
@@ -319,7 +339,7 @@ Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accur
   const double distance = excess.hi;
   const double up = nn * p;
   const double down = nn * q;
-  if (distance * distance > kEstimateVariances * up * q) {
+  if (mayUnderflow && distance * distance > kEstimateVariances * up * q) {
     // Far out, a double estimate of the exponent tells whether the term underflows. First a
     // bound without logarithms, from log1p(y) <= y and log(t) < (e + 1) ln 2 for t = 2^e f,
     // 1 <= f < 2: near a tiny mean (k = 1, 2 with n p = 1e-3) it settles the question at the

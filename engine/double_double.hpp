@@ -97,17 +97,21 @@ constexpr Dd operator*(Dd a, double b) {
 
 constexpr Dd operator*(double a, Dd b) { return b * a; }
 
-// One correction of the double quotient: about 2^-104 relative.
+// One correction of a double quotient: about 2^-104 relative. Both quotients come from one
+// reciprocal, so that a division costs one hardware division, not two in a row; the first is
+// then within about two ulps instead of half of one, which the correction takes up.
 constexpr Dd operator/(Dd a, Dd b) {
-  const double q1 = a.hi / b.hi;
+  const double inverse = 1.0 / b.hi;
+  const double q1 = a.hi * inverse;
   const Dd r = a - b * q1;
-  return FastTwoSum(q1, r.hi / b.hi);
+  return FastTwoSum(q1, r.hi * inverse);
 }
 
 constexpr Dd operator/(Dd a, double b) {
-  const double q1 = a.hi / b;
+  const double inverse = 1.0 / b;
+  const double q1 = a.hi * inverse;
   const Dd r = a - TwoProd(q1, b);
-  return FastTwoSum(q1, r.hi / b);
+  return FastTwoSum(q1, r.hi * inverse);
 }
 
 inline Dd Sqrt(Dd a) {

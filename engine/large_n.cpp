@@ -97,7 +97,9 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
     return {{}, Method::kSingleTerm, 0};
   }
   const auto binomialTerm = [&] {
-    return coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, false);
+    // Past UnderflowsToZero the tail, and so the term, lies above about e^-745, where an
+    // estimate of the term first would not pay (and Exp still gives a lower one as 0).
+    return coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, false, false);
   };
   const double ratio = p / q;
   // The ratio of the terms at k + 1 and k, which bounds every later one.

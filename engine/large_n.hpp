@@ -116,8 +116,11 @@ double ToDouble(const Term& term) noexcept;
 // exponential's half ulp (the leading double's exp, times 1 + the low part).
 Term Exp(Dd x, bool accurate) noexcept;
 
-// Prob(Sn = k) for 0 <= k <= n and 0 < p < 1, q = 1 - p, the smaller of p and q exact.
-Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate) noexcept;
+// Prob(Sn = k) for 0 <= k <= n and 0 < p < 1, q = 1 - p, the smaller of p and q exact. Without
+// `mayUnderflow` (a term whose tail a bound has kept above the least double) no estimate of
+// its exponent is made first.
+Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate,
+                  bool mayUnderflow = true) noexcept;
 
 // The same term in double only, within about 4e-16 |log Prob(Sn = k)| relative: for a tail
 // under a complement that a bound puts below kCoarseTail, which needs no more.
