@@ -77,11 +77,23 @@ bool UnderflowsToZero(std::int32_t k, std::int32_t n, double p, double q) {
     return false;
   }
   const auto kk = static_cast<double>(k);
-  const double deviances =
-      kk * std::log1p(d / up) - d + (static_cast<double>(n - k) * std::log1p(-d / down) + d);
-  const double r = static_cast<double>(n - k) * p / ((kk + 1.0) * q);
-  const double geometric = -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
-  return 1.0 / 12 + geometric - deviances < kUnderflowLog;
+  const auto rest = static_cast<double>(n - k);
+  const double r = rest * p / ((kk + 1.0) * q);
+  const double limit =
+      kUnderflowLog - 1.0 / 12 + std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
+  // The deviances lie between d^2 / (k + n p) + d^2 / (2 n q) and d^2 / (2 n p) + d^2 / (n - k
+  // + n q) (from 2y / (2 + y) <= log1p(y) and the second-order bounds of (1 + y) log1p(y) - y,
+  // for y above and below 0): where either settles the question the logarithms are not taken,
+  // and the answer is theirs.
+  const double square = d * d;
+  if (square / (up + kk) + square / (2.0 * down) > -limit) {
+    return true;
+  }
+  if (square / (2.0 * up) + square / (down + rest) <= -limit) {
+    return false;
+  }
+  const double deviances = kk * std::log1p(d / up) - d + (rest * std::log1p(-d / down) + d);
+  return -deviances < limit;
 }
 
 // Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p, so that it is at most about 1/2; the
@@ -148,6 +160,9 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
   return Fraction(k, n, p, q, pmf, excess, absolute);
 }
 
+// Below this log of a tail one minus it rounds to 1: log(2^-54 / e).
+constexpr double kNegligibleLog = -54.0 * std::numbers::ln2 - 1.0;
+
 // An upper bound on log Prob(Sn >= k), k >= (n + 1) p, or 0 near the mean. Below
 // log(2^-54 / e) one minus the tail rounds to 1 in double, as it would from any value of it
 // within 1e-15, so the tail on the other side is 1 and costs nothing; below kCoarseTail the
@@ -168,13 +183,19 @@ double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
   }
   const double r = static_cast<double>(n - k) * pd / ((static_cast<double>(k) + 1.0) * qd);
   const auto kk = static_cast<double>(k);
+  const double geometric = -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
+  const double second = d * d / (2.0 * down);
+  // First with D1 >= d^2 / (k + n p), from log1p(y) >= 2y / (2 + y): a bound that is already
+  // below log(2^-54 / e) gives the callers' answer without the logarithm.
+  const double cheap = 1.0 / 12 + geometric - (d * d / (kk + up) + second);
+  if (cheap < kNegligibleLog) {
+    return cheap;
+  }
   // D1 itself, k log(k / (n p)) - d, in double, whose rounding (below 1e-4 for any n) is far
   // inside the margin: d^2 / (k + n p) falls short of it by 8 at ten standard deviations above
   // a mean of 100, and by the logarithm far above a small mean.
   const double first = kk * std::log(kk / up) - d;
-  const double deviances = first + d * d / (2.0 * down);
-  const double geometric = -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
-  return 1.0 / 12 + geometric - deviances;
+  return 1.0 / 12 + geometric - (first + second);
 }
 
 // The larger tail, one minus the smaller on the other side of x, which starts at k. One minus
@@ -182,9 +203,8 @@ double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
 // (unless it lies that close to a rounding boundary), not to 1e-17 of t: far out that saves
 // most of the fraction's steps. The accurate tails take it in full, as a pair.
 TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurate) {
-  constexpr double kNegligible = -54.0 * std::numbers::ln2 - 1.0;
   const double bound = accurate ? 0.0 : TailLogBound(k, n, p, q);
-  if (bound < kNegligible) {
+  if (bound < kNegligibleLog) {
     return {1.0, Method::kBound, 0};
   }
   const Tail tail = SmallUpper(k, n, p, q, accurate, accurate ? 0.0 : 0x1p-62, bound < kCoarseTail);
