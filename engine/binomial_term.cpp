@@ -236,7 +236,7 @@ double StirlingErrorDouble(std::int64_t m) noexcept {
 
 double ToDouble(const Term& term) noexcept {
   const double value = Rounded(term.value);
-  return term.exponent == 0 ? value : std::ldexp(value, term.exponent);
+  return term.exponent == 0 ? value : Scaled(value, term.exponent);
 }
 
 Term Exp(Dd x, bool accurate) noexcept {

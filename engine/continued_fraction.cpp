@@ -53,7 +53,7 @@ Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pm
   // q exactly: 1 - p as a pair where p is the smaller (and q its rounding).
   const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
   const Dd prefix = pmf.value * exactQ * a * (a + 1.0);
-  const double scale = pmf.exponent == 0 ? 1.0 : std::ldexp(1.0, pmf.exponent);
+  const double scale = pmf.exponent == 0 ? 1.0 : Scaled(1.0, pmf.exponent);
   // The tail is at most prefix / b0 (the first convergent, a c here): below half the least
   // subnormal it rounds to 0 whatever the fraction's value.
   if (prefix.hi * scale * 0x1p+100 < 0x1p-975 * last) {

@@ -210,7 +210,7 @@ TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, double p, double q,
   const Tail tail = SmallUpper(k, n, p, q, accurate, accurate ? 0.0 : 0x1p-62, bound < kCoarseTail);
   const Dd& t = tail.value.value;
   const int e = tail.value.exponent;
-  const Dd scaled = e == 0 ? t : Dd(std::ldexp(t.hi, e), std::ldexp(t.lo, e));
+  const Dd scaled = e == 0 ? t : Dd(Scaled(t.hi, e), Scaled(t.lo, e));
   const double value = Rounded(1.0 - scaled);
   return {value, tail.method, tail.steps};
 }

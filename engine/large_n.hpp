@@ -11,6 +11,7 @@
 #include "engine/internal.hpp"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
@@ -100,6 +101,15 @@ inline constexpr double kBoundVariances = 27.6;
 // e with t = 2^e f, 1 <= f < 2, for a positive normal t.
 inline int BinaryExponent(double t) {
   return static_cast<int>((std::bit_cast<std::uint64_t>(t) >> 52) & 0x7ff) - 1023;
+}
+
+// v 2^e, rounded once as std::ldexp rounds it, by a multiplication where 2^e is a normal
+// double: the library call was a tenth of the time of a fraction 38 standard deviations out.
+inline double Scaled(double v, int e) {
+  if (e >= -1022 && e <= 1023) {
+    return v * std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+  }
+  return std::ldexp(v, e);
 }
 
 // A binomial term or product of one, value times 2^exponent, so that a term below the least
