@@ -134,7 +134,7 @@ Dd Deviance(double x, Dd m, Dd d, bool accurate) {
     const double w = v2.hi;
     return d * v + scale * v2 * kThird + scale.hi * OddSeries(w, w * w, 2);
   }
-  return Log(d / m + 1.0) * x - d;
+  return Log(Dd(x) / m) * x - d;
 }
 
 // log(p) where the smaller of p and q = 1 - p is exact. For q below 2^-10 the series
