@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "engine/binomial.hpp"
+#include "engine/double_double.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -15,85 +16,18 @@
 namespace Pellmora {
 namespace {
 
-// hi + lo, unevaluated, with |lo| at most half a unit in the last place of hi.
-struct Twin {
-  double hi;
-  double lo;
-};
+using LargeN::PELLMORA_LARGE_N_VARIANT::Dd;
+using LargeN::PELLMORA_LARGE_N_VARIANT::FastTwoSum;
+using LargeN::PELLMORA_LARGE_N_VARIANT::TwoProd;
+using LargeN::PELLMORA_LARGE_N_VARIANT::TwoSum;
 
-// Knuth's and Dekker's error-free sums and product.
-Twin TwoSum(double a, double b) noexcept {
-  const double s = a + b;
-  const double bb = s - a;
-  return {s, (a - (s - bb)) + (b - bb)};
-}
-
-Twin FastTwoSum(double a, double b) noexcept {  // |a| >= |b| or a = 0
-  const double s = a + b;
-  return {s, b - (s - a)};
-}
-
-// The product's error from a fused multiply-add; on MinGW-w64 without the instruction from
-// Veltkamp's split of each factor into two 26-bit halves, whose products are exact (for
-// factors below 2^995, as all here are): its library fma goes through the x87 format and
-// misses the error of about one product in forty.
-Twin TwoProduct(double a, double b) noexcept {
-  const double product = a * b;
-#if defined(FP_FAST_FMA) || !defined(__MINGW32__)
-  return {product, std::fma(a, b, -product)};
-#else
-  constexpr double kSplit = 134217729.0;  // 2^27 + 1
-  const double aScaled = a * kSplit;
-  const double aHigh = aScaled - (aScaled - a);
-  const double aLow = a - aHigh;
-  const double bScaled = b * kSplit;
-  const double bHigh = bScaled - (bScaled - b);
-  const double bLow = b - bHigh;
-  return {product, ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow};
-#endif
-}
-
-Twin Add(Twin a, Twin b) noexcept {
-  const Twin s = TwoSum(a.hi, b.hi);
-  const Twin t = TwoSum(a.lo, b.lo);
-  const Twin u = FastTwoSum(s.hi, s.lo + t.hi);
-  return FastTwoSum(u.hi, u.lo + t.lo);
-}
-
-Twin Add(Twin a, double b) noexcept {
-  const Twin s = TwoSum(a.hi, b);
-  return FastTwoSum(s.hi, s.lo + a.lo);
-}
-
-Twin Negate(Twin a) noexcept { return {-a.hi, -a.lo}; }
-
-Twin Subtract(Twin a, Twin b) noexcept { return Add(a, Negate(b)); }
-
-Twin Multiply(Twin a, Twin b) noexcept {
-  const Twin p = TwoProduct(a.hi, b.hi);
-  return FastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
-}
-
-Twin Multiply(Twin a, double b) noexcept {
-  const Twin p = TwoProduct(a.hi, b);
-  return FastTwoSum(p.hi, a.lo * b + p.lo);
-}
-
-Twin Divide(Twin a, Twin b) noexcept {
-  const double first = a.hi / b.hi;
-  const Twin rest = Subtract(a, Multiply(b, first));
-  return FastTwoSum(first, rest.hi / b.hi);
-}
-
-Twin Divide(Twin a, double b) noexcept { return Divide(a, Twin{b, 0.0}); }
-
-constexpr Twin kLn2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
-constexpr Twin kTwoPi{0x1.921fb54442d18p+2, 0x1.1a62633145c07p-52};
+constexpr Dd kLn2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+constexpr Dd kTwoPi{0x1.921fb54442d18p+2, 0x1.1a62633145c07p-52};
 
 // log(x) for x > 0 to about 1e-21 relative: x = 2^e f with 1/sqrt(2) <= f < sqrt(2), and
 // log f = 2 atanh(s), s = (f - 1) / (f + 1), |s| < 0.172, by 2 (s + s^3 / 3 + s^5 / 5) in
 // pairs and the rest, below 4e-6 of the whole, in double.
-Twin Log(Twin x) noexcept {
+Dd Log(Dd x) noexcept {
   int e = 0;
   double f = std::frexp(x.hi, &e);
   if (f < 0.70710678118654752) {
@@ -102,42 +36,40 @@ Twin Log(Twin x) noexcept {
   }
   const double lo = std::ldexp(x.lo, -e);
   // f - 1 is exact for f in [1/2, 2].
-  const Twin s = Divide(Add(Twin{f - 1.0, 0.0}, lo), Add(TwoSum(f, 1.0), lo));
-  const Twin s2 = Multiply(s, s);
-  const Twin s3 = Multiply(s, s2);
-  const Twin s5 = Multiply(s3, s2);
+  const Dd s = (Dd(f - 1.0) + lo) / (TwoSum(f, 1.0) + lo);
+  const Dd s2 = s * s;
+  const Dd s3 = s * s2;
+  const Dd s5 = s3 * s2;
   const double w = s2.hi;
   double rest = 0.0;
   for (int j = 12; j >= 0; --j) {
     rest = rest * w + 1.0 / (2 * j + 7);
   }
   rest *= s5.hi * w;
-  const Twin series = Add(Add(s, Divide(s3, 3.0)), Add(Divide(s5, 5.0), Twin{rest, 0.0}));
-  return Add(Multiply(series, 2.0), Multiply(kLn2, static_cast<double>(e)));
+  const Dd series = (s + s3 / 3.0) + (s5 / 5.0 + rest);
+  return series * 2.0 + kLn2 * static_cast<double>(e);
 }
-
-Twin Log(double x) noexcept { return Log(Twin{x, 0.0}); }
 
 // log(1 - p) for 0 <= p < 1. Below 2^-26 by -(p + p^2 (1/2 + p / 3 + p^2 / 4)), the terms
 // left out below 2^-104 of p: the logarithm of 1 - p as a pair would lose a subnormal p to
 // underflow in (f - 1) / (f + 1).
-Twin LogOneMinus(double p) noexcept {
+Dd LogOneMinus(double p) noexcept {
   if (p < 0x1p-26) {
     const double rest = 0.5 + p * (1.0 / 3 + p * 0.25);
-    return Negate(Add(Multiply(TwoProduct(p, p), rest), p));
+    return -(TwoProd(p, p) * rest + p);
   }
   return Log(TwoSum(1.0, -p));
 }
 
 // e^y as the double nearest it, from e^hi (within an ulp) times 1 + lo.
-double Exp(Twin y) noexcept {
+double Exp(Dd y) noexcept {
   const double lead = std::exp(y.hi);
   return lead + lead * y.lo;
 }
 
 // log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m) for m = 1 ... 31, from 60-digit log-gamma
 // (mpmath).
-constexpr Twin kStirlingError[32] = {
+constexpr Dd kStirlingError[32] = {
     {0.0, 0.0},
     {0x1.4c071bcda0a5bp-4, -0x1.a4a5e4800a20dp-59},  // 1
     {0x1.52a9b923ea649p-5, -0x1.b21c90eb2a503p-59},  // 2
@@ -174,7 +106,7 @@ constexpr Twin kStirlingError[32] = {
 
 // The error of Stirling's formula; from m = 32 on its asymptotic series 1/12m - 1/360m^3 +
 // ..., whose first omitted term is below 2e-22, with the leading term in a pair.
-Twin StirlingError(double m) noexcept {
+Dd StirlingError(double m) noexcept {
   if (m < 32.0) {
     return kStirlingError[static_cast<int>(m)];
   }
@@ -184,36 +116,36 @@ Twin StirlingError(double m) noexcept {
       (1.0 / 360 - inverse2 * (1.0 / 1260 -
                                inverse2 * (1.0 / 1680 -
                                            inverse2 * (1.0 / 1188 - inverse2 * (691.0 / 360360)))));
-  return Add(Divide(Twin{1.0, 0.0}, 12.0 * m), rest / m);
+  return Dd(1.0) / (12.0 * m) + rest / m;
 }
 
 // Loader's deviance x log(x / mean) + mean - x for x >= 1. Near the mean, where it is small
 // and the two forms cancel, as d v + 2 x (v^3 / 3 + v^5 / 5 + ...) with d = x - mean and
 // v = d / (x + mean), |v| < 0.1: the terms after v^5 / 5, below 2e-6 of the whole, in double.
-Twin Deviance(double x, Twin mean) noexcept {
-  const Twin d = Subtract(Twin{x, 0.0}, mean);
-  const Twin sum = Add(mean, x);
+Dd Deviance(double x, Dd mean) noexcept {
+  const Dd d = x - mean;
+  const Dd sum = mean + x;
   if (std::fabs(d.hi) < 0.1 * sum.hi) {
-    const Twin v = Divide(d, sum);
-    const Twin v2 = Multiply(v, v);
-    const Twin cubic = Multiply(Multiply(v2, v), 2.0 * x);
-    const Twin quintic = Multiply(cubic, v2);
+    const Dd v = d / sum;
+    const Dd v2 = v * v;
+    const Dd cubic = v2 * v * (2.0 * x);
+    const Dd quintic = cubic * v2;
     const double w = v2.hi;
     double rest = 0.0;
     for (int j = 12; j >= 0; --j) {
       rest = rest * w + 1.0 / (2 * j + 7);
     }
     rest *= quintic.hi * w;
-    return Add(Add(Multiply(d, v), Divide(cubic, 3.0)), Add(Divide(quintic, 5.0), rest));
+    return (d * v + cubic / 3.0) + (quintic / 5.0 + rest);
   }
   // log x - log mean rather than log(x / mean), which overflows for a subnormal mean.
-  return Subtract(Multiply(Subtract(Log(x), Log(mean)), x), d);
+  return (Log(x) - Log(mean)) * x - d;
 }
 
 // p, and q = 1 - p exact as a pair.
 struct Probabilities {
   double p;
-  Twin q;
+  Dd q;
 };
 
 Probabilities Split(double p) noexcept { return {p, TwoSum(1.0, -p)}; }
@@ -223,21 +155,20 @@ Probabilities Split(double p) noexcept { return {p, TwoSum(1.0, -p)}; }
 // e^(S(n) - S(k) - S(n - k) - D(k, n p) - D(n - k, n q)) / sqrt(2 pi k (n - k) / n)
 // with S the Stirling errors and D the deviances, every part of it a sum without
 // cancellation of large terms.
-Twin LogPmf(std::int32_t k, std::int32_t n, const Probabilities& pq) noexcept {
+Dd LogPmf(std::int32_t k, std::int32_t n, const Probabilities& pq) noexcept {
   const double nn = n;
   if (k == 0) {
-    return Multiply(LogOneMinus(pq.p), nn);
+    return LogOneMinus(pq.p) * nn;
   }
   if (k == n) {
-    return Multiply(Log(pq.p), nn);
+    return Log(pq.p) * nn;
   }
   const double kk = k;
   const double rest = n - k;
-  const Twin stirling = Subtract(StirlingError(nn), Add(StirlingError(kk), StirlingError(rest)));
-  const Twin deviances =
-      Add(Deviance(kk, TwoProduct(nn, pq.p)), Deviance(rest, Multiply(pq.q, nn)));
-  const Twin spread = Multiply(Divide(TwoProduct(kk, rest), nn), kTwoPi);
-  return Subtract(Subtract(stirling, deviances), Multiply(Log(spread), 0.5));
+  const Dd stirling = StirlingError(nn) - (StirlingError(kk) + StirlingError(rest));
+  const Dd deviances = Deviance(kk, TwoProd(nn, pq.p)) + Deviance(rest, pq.q * nn);
+  const Dd spread = TwoProd(kk, rest) / nn * kTwoPi;
+  return (stirling - deviances) - Log(spread) * 0.5;
 }
 
 // Prob(Sn >= k) = I_p(a, b), a = k, b = n - k + 1, is prefix (a + 1) / F with the prefix
@@ -249,40 +180,38 @@ Twin LogPmf(std::int32_t k, std::int32_t n, const Probabilities& pq) noexcept {
 // with a + 2m - 3 read as 1 for m = 1. For c >= 1 every term is positive until a_b = 0 ends
 // the fraction, so the convergents, by the three-term recurrence, add positive numbers only
 // and alternate about the value: the last change bounds the error.
-Twin Fraction(double a, double b, Twin p, Twin c) noexcept {
-  Twin before{1.0, 0.0};
-  Twin beforeB{0.0, 0.0};
-  Twin last = Multiply(c, a);
-  Twin lastB{1.0, 0.0};
-  Twin value = last;
+Dd Fraction(double a, double b, Dd p, Dd c) noexcept {
+  Dd before = 1.0;
+  Dd beforeB = 0.0;
+  Dd last = c * a;
+  Dd lastB = 1.0;
+  Dd value = last;
   double lowFactor = 1.0;
-  const Twin p2 = Multiply(p, p);
-  const Twin twoMinusP = Subtract(Twin{2.0, 0.0}, p);
+  const Dd p2 = p * p;
+  const Dd twoMinusP = 2.0 - p;
   constexpr double kTolerance = std::numeric_limits<double>::epsilon() / 16.0;
   for (double m = 1.0; m <= b; m += 1.0) {
     const double low = a + 2.0 * m - 1.0;
     const double high = low + 2.0;
     const double rest = b - m;
-    const Twin bm = Add(Multiply(TwoProduct(m, high), Add(Multiply(p, rest), low)),
-                        Multiply(TwoProduct(a + m, low), Add(Multiply(twoMinusP, m), c)));
-    const Twin am =
-        Multiply(Multiply(TwoProduct(lowFactor, high), TwoProduct(a + m - 1.0, a + b + m - 1.0)),
-                 Multiply(p2, TwoProduct(m, rest)));
+    const Dd bm = TwoProd(m, high) * (p * rest + low) + TwoProd(a + m, low) * (twoMinusP * m + c);
+    const Dd am = (TwoProd(lowFactor, high) * TwoProd(a + m - 1.0, a + b + m - 1.0)) *
+                  (p2 * TwoProd(m, rest));
     lowFactor = low;
-    const Twin next = Add(Multiply(last, bm), Multiply(before, am));
-    const Twin nextB = Add(Multiply(lastB, bm), Multiply(beforeB, am));
+    const Dd next = last * bm + before * am;
+    const Dd nextB = lastB * bm + beforeB * am;
     before = last;
     beforeB = lastB;
     last = next;
     lastB = nextB;
     if (lastB.hi > 0x1p+512) {
-      before = Multiply(before, 0x1p-512);
-      beforeB = Multiply(beforeB, 0x1p-512);
-      last = Multiply(last, 0x1p-512);
-      lastB = Multiply(lastB, 0x1p-512);
+      before = before * 0x1p-512;
+      beforeB = beforeB * 0x1p-512;
+      last = last * 0x1p-512;
+      lastB = lastB * 0x1p-512;
     }
-    const Twin updated = Divide(last, lastB);
-    const bool settled = std::fabs(Subtract(updated, value).hi) <= kTolerance * updated.hi;
+    const Dd updated = last / lastB;
+    const bool settled = std::fabs((updated - value).hi) <= kTolerance * updated.hi;
     value = updated;
     if (settled || rest == 0.0) {
       break;
@@ -293,41 +222,39 @@ Twin Fraction(double a, double b, Twin p, Twin c) noexcept {
 
 // log Prob(Sn >= k) for 1 <= k <= n with k >= (n + 1) p, the side where the fraction's terms
 // are positive and the tail is below about 0.64.
-Twin LogSmallUpper(std::int32_t k, std::int32_t n, const Probabilities& pq) noexcept {
-  const Twin pmf = LogPmf(k, n, pq);
+Dd LogSmallUpper(std::int32_t k, std::int32_t n, const Probabilities& pq) noexcept {
+  const Dd pmf = LogPmf(k, n, pq);
   if (k == n) {
     return pmf;
   }
   const double kk = k;
-  const Twin c = Add(Subtract(Twin{kk, 0.0}, TwoProduct(static_cast<double>(n) + 1.0, pq.p)), 1.0);
-  const Twin fraction = Fraction(kk, static_cast<double>(n - k) + 1.0, Twin{pq.p, 0.0}, c);
-  const Twin scale = Multiply(TwoProduct(kk, kk + 1.0), pq.q);
-  return Subtract(Add(pmf, Log(scale)), Log(fraction));
+  const Dd c = (kk - TwoProd(static_cast<double>(n) + 1.0, pq.p)) + 1.0;
+  const Dd fraction = Fraction(kk, static_cast<double>(n - k) + 1.0, pq.p, c);
+  const Dd scale = TwoProd(kk, kk + 1.0) * pq.q;
+  return (pmf + Log(scale)) - Log(fraction);
 }
 
 // log Prob(Sn <= k) for 0 <= k < n with k + 1 <= (n + 1) p: the failures' upper tail from
 // n - k, with p and q exchanged; its c = (n - k) - (n + 1) q + 1 is (n + 1) p - k.
-Twin LogSmallLower(std::int32_t k, std::int32_t n, const Probabilities& pq) noexcept {
-  const Twin pmf = LogPmf(k, n, pq);
+Dd LogSmallLower(std::int32_t k, std::int32_t n, const Probabilities& pq) noexcept {
+  const Dd pmf = LogPmf(k, n, pq);
   if (k == 0) {
     return pmf;
   }
   const double failures = n - k;
-  const Twin c =
-      Subtract(TwoProduct(static_cast<double>(n) + 1.0, pq.p), Twin{static_cast<double>(k), 0.0});
-  const Twin fraction = Fraction(failures, static_cast<double>(k) + 1.0, pq.q, c);
-  const Twin scale = Multiply(TwoProduct(failures, failures + 1.0), pq.p);
-  return Subtract(Add(pmf, Log(scale)), Log(fraction));
+  const Dd c = TwoProd(static_cast<double>(n) + 1.0, pq.p) - static_cast<double>(k);
+  const Dd fraction = Fraction(failures, static_cast<double>(k) + 1.0, pq.q, c);
+  const Dd scale = TwoProd(failures, failures + 1.0) * pq.p;
+  return (pmf + Log(scale)) - Log(fraction);
 }
 
 // log(1 - t) from log t, t below about 0.64: no cancellation however small t is.
-double LogComplement(Twin logTail) noexcept { return std::log1p(-Exp(logTail)); }
+double LogComplement(Dd logTail) noexcept { return std::log1p(-Exp(logTail)); }
 
 // k - (n + 1) p >= 0 without rounding the product: where the upper tail from k is the
 // smaller side.
 bool UpperIsSmall(std::int32_t k, std::int32_t n, double p) noexcept {
-  const Twin excess =
-      Subtract(Twin{static_cast<double>(k), 0.0}, TwoProduct(static_cast<double>(n) + 1.0, p));
+  const Dd excess = static_cast<double>(k) - TwoProd(static_cast<double>(n) + 1.0, p);
   return excess.hi >= 0.0;
 }
 
@@ -347,7 +274,7 @@ double LogLowerTail(double p, std::int32_t n, std::int32_t x) noexcept {
   }
   const Probabilities pq = Split(p);
   if (!UpperIsSmall(x + 1, n, p)) {
-    const Twin tail = LogSmallLower(x, n, pq);
+    const Dd tail = LogSmallLower(x, n, pq);
     return tail.hi;
   }
   return LogComplement(LogSmallUpper(x + 1, n, pq));
