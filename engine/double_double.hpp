@@ -3,10 +3,11 @@
 
 #pragma once
 
-// Pairs of doubles for the parts of the large-n tails that need more than 53 bits: a value
-// hi + lo with |lo| <= ulp(hi) / 2, about 106 bits, from the error-free transformations of
-// Dekker (1971) and Knuth (TAOCP vol. 2, 4.2.2). They hold only when every operation is
-// rounded on its own, so the engine is compiled with -ffp-contract=off on every target.
+// Pairs of doubles for the parts of the large-n tails and of the log tails that need more
+// than 53 bits: a value hi + lo with |lo| <= ulp(hi) / 2, about 106 bits, from the error-free
+// transformations of Dekker (1971) and Knuth (TAOCP vol. 2, 4.2.2). They hold only when every
+// operation is rounded on its own, so the engine is compiled with -ffp-contract=off on every
+// target.
 
 #include <cmath>
 #include <cstdint>
