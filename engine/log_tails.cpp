@@ -24,6 +24,18 @@ using LargeN::PELLMORA_LARGE_N_VARIANT::TwoSum;
 constexpr Dd kLn2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 constexpr Dd kTwoPi{0x1.921fb54442d18p+2, 0x1.1a62633145c07p-52};
 
+// t / 3 + t w / 5 + t w^2 / 7 + ... for t = c s^3 and w = s^2 < 0.03: the first two terms in
+// pairs, the rest, below 4e-6 of them, in double, to w^12 / 31 (the next below 1e-21 of t).
+Dd OddSeries(Dd cubic, Dd square) noexcept {
+  const Dd quintic = cubic * square;
+  const double w = square.hi;
+  double rest = 0.0;
+  for (int j = 12; j >= 0; --j) {
+    rest = rest * w + 1.0 / (2 * j + 7);
+  }
+  return cubic / 3.0 + (quintic / 5.0 + quintic.hi * w * rest);
+}
+
 // log(x) for x > 0 to about 1e-21 relative: x = 2^e f with 1/sqrt(2) <= f < sqrt(2), and
 // log f = 2 atanh(s), s = (f - 1) / (f + 1), |s| < 0.172, by 2 (s + s^3 / 3 + s^5 / 5) in
 // pairs and the rest, below 4e-6 of the whole, in double.
@@ -38,16 +50,7 @@ Dd Log(Dd x) noexcept {
   // f - 1 is exact for f in [1/2, 2].
   const Dd s = (Dd(f - 1.0) + lo) / (TwoSum(f, 1.0) + lo);
   const Dd s2 = s * s;
-  const Dd s3 = s * s2;
-  const Dd s5 = s3 * s2;
-  const double w = s2.hi;
-  double rest = 0.0;
-  for (int j = 12; j >= 0; --j) {
-    rest = rest * w + 1.0 / (2 * j + 7);
-  }
-  rest *= s5.hi * w;
-  const Dd series = (s + s3 / 3.0) + (s5 / 5.0 + rest);
-  return series * 2.0 + kLn2 * static_cast<double>(e);
+  return (s + OddSeries(s * s2, s2)) * 2.0 + kLn2 * static_cast<double>(e);
 }
 
 // log(1 - p) for 0 <= p < 1. Below 2^-26 by -(p + p^2 (1/2 + p / 3 + p^2 / 4)), the terms
@@ -128,15 +131,7 @@ Dd Deviance(double x, Dd mean) noexcept {
   if (std::fabs(d.hi) < 0.1 * sum.hi) {
     const Dd v = d / sum;
     const Dd v2 = v * v;
-    const Dd cubic = v2 * v * (2.0 * x);
-    const Dd quintic = cubic * v2;
-    const double w = v2.hi;
-    double rest = 0.0;
-    for (int j = 12; j >= 0; --j) {
-      rest = rest * w + 1.0 / (2 * j + 7);
-    }
-    rest *= quintic.hi * w;
-    return (d * v + cubic / 3.0) + (quintic / 5.0 + rest);
+    return d * v + OddSeries(v2 * v * (2.0 * x), v2);
   }
   // log x - log mean rather than log(x / mean), which overflows for a subnormal mean.
   return (Log(x) - Log(mean)) * x - d;
