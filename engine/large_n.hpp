@@ -17,8 +17,8 @@
 namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 
 // Where the methods meet, all in one place. The times are per tail, measured with
-// bench/engine_bench.cpp on the development machine's Xeon; the term counts from the
-// methods' own step counts over the benchmark grid and the reference sweep.
+// bench/engine_bench.cpp on an Intel Xeon, and the series' reach on an AMD EPYC; the term
+// counts from the methods' own step counts over the benchmark grid and the reference sweep.
 namespace Threshold {
 
 // The saddle-point series needs both parameters of the beta function, k and n - k + 1, at

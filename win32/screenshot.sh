@@ -14,8 +14,7 @@ work=
 # shellcheck source-path=SCRIPTDIR source=e2e/wine_session.bash
 . "$here/e2e/wine_session.bash"
 skip_without wine wineserver wineboot Xvfb xdotool import
-work=$(mktemp -d)
-remove_work=1
+use_work ""
 
 start_xvfb 2048x1536x24
 start_wine "$dpi"

@@ -27,14 +27,7 @@ skip_without wine wineserver wineboot Xvfb xdotool xclip c++ import convert
 for helper in "$probe_exe" "$dpi_test_exe"; do
   [ -f "$helper" ] || { echo "FAIL: no $helper" >&2; exit 1; }
 done
-if [ -z "$work" ]; then
-  work=$(mktemp -d)
-  remove_work=1
-else
-  mkdir -p "$work"
-  rm -rf "$work/prefix"
-fi
-work=$(realpath "$work")
+use_work "$work"
 
 # The window manager's close box, which a bare Xvfb lacks: WM_DELETE_WINDOW from a client.
 wm_close="$work/wm_close"
@@ -44,24 +37,11 @@ then
   exit 77
 fi
 
-app_pid=
-fail() { fail_test "$work/pellmora.log" "wine" "$app_pid" "$@"; }
-# exits_zero WHAT: the program ends with exit code 0; its process id is then forgotten.
-exits_zero() {
-  expect_exit_zero "$1" "$app_pid" "$work/pellmora.log" "wine"
-  app_pid=
-}
-ok() { echo "ok: $*"; }
-
-probe() { wine "$probe_exe" "$@" 2>/dev/null; }
-# field NAME: the text of a control as the probe lists it (a one-line text only).
-field() { probe form | awk -F'\t' -v name="$1" '$1 == name { print $4 }'; }
 focus() { probe form | awk -F'\t' '$1 == "focus" { print $2 }'; }
 focus_is() { [ "$(focus)" = "$1" ]; }
 # Keys and clicks reach the window a moment after xdotool has sent them: checks of what they
 # do wait a little for it.
 fields_are() { [ "$(field textBox1)/$(field textBoxN)/$(field textBoxX)" = "$1" ]; }
-status_is() { [ "$(field labelMsg)" = "$1" ]; }
 log_is() {
   probe form >"$work/form.txt"
   # The log's text, as WM_GETTEXT gives it (CR LF), back to LF.
@@ -72,7 +52,6 @@ log_is() {
   [ "$(cat "$work/log.txt")" = "$(cat "$work/log-expected.txt")" ]
 }
 box_shown() { probe box >"$work/box.txt"; }
-no_box() { ! probe box >/dev/null; }
 # box_is TEXT: the message box has an empty caption, that text and one button, OK.
 box_is() {
   wait_for 10 box_shown || fail "no message box appeared for: $1"

@@ -19,28 +19,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_session.bash"
 skip_without wine wineserver wineboot Xvfb xdotool xclip
 [ -f "$probe_exe" ] || { echo "FAIL: no $probe_exe" >&2; exit 1; }
-if [ -z "$work" ]; then
-  work=$(mktemp -d)
-  remove_work=1
-else
-  mkdir -p "$work"
-  rm -rf "$work/prefix"
-fi
-work=$(realpath "$work")
+use_work "$work"
 
-app_pid=
-fail() { fail_test "$work/pellmora.log" "wine" "$app_pid" "$@"; }
-# exits_zero WHAT: the program ends with exit code 0; its process id is then forgotten.
-exits_zero() {
-  expect_exit_zero "$1" "$app_pid" "$work/pellmora.log" "wine"
-  app_pid=
-}
-ok() { echo "ok: $*"; }
-probe() { wine "$probe_exe" "$@" 2>/dev/null; }
-field() { probe form | awk -F'\t' -v name="$1" '$1 == name { print $4 }'; }
-status_is() { [ "$(field labelMsg)" = "$1" ]; }
 box_shown() { probe box >/dev/null; }
-no_box() { ! probe box >/dev/null; }
 # Dismisses the message box through its OK button, as the keyboard would.
 dismiss_box() {
   wait_for 30 box_shown || fail "no message box appeared"

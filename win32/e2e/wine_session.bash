@@ -1,10 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The Pellmora developers
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash disable=SC2034,SC2154  # $work from the sourcing script; app_pid and window for it
-# Sourced by the Win32 window's end-to-end test and screenshot script, which set $work to a
-# folder of their own: a private Xvfb display and a Wine prefix and server inside $work.
-# Everything it starts is stopped by its process id (Wine's server by its prefix) on exit,
-# and $work is removed then when remove_work is 1.
+# shellcheck shell=bash disable=SC2034,SC2154  # $work, $probe_exe from the sourcing script; app_pid and window for it
+# Sourced by the Win32 window's end-to-end tests and screenshot script, which set $work to a
+# folder of their own (use_work): a private Xvfb display and a Wine prefix and server inside
+# $work. Everything it starts is stopped by its process id (Wine's server by its prefix) on
+# exit, and $work is removed then when remove_work is 1. The tests' checks at the end read
+# the window through the probe program in $probe_exe.
 
 # Xvfb, the Wine settings, wait_for and skip_without come from the scripts' test helpers.
 # shellcheck source-path=SCRIPTDIR source=../../scripts/testlib.sh
@@ -66,3 +67,32 @@ find_form1() {
   window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n1)
   [ -n "$window" ]
 }
+
+# use_work DIR: $work is DIR, without the prefix an earlier run left there, or a temporary
+# folder removed on exit when DIR is empty.
+use_work() {
+  work=$1
+  if [ -z "$work" ]; then
+    work=$(mktemp -d)
+    remove_work=1
+  else
+    mkdir -p "$work"
+    rm -rf "$work/prefix"
+  fi
+  work=$(realpath "$work")
+}
+
+app_pid=
+fail() { fail_test "$work/pellmora.log" "wine" "$app_pid" "$@"; }
+# exits_zero WHAT: the program ends with exit code 0; its process id is then forgotten.
+exits_zero() {
+  expect_exit_zero "$1" "$app_pid" "$work/pellmora.log" "wine"
+  app_pid=
+}
+ok() { echo "ok: $*"; }
+
+probe() { wine "$probe_exe" "$@" 2>/dev/null; }
+# field NAME: the text of a control as the probe lists it (a one-line text only).
+field() { probe form | awk -F'\t' -v name="$1" '$1 == name { print $4 }'; }
+status_is() { [ "$(field labelMsg)" = "$1" ]; }
+no_box() { ! probe box >/dev/null; }
