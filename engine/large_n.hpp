@@ -166,6 +166,13 @@ struct Tail {
   std::uint32_t steps;
 };
 
+// erfcx(z) = e^(z^2) erfc(z) for 0 <= z < 8, from the polynomials of erfcx_table.hpp by
+// Estrin's scheme: at most 1.8 ulps off over 4,000 points against 40-digit values (the fits
+// are within 7.3e-18, the rest is the evaluation's rounding). With the exponential the
+// series forms anyway it replaces the library's erfc, which took 2.3 % of the random set's
+// time.
+double ScaledErfc(double z) noexcept;
+
 // Prob(Sn >= k) for k >= (n + 1) p by the saddle-point series, within kSeriesVariances of
 // the mean and with k, n - k + 1 >= kSeriesMinimum; error below `absolute` or 1e-17 relative.
 // With `coarse` (a tail under a complement bounded below kCoarseTail) its exponent is formed

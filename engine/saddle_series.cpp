@@ -3,6 +3,7 @@
 // The uniform expansion of the incomplete beta function at its saddle point (Temme 1987),
 // for tails within a few standard deviations of the mean, where the fraction is slow.
 
+#include "engine/erfcx_table.hpp"
 #include "engine/large_n.hpp"
 #include "engine/saddle_coefficients.hpp"
 
@@ -17,6 +18,7 @@ namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 namespace {
 
 constexpr double kInvSqrtPi = 0.564189583547756286948;  // 1 / sqrt(pi)
+constexpr double kScaledErfcLimit = Erfcx::kStep * Erfcx::kIntervals;
 
 // Rows m and m + 1 (m even, from 2) have one length and run side by side, in the two lanes of
 // a vector: their coefficients interleaved, in the place the two rows take in the table.
@@ -39,6 +41,18 @@ alignas(16) constexpr auto kPairedRows = [] {
 }();
 
 }  // namespace
+
+double ScaledErfc(double z) noexcept {
+  const int j = static_cast<int>(z * (1.0 / Erfcx::kStep));
+  const double* c = Erfcx::kCoefficients[j];
+  const double t = z - (j + 0.5) * Erfcx::kStep;
+  const double t2 = t * t;
+  const double t4 = t2 * t2;
+  const double low = (c[0] + t * c[1]) + t2 * (c[2] + t * c[3]);
+  const double middle = (c[4] + t * c[5]) + t2 * (c[6] + t * c[7]);
+  const double high = (c[8] + t * c[9]) + t2 * (c[10] + t * c[11]);
+  return low + t4 * (middle + t4 * high);
+}
 
 // I_p(k, n - k + 1) = Prob(Sn >= k) for (n + 1) p <= k < n by the uniform expansion of the
 // incomplete beta function at its saddle point (Temme 1987): with a = k, b = n - k + 1,
@@ -64,8 +78,16 @@ Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute, bool coa
   const double z = zPair.hi;
   const double e = ToDouble(Exp(-z2, false));
   // erfc at the paired z, from erfc at its double and erfc'(z) = -2 / sqrt(pi) e^-z^2:
-  // without the correction, 2 z^2 ulps of z would be lost (1e-14 at z = 7).
-  const double k0 = 0.5 * std::erfc(z) - kInvSqrtPi * e * zPair.lo;
+  // without the correction, 2 z^2 ulps of z would be lost (1e-14 at z = 7). Below 8, where
+  // the series runs, as e erfcx(z) with the correction e (z erfcx(z) - 1 / sqrt(pi)) z.lo:
+  // e is at hand, and the library's erfc takes two exponentials of its own.
+  double k0 = 0.0;
+  if (z < kScaledErfcLimit) {
+    const double scaled = ScaledErfc(z);
+    k0 = e * (0.5 * scaled + (z * scaled - kInvSqrtPi) * zPair.lo);
+  } else {
+    k0 = 0.5 * std::erfc(z) - kInvSqrtPi * e * zPair.lo;
+  }
   const double g = static_cast<double>(n - 2 * static_cast<std::int64_t>(k) + 1) /
                    std::sqrt(static_cast<double>(k) * b);
   const double h = -std::sqrt(2.0 / static_cast<double>(r));

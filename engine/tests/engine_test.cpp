@@ -3,6 +3,7 @@
 
 #include "engine/binomial.hpp"
 #include "engine/internal.hpp"
+#include "engine/large_n.hpp"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,36 @@ TEST(DirectSums, OverflowFromN1030) {
   // Why LowerTail and UpperTail leave the direct sums above 1029.
   EXPECT_TRUE(std::isinf(LowerTailSum(0.5, 1030, 515)));
   EXPECT_TRUE(std::isinf(UpperTailSum(0.5, 1030, 515)));
+}
+
+TEST(ScaledErfc, WithinThreeUlpsAcrossItsQuarters) {
+  // e^(z^2) erfc(z) at 40 digits (mpmath), at the ends and inside of the table's quarters;
+  // three ulps for the fits (7.3e-18) and the evaluation's roundings.
+  struct Case {
+    double z;
+    double value;
+  };
+  const Case cases[] = {
+      {0, 1.0},
+      {0.1, 0.89645697996912663666},
+      {0.125, 0.8732218450821508096},
+      {0.25, 0.77034654773099674392},
+      {0.5, 0.61569034419292587487},
+      {1, 0.42758357615580700441},
+      {1.875, 0.26942998516467045175},
+      {2, 0.25539567631050574387},
+      {3.3, 0.1640072975729326311},
+      {4.25, 0.1293452747859879108},
+      {5, 0.11070463773306862637},
+      {6.125, 0.090931016718836851757},
+      {7, 0.07980005432915293349},
+      {7.9, 0.070857477367397130882},
+      {7.999, 0.069993783761993301727},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(LargeN::PELLMORA_LARGE_N_VARIANT::ScaledErfc(c.z), c.value, 3 * kEps * c.value)
+        << "z = " << c.z;
+  }
 }
 
 TEST(Tails, BetaPathGivesTheSumsValuesAtTheEdges) {
