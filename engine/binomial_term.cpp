@@ -35,6 +35,14 @@ constexpr Dd kStirlingErrorSmall[16] = {
     {0.00694284010720953, -5.224462195760719e-20},   {0.006408994188004207, -7.471039504395375e-20},
     {0.0059513701127588475, 2.399535274410237e-19},  {0.005554733551962801, 3.185347414196856e-19}};
 
+// 1/360 - 1/1260 w + 1/1680 w^2 - ... to 1/156 w^5, w = 1/m^2: Stirling's error after its
+// leading 1/12m, over 1/m^3.
+double StirlingSeries(double w) {
+  return 1.0 / 360 -
+         w * (1.0 / 1260 -
+              w * (1.0 / 1680 - w * (1.0 / 1188 - w * (691.0 / 360360 - w * (1.0 / 156)))));
+}
+
 // 1 / (2 j + 1) for j = 0 ... 31.
 constexpr std::array<double, 32> kOddReciprocal = [] {
   std::array<double, 32> table{};
@@ -204,18 +212,16 @@ Dd StirlingError(std::int64_t m) noexcept {
   if (m < 16) {
     return kStirlingErrorSmall[m];
   }
-  // 1/12m - 1/360m^3 + ...: the leading term as a pair, the rest (below 7e-7) in double;
-  // from m = 16 the terms left out are below 3e-20.
+  // 1/12m - 1/360m^3 + ...: the leading term as a pair (1 / 12m and its remainder, with
+  // 1 - lead 12m exact from the product's error), the rest (below 7e-7) in double; from
+  // m = 16 the terms left out are below 3e-20.
   const auto twelve = static_cast<double>(12 * m);
   const double lead = 1.0 / twelve;
-  const double leadError = std::fma(-lead, twelve, 1.0) * lead;
+  const Dd product = TwoProd(lead, twelve);
+  const double leadError = ((1.0 - product.hi) - product.lo) * lead;
   const double inverse = 1.0 / static_cast<double>(m);
   const double inverse2 = inverse * inverse;
-  const double series =
-      1.0 / 1260 -
-      inverse2 * (1.0 / 1680 -
-                  inverse2 * (1.0 / 1188 - inverse2 * (691.0 / 360360 - inverse2 * (1.0 / 156))));
-  return FastTwoSum(lead, leadError - inverse * inverse2 * (1.0 / 360 - inverse2 * series));
+  return FastTwoSum(lead, leadError - inverse * inverse2 * StirlingSeries(inverse2));
 }
 
 double StirlingErrorDouble(std::int64_t m) noexcept {
@@ -224,14 +230,7 @@ double StirlingErrorDouble(std::int64_t m) noexcept {
   }
   const double inverse = 1.0 / static_cast<double>(m);
   const double inverse2 = inverse * inverse;
-  return inverse *
-         (1.0 / 12 -
-          inverse2 * (1.0 / 360 -
-                      inverse2 * (1.0 / 1260 -
-                                  inverse2 * (1.0 / 1680 -
-                                              inverse2 * (1.0 / 1188 -
-                                                          inverse2 * (691.0 / 360360 -
-                                                                      inverse2 * (1.0 / 156)))))));
+  return inverse * (1.0 / 12 - inverse2 * StirlingSeries(inverse2));
 }
 
 double ToDouble(const Term& term) noexcept {

@@ -64,6 +64,14 @@ Tail TermSum(std::int32_t k, std::int32_t n, double p, double q, bool accurate, 
   return {{sum, first.exponent}, Method::kTermSum, static_cast<std::uint32_t>(j - k + 1)};
 }
 
+// log(1 / (1 - r)) bounded above, -e ln 2 for 1 - r = 2^e f, 1 <= f < 2: the terms from k on
+// fall by ratios below r = (n - k) p / ((k + 1) q) < 1, so that the tail is at most its first
+// term over 1 - r.
+double GeometricLog(std::int32_t k, std::int32_t n, double p, double q) {
+  const double r = static_cast<double>(n - k) * p / ((static_cast<double>(k) + 1.0) * q);
+  return -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
+}
+
 // Whether Prob(Sn >= k), k >= (n + 1) p, lies below 2^-1075, half the least subnormal, so that
 // it rounds to 0: by the bound of TailLogBound (below) with the second deviance itself,
 // D2 = (n - k) log1p(-d / (n q)) + d, in double, whose rounding (below 1e-9 up to n = 2^31) the
@@ -78,9 +86,7 @@ bool UnderflowsToZero(std::int32_t k, std::int32_t n, double p, double q) {
   }
   const auto kk = static_cast<double>(k);
   const auto rest = static_cast<double>(n - k);
-  const double r = rest * p / ((kk + 1.0) * q);
-  const double limit =
-      kUnderflowLog - 1.0 / 12 + std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
+  const double limit = kUnderflowLog - 1.0 / 12 - GeometricLog(k, n, p, q);
   // The deviances lie between d^2 / (k + n p) + d^2 / (2 n q) and d^2 / (2 n p) + d^2 / (n - k
   // + n q) (from 2y / (2 + y) <= log1p(y) and the second-order bounds of (1 + y) log1p(y) - y,
   // for y above and below 0): where either settles the question the logarithms are not taken,
@@ -169,9 +175,9 @@ constexpr double kNegligibleLog = -54.0 * std::numbers::ln2 - 1.0;
 // tail needs its binomial term in double only. Bounded with one logarithm: the terms fall from k on
 // by ratios below r = (n - k) p / ((k + 1) q) < 1, so the tail is below the k-th term times 1 / (1
 // - r) <= 2^-e for 1 - r = 2^e f, 1 <= f < 2, and that term is below e^(1/12 - D1 - D2) by
-// Stirling's bounds, with Loader's deviances D1 = D(k, n p) and D2 = D(n - k, n q) >= d^2 / (2 n
-// q), d = k - n p (from log t >= (t - 1 / t) / 2 for t <= 1). Rounding in double moves the bound by
-// far less than the margin of 1.
+// Stirling's bounds (GeometricLog above), with Loader's deviances D1 = D(k, n p) and D2 = D(n - k,
+// n q) >= d^2 / (2 n q), d = k - n p (from log t >= (t - 1 / t) / 2 for t <= 1). Rounding in double
+// moves the bound by far less than the margin of 1.
 double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
   const double up = static_cast<double>(n) * pd;
   const double down = static_cast<double>(n) * qd;
@@ -181,9 +187,8 @@ double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
   if (d * d < kBoundVariances * up * qd) {
     return 0.0;
   }
-  const double r = static_cast<double>(n - k) * pd / ((static_cast<double>(k) + 1.0) * qd);
   const auto kk = static_cast<double>(k);
-  const double geometric = -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
+  const double geometric = GeometricLog(k, n, pd, qd);
   const double second = d * d / (2.0 * down);
   // First with D1 >= d^2 / (k + n p), from log1p(y) >= 2y / (2 + y): a bound that is already
   // below log(2^-54 / e) gives the callers' answer without the logarithm.
