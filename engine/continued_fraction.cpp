@@ -13,6 +13,7 @@
 // division a step, for the convergence test, which the next step does not wait for; Lentz's
 // method divides twice a step on the critical path, which made it about twice as slow.
 
+#include "engine/convergents.hpp"
 #include "engine/large_n.hpp"
 
 #include <algorithm>
@@ -21,8 +22,7 @@
 
 namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 
-// A and B grow by far less than 2^300 a step and are scaled down by 2^-512, exactly, before
-// they overflow. The convergents fall on either side of the value in turn, so the last
+// The convergents (convergents.hpp) fall on either side of the value in turn, so the last
 // change bounds the error: it stops below epsilon relative, or below `absolute` in the tail,
 // whichever is reached first; the tail is at most the prefix over b0, as the value is above
 // b0. a_b = 0 ends the fraction at m = b at the latest (b - m is exact), so the loop ends
@@ -43,11 +43,8 @@ Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pm
   const double twoMinusX = 2.0 - x;
   const double aMinus1 = a - 1.0;
   const double abMinus1 = a + b - 1.0;
-  double before = 1.0;  // A_(m-2), then B_(m-2)
-  double beforeB = 0.0;
-  double last = a * c;  // A_(m-1), B_(m-1)
-  double lastB = 1.0;
-  double value = last;
+  Convergents<double> convergents(a * c);
+  double value = convergents.last;
   // a + 2m - 3, the factor level m - 1 gave a_m; 1 for m = 1, as the whole is scaled by a + 1.
   double previousLow = 1.0;
   // q exactly: 1 - p as a pair where p is the smaller (and q its rounding).
@@ -56,28 +53,17 @@ Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pm
   const double scale = pmf.exponent == 0 ? 1.0 : Scaled(1.0, pmf.exponent);
   // The tail is at most prefix / b0 (the first convergent, a c here): below half the least
   // subnormal it rounds to 0 whatever the fraction's value.
-  if (prefix.hi * scale * 0x1p+100 < 0x1p-975 * last) {
+  if (prefix.hi * scale * 0x1p+100 < 0x1p-975 * value) {
     return {{}, Method::kSingleTerm, 0};
   }
   const double tolerance =
-      std::max(std::numeric_limits<double>::epsilon(), absolute * last / (prefix.hi * scale));
+      std::max(std::numeric_limits<double>::epsilon(), absolute * value / (prefix.hi * scale));
   std::int32_t m = 1;
   // One step of the recurrence; true once the convergents have settled, or the fraction has
   // ended at a_b = 0 and this convergent is its value.
   const auto step = [&](double bm, double am, double rest) {
-    const double next = bm * last + am * before;
-    const double nextB = bm * lastB + am * beforeB;
-    before = last;
-    beforeB = lastB;
-    last = next;
-    lastB = nextB;
-    if (lastB > 0x1p+512) {
-      before *= 0x1p-512;
-      beforeB *= 0x1p-512;
-      last *= 0x1p-512;
-      lastB *= 0x1p-512;
-    }
-    const double updated = last / lastB;
+    convergents.Step(bm, am);
+    const double updated = convergents.Value();
     const bool settled = std::fabs(updated - value) <= tolerance * updated;
     value = updated;
     return settled || rest == 0.0;

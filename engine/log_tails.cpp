@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "engine/binomial.hpp"
+#include "engine/convergents.hpp"
 #include "engine/double_double.hpp"
 
 #include <cmath>
@@ -16,6 +17,7 @@
 namespace Pellmora {
 namespace {
 
+using LargeN::PELLMORA_LARGE_N_VARIANT::Convergents;
 using LargeN::PELLMORA_LARGE_N_VARIANT::Dd;
 using LargeN::PELLMORA_LARGE_N_VARIANT::FastTwoSum;
 using LargeN::PELLMORA_LARGE_N_VARIANT::TwoProd;
@@ -176,11 +178,8 @@ Dd LogPmf(std::int32_t k, std::int32_t n, const Probabilities& pq) noexcept {
 // the fraction, so the convergents, by the three-term recurrence, add positive numbers only
 // and alternate about the value: the last change bounds the error.
 Dd Fraction(double a, double b, Dd p, Dd c) noexcept {
-  Dd before = 1.0;
-  Dd beforeB = 0.0;
-  Dd last = c * a;
-  Dd lastB = 1.0;
-  Dd value = last;
+  Convergents<Dd> convergents(c * a);
+  Dd value = convergents.last;
   double lowFactor = 1.0;
   const Dd p2 = p * p;
   const Dd twoMinusP = 2.0 - p;
@@ -193,19 +192,8 @@ Dd Fraction(double a, double b, Dd p, Dd c) noexcept {
     const Dd am = (TwoProd(lowFactor, high) * TwoProd(a + m - 1.0, a + b + m - 1.0)) *
                   (p2 * TwoProd(m, rest));
     lowFactor = low;
-    const Dd next = last * bm + before * am;
-    const Dd nextB = lastB * bm + beforeB * am;
-    before = last;
-    beforeB = lastB;
-    last = next;
-    lastB = nextB;
-    if (lastB.hi > 0x1p+512) {
-      before = before * 0x1p-512;
-      beforeB = beforeB * 0x1p-512;
-      last = last * 0x1p-512;
-      lastB = lastB * 0x1p-512;
-    }
-    const Dd updated = last / lastB;
+    convergents.Step(bm, am);
+    const Dd updated = convergents.Value();
     const bool settled = std::fabs((updated - value).hi) <= kTolerance * updated.hi;
     value = updated;
     if (settled || rest == 0.0) {
