@@ -16,11 +16,9 @@ namespace {
 
 using namespace Threshold;
 
-constexpr Dd kLn2{0.6931471805599453, 2.3190468138462996e-17};
 // ln 2 with 40 bits and the rest: an integer of up to 12 bits times the first is exact.
 constexpr double kLn2High = 0x1.62e42fefa2000p-1;
 constexpr double kLn2Low = 7.371002565167799e-13;
-constexpr Dd kTwoPi{6.283185307179586, 2.4492935982947064e-16};
 constexpr Dd kThird{0.3333333333333333, 1.850371707708594e-17};
 
 // log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m) for m = 0 ... 15 as pairs, from 50-digit

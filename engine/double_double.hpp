@@ -130,6 +130,10 @@ constexpr Dd FromInteger(std::int64_t v) {
   return {hi, static_cast<double>(v - static_cast<std::int64_t>(hi))};
 }
 
+// ln 2 and 2 pi, each the double nearest it and the double nearest the rest.
+constexpr Dd kLn2{0.6931471805599453, 2.3190468138462996e-17};
+constexpr Dd kTwoPi{6.283185307179586, 2.4492935982947064e-16};
+
 // The double nearest hi + lo.
 constexpr double Rounded(Dd a) { return a.hi + a.lo; }
 

@@ -20,11 +20,10 @@ namespace {
 using LargeN::PELLMORA_LARGE_N_VARIANT::Convergents;
 using LargeN::PELLMORA_LARGE_N_VARIANT::Dd;
 using LargeN::PELLMORA_LARGE_N_VARIANT::FastTwoSum;
+using LargeN::PELLMORA_LARGE_N_VARIANT::kLn2;
+using LargeN::PELLMORA_LARGE_N_VARIANT::kTwoPi;
 using LargeN::PELLMORA_LARGE_N_VARIANT::TwoProd;
 using LargeN::PELLMORA_LARGE_N_VARIANT::TwoSum;
-
-constexpr Dd kLn2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
-constexpr Dd kTwoPi{0x1.921fb54442d18p+2, 0x1.1a62633145c07p-52};
 
 // t / 3 + t w / 5 + t w^2 / 7 + ... for t = c s^3 and w = s^2 < 0.03: the first two terms in
 // pairs, the rest, below 4e-6 of them, in double, to w^12 / 31 (the next below 1e-21 of t).

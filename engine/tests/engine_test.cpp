@@ -267,6 +267,9 @@ TEST(Tails, EveryCopyOfTheMethodsGivesTheSameBits) {
   // standard deviations out, and the accurate sums below kMaxDirectN.
   const std::vector<LargeN::Variant> variants = LargeN::Variants();
   ASSERT_FALSE(variants.empty());
+  if (variants.size() == 1) {
+    GTEST_SKIP() << "this build or processor holds one copy of the methods";
+  }
   std::size_t compared = 0;
   for (const double p : {0.5, 0.3, 0.01, 1e-6, 1.0 - 1e-6, 1e-300}) {
     for (const std::int32_t n : {7, 100, 1029, 1030, 100000, 2147483647}) {
@@ -276,15 +279,20 @@ TEST(Tails, EveryCopyOfTheMethodsGivesTheSameBits) {
         const auto x = static_cast<std::int32_t>(
             std::clamp(std::round(mean + offset * sd), 0.0, static_cast<double>(n)));
         const bool accurate = n <= kMaxDirectN;
-        for (const LargeN::Variant& v : variants) {
+        const LargeN::Variant& first = variants[0];
+        const auto bits = [](const LargeN::TailResult& r) {
+          return std::bit_cast<std::uint64_t>(r.value);
+        };
+        const std::uint64_t lower = x < n ? bits(first.lower(p, n, x, accurate)) : 0;
+        const std::uint64_t upper = x > 0 ? bits(first.upper(p, n, x, accurate)) : 0;
+        for (std::size_t i = 1; i < variants.size(); ++i) {
+          const LargeN::Variant& v = variants[i];
           SCOPED_TRACE(testing::Message() << v.name << " p=" << p << " n=" << n << " x=" << x);
           if (x < n) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(v.lower(p, n, x, accurate).value),
-                      std::bit_cast<std::uint64_t>(variants[0].lower(p, n, x, accurate).value));
+            EXPECT_EQ(bits(v.lower(p, n, x, accurate)), lower);
           }
           if (x > 0) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(v.upper(p, n, x, accurate).value),
-                      std::bit_cast<std::uint64_t>(variants[0].upper(p, n, x, accurate).value));
+            EXPECT_EQ(bits(v.upper(p, n, x, accurate)), upper);
           }
           ++compared;
         }
