@@ -10,6 +10,8 @@
 #                              exit status 77 without shellcheck
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$root/scripts/lib.sh"
 cd "$root"
 mapfile -t sources < <(git ls-files '*.cpp' '*.hpp' 2>/dev/null ||
                        find engine calculator numberformat console window fuzz bench \
@@ -30,17 +32,11 @@ case "${1:-}" in
     echo "clang-tidy: clean"
     ;;
   reuse)
-    if ! command -v reuse >/dev/null 2>&1; then
-      echo "SKIP: missing reuse (./scripts/deps.sh test installs what the tests need)" >&2
-      exit 77
-    fi
+    skip_without reuse
     reuse lint
     ;;
   shell)
-    if ! command -v shellcheck >/dev/null 2>&1; then
-      echo "SKIP: missing shellcheck (./scripts/deps.sh test installs what the tests need)" >&2
-      exit 77
-    fi
+    skip_without shellcheck
     mapfile -t scripts < <(git ls-files '*.sh' '*.bash' .ci/run packaging/bash-completion/)
     shellcheck -x -S warning "${scripts[@]}"
     echo "shellcheck: ${#scripts[@]} scripts clean"

@@ -25,7 +25,7 @@ esac
 [ -n "${CI:-}" ] && export PELLMORA_NONINTERACTIVE=1
 
 start=$SECONDS
-build=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libboost-dev googletest
+build=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
        nsis zip librsvg2-bin icoutils)
 tests=(wine wine64 xvfb xauth xdotool x11-utils imagemagick python3 xclip unzip binutils locales
        fonts-ipafont-gothic g++ libx11-dev)

@@ -16,7 +16,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 skip_without Xvfb xdotool xclip
 start_xvfb 1920x1080x24
 
-
 QT_SCALE_FACTOR=3 start_pellmora "$binary"
 wait_for 30 find_form1 || fail "no Form1 window appeared"
 xdotool windowfocus --sync "$window"

@@ -20,7 +20,6 @@ skip_without Xvfb xdotool xclip xprop import convert
 # Room for the window at 1.75 times its size.
 start_xvfb 1600x1200x24
 
-
 # Clicks at a point of Form1 given in its own coordinates (the centre of a button).
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 calc() { click 465 102; }
