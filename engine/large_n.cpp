@@ -174,10 +174,10 @@ constexpr double kNegligibleLog = -54.0 * std::numbers::ln2 - 1.0;
 // within 1e-15, so the tail on the other side is 1 and costs nothing; below kCoarseTail the
 // tail needs its binomial term in double only. Bounded with one logarithm: the terms fall from k on
 // by ratios below r = (n - k) p / ((k + 1) q) < 1, so the tail is below the k-th term times 1 / (1
-// - r) <= 2^-e for 1 - r = 2^e f, 1 <= f < 2, and that term is below e^(1/12 - D1 - D2) by
-// Stirling's bounds (GeometricLog above), with Loader's deviances D1 = D(k, n p) and D2 = D(n - k,
-// n q) >= d^2 / (2 n q), d = k - n p (from log t >= (t - 1 / t) / 2 for t <= 1). Rounding in double
-// moves the bound by far less than the margin of 1.
+// - r) <= 2^-e for 1 - r = 2^e f, 1 <= f < 2 (GeometricLog above), and that term is below
+// sqrt(n / (2 pi k (n - k))) e^(1/12 - D1 - D2) by Stirling's bounds, with Loader's deviances
+// D1 = D(k, n p) and D2 = D(n - k, n q) >= d^2 / (2 n q), d = k - n p (from log t >= (t - 1 / t) /
+// 2 for t <= 1). Rounding in double moves the bound by far less than the margin of 1.
 double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
   const double up = static_cast<double>(n) * pd;
   const double down = static_cast<double>(n) * qd;
@@ -188,7 +188,17 @@ double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
     return 0.0;
   }
   const auto kk = static_cast<double>(k);
-  const double geometric = GeometricLog(k, n, pd, qd);
+  // The term's factor sqrt(n / (2 pi k (n - k))), below 1, by its binary exponent: its log is
+  // about -1.8 at k = 20 against a large n, and -3.6 at 200. With it the complements of tails
+  // about six standard deviations above means of 60 to 140 take their term in double: from 226
+  // to 163 ns a tail on the random set's slowest cases.
+  // At k = n the term is p^n, with no such factor.
+  double factor = 0.0;
+  if (k < n) {
+    const double spread = static_cast<double>(n) / (kTwoPi.hi * kk * static_cast<double>(n - k));
+    factor = 0.5 * std::numbers::ln2 * static_cast<double>(BinaryExponent(spread) + 1);
+  }
+  const double geometric = GeometricLog(k, n, pd, qd) + factor;
   const double second = d * d / (2.0 * down);
   // First with D1 >= d^2 / (k + n p), from log1p(y) >= 2y / (2 + y): a bound that is already
   // below log(2^-54 / e) gives the callers' answer without the logarithm.
