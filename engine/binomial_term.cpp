@@ -127,7 +127,7 @@ Dd Log(Dd u) {
 // ...), so that the result keeps its relative accuracy when it is small: the first terms in
 // pairs, the rest, below v^4 / 5 of the whole, in double. Else by the logarithm. Without
 // `accurate`, a deviance below kDoubleDeviance is formed in double alone (CoarseDeviance):
-// a few ulps of it are below 1e-17 absolute, which is all an exponent needs.
+// a few ulps of it are below 3e-17 absolute, far less than a tail's exponent needs.
 Dd Deviance(double x, Dd m, Dd d, bool accurate) {
   const Dd sum = m + x;
   if (std::fabs(d.hi) < 0.25 * sum.hi) {

@@ -56,11 +56,12 @@ inline constexpr double kSmallCountMean = 64.0;
 // least double there, would lose their low parts.
 inline constexpr double kTinyP = 0x1p-900;
 // A deviance below this, about d^2 / (x + m), is formed in double where the tails need no
-// more than 1e-17 absolute in their exponents: its rounding is a few ulps of 2^-6, below
-// 7e-18. Far out with the other parameter large (a small mean against a large n) that
-// deviance is below it: on the benchmark's random set this took the cases slower than R's
-// pair from 481 to 350.
-inline constexpr double kDoubleDeviance = 0x1p-6;
+// more than about 1e-16 absolute in their exponents: its rounding is a few ulps of 2^-4, below
+// 3e-17, which moves the term by far less than the tails' 1.5e-15. Far out with the
+// other parameter large (a small mean against a large n) that deviance is below it: on the
+// benchmark's random set this took the cases slower than R's pair from 481 to 350 at 2^-6, and
+// 2^-4 took the term 6 standard deviations above a mean of 135 at n = 64489 from 123 to 105 ns.
+inline constexpr double kDoubleDeviance = 0x1p-4;
 // Beyond this many variances from the mean a double estimate of the term's exponent comes
 // first, to skip the work for a term that underflows.
 inline constexpr double kEstimateVariances = 1000.0;
