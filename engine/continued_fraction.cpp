@@ -59,14 +59,16 @@ Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pm
   const double tolerance =
       std::max(std::numeric_limits<double>::epsilon(), absolute * value / (prefix.hi * scale));
   std::int32_t m = 1;
-  // One step of the recurrence; true once the convergents have settled, or the fraction has
-  // ended at a_b = 0 and this convergent is its value.
-  const auto step = [&](double bm, double am, double rest) {
+  // b, where a_b = 0 ends the fraction and that convergent is its value: tested as an integer,
+  // since the same test on b - m in double cost a sixth of the fraction's time.
+  const std::int32_t end = n - k + 1;
+  // One step of the recurrence; true once the convergents have settled.
+  const auto step = [&](double bm, double am) {
     convergents.Step(bm, am);
     const double updated = convergents.Value();
     const bool settled = std::fabs(updated - value) <= tolerance * updated;
     value = updated;
-    return settled || rest == 0.0;
+    return settled;
   };
   for (;; m += 2) {
     const auto first = static_cast<double>(m);
@@ -78,11 +80,11 @@ Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pm
     const Lanes lower = {previousLow, low[0]};
     const Lanes am = lower * high * (aMinus1 + md) * (abMinus1 + md) * md * rest * x2;
     previousLow = low[1];
-    if (step(bm[0], am[0], rest[0])) {
+    if (step(bm[0], am[0]) || m == end) {
       break;
     }
     ++m;
-    if (step(bm[1], am[1], rest[1])) {
+    if (step(bm[1], am[1]) || m == end) {
       break;
     }
     --m;
