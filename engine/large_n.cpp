@@ -72,6 +72,18 @@ double GeometricLog(std::int32_t k, std::int32_t n, double p, double q) {
   return -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
 }
 
+// log sqrt(n / (2 pi k (n - k))) bounded above by the binary exponent of what is under the root:
+// the factor below 1 of a term k < n in Stirling's form, about -1.8 at k = 20 against a large n
+// and -3.6 at 200, -9 at a mean of 10^7. At k = n the term is p^n, with no such factor.
+double SpreadLog(std::int32_t k, std::int32_t n) {
+  if (k == n) {
+    return 0.0;
+  }
+  const double spread =
+      static_cast<double>(n) / (kTwoPi.hi * static_cast<double>(k) * static_cast<double>(n - k));
+  return 0.5 * std::numbers::ln2 * static_cast<double>(BinaryExponent(spread) + 1);
+}
+
 // Whether Prob(Sn >= k), k >= (n + 1) p, lies below 2^-1075, half the least subnormal, so that
 // it rounds to 0: by the bound of TailLogBound (below) with the second deviance itself,
 // D2 = (n - k) log1p(-d / (n q)) + d, in double, whose rounding (below 1e-9 up to n = 2^31) the
@@ -86,7 +98,7 @@ bool UnderflowsToZero(std::int32_t k, std::int32_t n, double p, double q) {
   }
   const auto kk = static_cast<double>(k);
   const auto rest = static_cast<double>(n - k);
-  const double limit = kUnderflowLog - 1.0 / 12 - GeometricLog(k, n, p, q);
+  const double limit = kUnderflowLog - 1.0 / 12 - GeometricLog(k, n, p, q) - SpreadLog(k, n);
   // The deviances lie between d^2 / (k + n p) + d^2 / (2 n q) and d^2 / (2 n p) + d^2 / (n - k
   // + n q) (from 2y / (2 + y) <= log1p(y) and the second-order bounds of (1 + y) log1p(y) - y,
   // for y above and below 0): where either settles the question the logarithms are not taken,
@@ -188,17 +200,10 @@ double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
     return 0.0;
   }
   const auto kk = static_cast<double>(k);
-  // The term's factor sqrt(n / (2 pi k (n - k))), below 1, by its binary exponent: its log is
-  // about -1.8 at k = 20 against a large n, and -3.6 at 200. With it the complements of tails
-  // about six standard deviations above means of 60 to 140 take their term in double: from 226
-  // to 163 ns a tail on the random set's slowest cases.
-  // At k = n the term is p^n, with no such factor.
-  double factor = 0.0;
-  if (k < n) {
-    const double spread = static_cast<double>(n) / (kTwoPi.hi * kk * static_cast<double>(n - k));
-    factor = 0.5 * std::numbers::ln2 * static_cast<double>(BinaryExponent(spread) + 1);
-  }
-  const double geometric = GeometricLog(k, n, pd, qd) + factor;
+  // With the square-root factor the complements of tails about six standard deviations above
+  // means of 60 to 140 take their term in double: from 226 to 163 ns a tail on the random set's
+  // slowest cases.
+  const double geometric = GeometricLog(k, n, pd, qd) + SpreadLog(k, n);
   const double second = d * d / (2.0 * down);
   // First with D1 >= d^2 / (k + n p), from log1p(y) >= 2y / (2 + y): a bound that is already
   // below log(2^-54 / e) gives the callers' answer without the logarithm.

@@ -73,9 +73,13 @@ inline constexpr double kZeroEstimate = -810.0;
 // A tail whose bound (large_n.cpp, UnderflowsToZero) puts it below e^kUnderflowLog, under
 // 2^-1075 = e^-745.13 with a margin of 0.01 for the bound's rounding, is 0 without its term:
 // 140 to 150 ns a tail saved just past the underflow edge (38 to 40 standard deviations). The
-// bound can only pass beyond 2 * 744 variances from the mean, where it is tried.
+// bound can only pass beyond 2 * 734 variances from the mean, where it is tried: the deviances
+// must pass 745.14, less the term's square-root factor (at most 10.97 in log, at n = 2^31) and
+// plus the bound's geometric factor (at least ln 2). With that factor (large_n.cpp, SpreadLog)
+// the upper tail at p = 0.2719, n = 58540719, x = 16048237, 38.6 standard deviations out, is 0
+// in 11 ns instead of 192 after its term.
 inline constexpr double kUnderflowLog = -745.14;
-inline constexpr double kUnderflowVariances = 1488.0;
+inline constexpr double kUnderflowVariances = 1468.0;
 // Below e^-650 a term is formed 2^256 higher and scaled once at the end: the low parts of its
 // pairs, 2^-53 of it and less, would otherwise fall among the subnormal doubles, which lose
 // their bits (and whose arithmetic takes a microcode assist).
