@@ -145,7 +145,9 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
     if (pmf.value.hi == 0.0) {
       return {pmf, Method::kSingleTerm, 0};
     }
-    const double floor = absolute / ToDouble(pmf);
+    // A term that rounds to 0 in double leaves a rest below half of it, which rounds to 0 too.
+    const double scaledPmf = ToDouble(pmf);
+    const double floor = scaledPmf > 0.0 ? absolute / scaledPmf : 1.0;
     double term = 1.0;
     double rest = 0.0;
     std::int32_t j = k;
