@@ -70,16 +70,26 @@ Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pm
     value = updated;
     return settled;
   };
+  // The integer factors of the terms, exact, each two more (four for a + 2m - 1) at the next
+  // pair of steps.
+  Lanes md = {1.0, 2.0};
+  Lanes low = aMinus1 + 2.0 * md;
+  Lanes rest = b - md;
+  Lanes aPlus = a + md;
+  Lanes aMinus1Plus = aMinus1 + md;
+  Lanes abMinus1Plus = abMinus1 + md;
   for (;; m += 2) {
-    const auto first = static_cast<double>(m);
-    const Lanes md = {first, first + 1.0};
-    const Lanes low = aMinus1 + 2.0 * md;
     const Lanes high = low + 2.0;
-    const Lanes rest = b - md;
-    const Lanes bm = md * high * (low + rest * x) + (a + md) * (c + md * twoMinusX) * low;
+    const Lanes bm = md * high * (low + rest * x) + aPlus * (c + md * twoMinusX) * low;
     const Lanes lower = {previousLow, low[0]};
-    const Lanes am = lower * high * (aMinus1 + md) * (abMinus1 + md) * md * rest * x2;
+    const Lanes am = lower * high * aMinus1Plus * abMinus1Plus * md * rest * x2;
     previousLow = low[1];
+    md += 2.0;
+    low += 4.0;
+    rest -= 2.0;
+    aPlus += 2.0;
+    aMinus1Plus += 2.0;
+    abMinus1Plus += 2.0;
     if (step(bm[0], am[0]) || m == end) {
       break;
     }
