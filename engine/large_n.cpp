@@ -148,18 +148,25 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
     // A term that rounds to 0 in double leaves a rest below half of it, which rounds to 0 too.
     const double scaledPmf = ToDouble(pmf);
     const double floor = scaledPmf > 0.0 ? absolute / scaledPmf : 1.0;
+    // Two terms a step, the second from the term before the pair by the product of the two
+    // ratios, which halves the chain of products the loop waits on (about 4 % of such a tail);
+    // the ratios past n - 1 are 0, and the test on the second, the smaller, ends the sum.
     double term = 1.0;
     double rest = 0.0;
     std::int32_t j = k;
-    for (; j < n; ++j) {
-      term *= ratio * static_cast<double>(n - j) / static_cast<double>(j + 1);
-      rest += term;
+    for (; j < n; j += 2) {
+      const double first = ratio * static_cast<double>(n - j) / static_cast<double>(j + 1);
+      const double second = ratio * static_cast<double>(n - j - 1) / static_cast<double>(j + 2);
+      const double odd = term * first;
+      term *= first * second;
+      rest += odd + term;
       if (term <= 1e-17 * rest || term <= floor) {
+        j += 1;
         break;
       }
     }
     pmf.value = pmf.value + pmf.value * rest;
-    return {pmf, Method::kTermSum, static_cast<std::uint32_t>(j - k + 1)};
+    return {pmf, Method::kTermSum, static_cast<std::uint32_t>(std::min(j, n) - k + 1)};
   }
   const Dd excess = Excess(k, static_cast<double>(n) + 1.0, p, q);
   const double distance2 = excess.hi * excess.hi;
