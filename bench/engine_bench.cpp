@@ -5,11 +5,13 @@
 // vector path this machine runs, against their plain loops ("plain/"). --smoke keeps the sums to
 // small n so that a run is quick.
 // --random-set FILE times the engine against R's pair instead on the fixed-seed random set
-// (bench::RandomCases), each case in turn, and writes one line per case to FILE;
+// (bench::RandomCases), each case in turn, and writes one line per case to FILE; --grid-set
+// FILE does the same for the grid's cases from n = 1030 on;
 // --random-cases prints the set's requests (p in hexadecimal, n, x, kind), the input of
 // tests/reference/gen_random_tails.py.
 
 #include "bench/engine_cases.hpp"
+#include "engine/binomial.hpp"
 #include "engine/direct_sums.hpp"
 
 #include <benchmark/benchmark.h>
@@ -114,10 +116,9 @@ Timing Interleaved(const bench::Case& c, int rounds) {
   return {median(engine), median(r)};
 }
 
-// The random set: each case's engine and R times, and for a case above R's time a second
-// measurement, so that noise can be told from a slow case.
-int RandomSet(const char* path) {
-  const std::vector<bench::Case> cases = bench::RandomCases(kRandomCases, kRandomSeed);
+// Each case's engine and R times, and for a case above R's time a second measurement, so
+// that noise can be told from a slow case.
+int TimeEach(const std::vector<bench::Case>& cases, const char* path) {
   std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) {
     std::perror(path);
@@ -147,7 +148,12 @@ int RandomSet(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--random-set") == 0) {
-    return RandomSet(argv[2]);
+    return TimeEach(bench::RandomCases(kRandomCases, kRandomSeed), argv[2]);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--grid-set") == 0) {
+    std::vector<bench::Case> grid = bench::Cases();
+    std::erase_if(grid, [](const bench::Case& c) { return c.n <= Pellmora::kMaxDirectN; });
+    return TimeEach(grid, argv[2]);
   }
   if (argc == 2 && std::strcmp(argv[1], "--random-cases") == 0) {
     for (const bench::Case& c : bench::RandomCases(kRandomCases, kRandomSeed)) {

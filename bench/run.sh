@@ -44,6 +44,8 @@ echo "Engine: Google Benchmark" >&2
   --benchmark_out_format=json --benchmark_out="$results/engine.json" >/dev/null
 echo "Engine: the random set against R's pair" >&2
 "${pin[@]}" "$dir/bench/engine_bench" --random-set "$results/random.tsv"
+echo "Engine: the grid against R's pair, the same way" >&2
+"${pin[@]}" "$dir/bench/engine_bench" --grid-set "$results/grid.tsv"
 echo "Engine: callgrind instruction counts" >&2
 valgrind --tool=callgrind --callgrind-out-file="$results/callgrind/engine.out" \
   "$dir/bench/engine_count" >/dev/null 2>"$results/callgrind/valgrind.log"

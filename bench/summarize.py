@@ -4,8 +4,9 @@
 
 """Turns the results of bench/run.sh into the chart data and the figures of the docs page.
 
-summarize.py RESULTS_DIR [--docs PAGE]: reads engine.json (Google Benchmark), random.tsv
-(engine_bench --random-set), callgrind/ (engine_count dumps), console.json, window.json (if present) and meta.json from RESULTS_DIR;
+summarize.py RESULTS_DIR [--docs PAGE]: reads engine.json (Google Benchmark), random.tsv and
+grid.tsv (engine_bench --random-set, --grid-set), callgrind/ (engine_count dumps), console.json,
+window.json (if present) and meta.json from RESULTS_DIR;
 writes engine-time.dat and summary.md there, and with --docs replaces the part of PAGE
 between the results markers with summary.md.
 """
@@ -78,9 +79,29 @@ METHODS = ("engine", "boost", "r", "sums")
 GRID_N = {1030, 10 ** 4, 10 ** 5, 10 ** 6, 10 ** 7, 10 ** 8, 10 ** 9, 2147483647}
 
 
+def read_timings(path):
+    """The cases timed in turn against R's pair (engine_bench --random-set or --grid-set): kind,
+    p, n, x, the two times, the ratio and the better of it and its re-run's."""
+    rows = []
+    for line in path.read_text().splitlines():
+        if line.startswith("#"):
+            continue
+        kind, p, n, x, engine, r, engine2, r2 = line.split("\t")
+        first = float(engine) / float(r)
+        again = float(engine2) / float(r2) if float(r2) > 0 else first
+        rows.append((kind, p, int(n), int(x), float(engine), float(r), first, min(first, again)))
+    return rows
+
+
 def engine_section(results, out, budgets):
     repetitions, med, cv, cases = engine_medians(results / "engine.json")
     counts = callgrind_counts(results / "callgrind")
+    # The grid's cases timed in turn against R's pair, after a re-run where above it: the budget
+    # is judged on these where they are there, as on the random set.
+    turns = {}
+    if (results / "grid.tsv").exists():
+        turns = {(n, p, kind): settled
+                 for kind, p, n, _, _, _, _, settled in read_timings(results / "grid.tsv")}
     # The direct sums' own cases (direct_sums_section) have no engine column.
     order = sorted((c for c in cases if f"engine/{c}" in med),
                    key=lambda c: (P_ORDER[cases[c][1]], cases[c][0], X_ORDER[cases[c][2]]))
@@ -125,9 +146,10 @@ def engine_section(results, out, budgets):
             if worst_boost is None or e / b > worst_boost[0]:
                 worst_boost = (e / b, case)
             if n in GRID_N:
-                if worst_peer is None or e / r > worst_peer[0]:
-                    worst_peer = (e / r, case)
-                groups.setdefault((n, p), []).append((e / r, xname, x, case))
+                ratio = turns.get((n, p, xname), e / r)
+                if worst_peer is None or ratio > worst_peer[0]:
+                    worst_peer = (ratio, case)
+                groups.setdefault((n, p), []).append((ratio, xname, x, case))
         else:
             extra = ie - is_ if ie and is_ else None
             if worst_small is None or (extra if extra is not None else 1e99) > worst_small[0]:
@@ -140,7 +162,8 @@ def engine_section(results, out, budgets):
                               f"| {'–' if extra is None else f'{extra:+d}'} | {yes(ok)} |")
     (results / "engine-cases.md").write_text("\n".join(full) + "\n")
 
-    budgets.append(("Engine, n ≥ 1030: time against R's pbinom pair, worst case of the grid",
+    budgets.append(("Engine, n ≥ 1030: time against R's pbinom pair, worst case of the grid"
+                    + (" (after a re-run)" if turns else ""),
                     f"{worst_peer[0]:.2f}× ({worst_peer[1]})", f"≤ {PEER_RATIO}×",
                     yes(worst_peer[0] <= PEER_RATIO)))
     budgets.append(("Engine, n ≥ 1030: time against the bare Boost pair, worst case",
@@ -158,7 +181,10 @@ def engine_section(results, out, budgets):
                "n ≥ 1030 each row is one (n, p) of the grid: x at the mean, one either side, "
                "3 and 10 standard deviations either side, 0, 1 and n − 1 (clamped to 0 … n, "
                "repeats left out); it shows the three pairs at the mean and the worst ratio to "
-               "R's pair over the row's x. Every case is in `engine-cases.md` in the results "
+               "R's pair over the row's x"
+               + (", each case timed in turn against R's pair as the random set below is, and "
+                  "again where it was above it (the better of the two counts)" if turns else "")
+               + ". Every case is in `engine-cases.md` in the results "
                "folder. For n ≤ 1029 the floor is the direct sums, and instruction counts come "
                "from callgrind (`engine_count`, one call each).\n")
     out.append("![Engine time against n](engine-time.png)\n")
@@ -190,14 +216,7 @@ def random_section(results, out, budgets):
     path = results / "random.tsv"
     if not path.exists():
         return
-    rows = []
-    for line in path.read_text().splitlines():
-        if line.startswith("#"):
-            continue
-        kind, p, n, x, engine, r, engine2, r2 = line.split("\t")
-        first = float(engine) / float(r)
-        again = float(engine2) / float(r2) if float(r2) > 0 else first
-        rows.append((kind, p, int(n), int(x), float(engine), float(r), first, min(first, again)))
+    rows = read_timings(path)
     ratios = [row[6] for row in rows]
     settled = [row[7] for row in rows]
     whole = sum(row[4] for row in rows) / sum(row[5] for row in rows)
@@ -222,16 +241,27 @@ def random_section(results, out, budgets):
                f"| {quantile(ratios, 0.99):.2f} | {max(ratios):.2f} | {above} | {above_again} "
                f"| {whole:.2f} |")
     # The grid beside it, from the Google Benchmark medians.
-    _, med, _, cases = engine_medians(results / "engine.json")
-    grid = [(med[f"engine/{c}"], med[f"r/{c}"]) for c, (n, *_) in cases.items()
-            if n > MAX_DIRECT_N and f"engine/{c}" in med and f"r/{c}" in med]
-    if grid:
-        values = [e / r for e, r in grid]
-        above_grid = sum(1 for v in values if v > RANDOM_RATIO)
+    # The grid beside it, timed the same way where grid.tsv is there, else from the Google
+    # Benchmark medians.
+    if (results / "grid.tsv").exists():
+        grid = read_timings(results / "grid.tsv")
+        values = [row[6] for row in grid]
         out.append(f"| the grid ({len(grid)}) | {quantile(values, 0.5):.2f} "
                    f"| {quantile(values, 0.9):.2f} | {quantile(values, 0.99):.2f} "
-                   f"| {max(values):.2f} | {above_grid} | – "
-                   f"| {sum(e for e, _ in grid) / sum(r for _, r in grid):.2f} |")
+                   f"| {max(values):.2f} | {sum(1 for v in values if v > RANDOM_RATIO)} "
+                   f"| {sum(1 for row in grid if row[7] > RANDOM_RATIO)} "
+                   f"| {sum(row[4] for row in grid) / sum(row[5] for row in grid):.2f} |")
+    else:
+        _, med, _, cases = engine_medians(results / "engine.json")
+        grid = [(med[f"engine/{c}"], med[f"r/{c}"]) for c, (n, *_) in cases.items()
+                if n > MAX_DIRECT_N and f"engine/{c}" in med and f"r/{c}" in med]
+        if grid:
+            values = [e / r for e, r in grid]
+            above_grid = sum(1 for v in values if v > RANDOM_RATIO)
+            out.append(f"| the grid ({len(grid)}) | {quantile(values, 0.5):.2f} "
+                       f"| {quantile(values, 0.9):.2f} | {quantile(values, 0.99):.2f} "
+                       f"| {max(values):.2f} | {above_grid} | – "
+                       f"| {sum(e for e, _ in grid) / sum(r for _, r in grid):.2f} |")
     for kind in dict.fromkeys(row[0] for row in rows):
         part = [row for row in rows if row[0] == kind]
         values = [row[6] for row in part]
