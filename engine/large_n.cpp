@@ -98,13 +98,19 @@ bool UnderflowsToZero(std::int32_t k, std::int32_t n, double p, double q) {
   }
   const auto kk = static_cast<double>(k);
   const auto rest = static_cast<double>(n - k);
-  const double limit = kUnderflowLog - 1.0 / 12 - GeometricLog(k, n, p, q) - SpreadLog(k, n);
   // The deviances lie between d^2 / (k + n p) + d^2 / (2 n q) and d^2 / (2 n p) + d^2 / (n - k
   // + n q) (from 2y / (2 + y) <= log1p(y) and the second-order bounds of (1 + y) log1p(y) - y,
   // for y above and below 0): where either settles the question the logarithms are not taken,
-  // and the answer is theirs.
+  // and the answer is theirs. Far past the edge the lower one passes even without the
+  // square-root factor, whose division is then left out (4 ns of 40 at the edges, 0 and n).
   const double square = d * d;
-  if (square / (up + kk) + square / (2.0 * down) > -limit) {
+  const double lower = square / (up + kk) + square / (2.0 * down);
+  const double without = kUnderflowLog - 1.0 / 12 - GeometricLog(k, n, p, q);
+  if (lower > -without) {
+    return true;
+  }
+  const double limit = without - SpreadLog(k, n);
+  if (lower > -limit) {
     return true;
   }
   if (square / (2.0 * up) + square / (down + rest) <= -limit) {
@@ -209,22 +215,26 @@ double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
     return 0.0;
   }
   const auto kk = static_cast<double>(k);
-  // With the square-root factor the complements of tails about six standard deviations above
-  // means of 60 to 140 take their term in double: from 226 to 163 ns a tail on the random set's
-  // slowest cases.
-  const double geometric = GeometricLog(k, n, pd, qd) + SpreadLog(k, n);
+  // First with D1 >= d^2 / (k + n p), from log1p(y) >= 2y / (2 + y), and without the square-root
+  // factor, whose division is left out where it is not needed: a bound that is already below
+  // log(2^-54 / e) gives the callers' answer without the logarithm. With the factor the
+  // complements of tails about six standard deviations above means of 60 to 140 take their term
+  // in double: from 226 to 163 ns a tail on the random set's slowest cases.
   const double second = d * d / (2.0 * down);
-  // First with D1 >= d^2 / (k + n p), from log1p(y) >= 2y / (2 + y): a bound that is already
-  // below log(2^-54 / e) gives the callers' answer without the logarithm.
+  const double geometric = GeometricLog(k, n, pd, qd);
   const double cheap = 1.0 / 12 + geometric - (d * d / (kk + up) + second);
   if (cheap < kNegligibleLog) {
     return cheap;
+  }
+  const double spread = SpreadLog(k, n);
+  if (cheap + spread < kNegligibleLog) {
+    return cheap + spread;
   }
   // D1 itself, k log(k / (n p)) - d, in double, whose rounding (below 1e-4 for any n) is far
   // inside the margin: d^2 / (k + n p) falls short of it by 8 at ten standard deviations above
   // a mean of 100, and by the logarithm far above a small mean.
   const double first = kk * std::log(kk / up) - d;
-  return 1.0 / 12 + geometric - (first + second);
+  return 1.0 / 12 + geometric + spread - (first + second);
 }
 
 // The larger tail, one minus the smaller on the other side of x, which starts at k. One minus
