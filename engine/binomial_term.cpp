@@ -177,11 +177,11 @@ Dd LogOf(double p, double q) {
   return Log(TwoSum(1.0, -q));
 }
 
-// 1 / k! for k = 0 ... kSmallCount - 1 as pairs, each within a few 2^-104 of its value.
-constexpr std::array<Dd, kSmallCount> kInverseFactorial = [] {
-  std::array<Dd, kSmallCount> table{};
+// 1 / k! for k = 0 ... kTinyMeanCount - 1 as pairs, each within a few 2^-104 of its value.
+constexpr std::array<Dd, kTinyMeanCount> kInverseFactorial = [] {
+  std::array<Dd, kTinyMeanCount> table{};
   Dd factorial = 1.0;
-  for (int k = 0; k < kSmallCount; ++k) {
+  for (int k = 0; k < kTinyMeanCount; ++k) {
     factorial = factorial * static_cast<double>(k > 0 ? k : 1);
     table[k] = Dd(1.0) / factorial;
   }
@@ -189,17 +189,19 @@ constexpr std::array<Dd, kSmallCount> kInverseFactorial = [] {
 }();
 
 // Prob(Sn = k) for 1 <= k < kSmallCount, n p <= kSmallCountMean and p >= 1e-60, where most
-// tails with few successes are: n (n - 1) ... (n - k + 1) p^k / k! e^((n - k) log q). Two
-// factors of the falling product are an exact 62-bit integer, times p^2 as a pair, so that
-// the product takes k / 2 multiplications of pairs, in four chains, and stays within the
-// double range: each factor is at most (n p)^2 <= 2^12, and below a mean of 1, where each is
-// below 1, the whole starts at 2^128 and is scaled back once at the end.
+// tails with few successes are, and for k < kTinyMeanCount below a mean of 1: n (n - 1) ... (n - k
+// + 1) p^k / k! e^((n - k) log q). Two factors of the falling product are an exact 62-bit integer,
+// times p^2 as a pair, so that the product takes k / 2 multiplications of pairs, in four chains,
+// and stays within the double range: each factor is at most (n p)^2 <= 2^12, and below a mean of 1,
+// where each is below 1 and the products only fall, the whole starts at 2^512 and is scaled back
+// once at the end: every term above 2^-1075 then stays among the normal doubles, its low parts
+// too, however small n p is.
 Term SmallCountTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate) {
   // p exactly: 1 - q as a pair where q is the smaller (and p its rounding).
   const Dd exactP = p <= q ? Dd(p) : TwoSum(1.0, -q);
   const Dd square = exactP * exactP;
   const bool small = static_cast<double>(n) * p < 1.0;
-  Dd chains[4] = {small ? 0x1p+128 : 1.0, 1.0, 1.0, 1.0};
+  Dd chains[4] = {small ? 0x1p+512 : 1.0, 1.0, 1.0, 1.0};
   const auto pair = [n, square](std::int32_t i) {
     return FromInteger(static_cast<std::int64_t>(n - i) * (n - i - 1)) * square;
   };
@@ -218,7 +220,7 @@ Term SmallCountTerm(std::int32_t k, std::int32_t n, double p, double q, bool acc
   const Dd product = (chains[0] * chains[1]) * (chains[2] * chains[3]) * kInverseFactorial[k];
   Term term = Exp(LogOf(q, p) * static_cast<double>(n - k), accurate);
   term.value = term.value * product;
-  term.exponent -= small ? 128 : 0;
+  term.exponent -= small ? 512 : 0;
   return term;
 }
 
@@ -337,8 +339,9 @@ Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accur
     }
     return {};
   }
-  if (k > 0 && k < kSmallCount && k < n && p >= 1e-60 &&
-      static_cast<double>(n) * p <= kSmallCountMean) {
+  const double mean = static_cast<double>(n) * p;
+  if (k > 0 && k < n && p >= 1e-60 &&
+      ((k < kSmallCount && mean <= kSmallCountMean) || (k < kTinyMeanCount && mean < 1.0))) {
     return SmallCountTerm(k, n, p, q, accurate);
   }
   if (k == 0 || k == n) {

@@ -52,6 +52,10 @@ inline constexpr double kTermFall = 0.5;
 // form (measured at a mean of 20: 66 ns at k = 5, 155 at 40, 228 at 63; Loader's 112).
 inline constexpr std::int32_t kSmallCount = 20;
 inline constexpr double kSmallCountMean = 64.0;
+// Below a mean of 1 the falling product serves counts up to this too: there Loader's form
+// takes its logarithm of a large k / (n p) and scales its exponential (126 to 134 ns at k = 20
+// to 50; the product 70 to 116 ns).
+inline constexpr std::int32_t kTinyMeanCount = 64;
 // Below this p the term is n p at k = 1 and 0 beyond: the pairs of the deviances, near the
 // least double there, would lose their low parts.
 inline constexpr double kTinyP = 0x1p-900;
