@@ -54,7 +54,7 @@ inline constexpr std::int32_t kSmallCount = 20;
 inline constexpr double kSmallCountMean = 64.0;
 // Below a mean of 1 the falling product serves counts up to this too: there Loader's form
 // takes its logarithm of a large k / (n p) and scales its exponential (126 to 134 ns at k = 20
-// to 50; the product 70 to 116 ns).
+// to 50; the product 52 to 89 ns).
 inline constexpr std::int32_t kTinyMeanCount = 64;
 // Below this p the term is n p at k = 1 and 0 beyond: the pairs of the deviances, near the
 // least double there, would lose their low parts.
