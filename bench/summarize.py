@@ -93,6 +93,16 @@ def read_timings(path):
     return rows
 
 
+def timing_row(label, rows):
+    """One row of the table of cases timed in turn against R's pair (read_timings)."""
+    values = [row[6] for row in rows]
+    return (f"| {label} | {quantile(values, 0.5):.2f} | {quantile(values, 0.9):.2f} "
+            f"| {quantile(values, 0.99):.2f} | {max(values):.2f} "
+            f"| {sum(1 for v in values if v > RANDOM_RATIO)} "
+            f"| {sum(1 for row in rows if row[7] > RANDOM_RATIO)} "
+            f"| {sum(row[4] for row in rows) / sum(row[5] for row in rows):.2f} |")
+
+
 def engine_section(results, out, budgets):
     repetitions, med, cv, cases = engine_medians(results / "engine.json")
     counts = callgrind_counts(results / "callgrind")
@@ -217,12 +227,8 @@ def random_section(results, out, budgets):
     if not path.exists():
         return
     rows = read_timings(path)
-    ratios = [row[6] for row in rows]
-    settled = [row[7] for row in rows]
     whole = sum(row[4] for row in rows) / sum(row[5] for row in rows)
     worst = max(rows, key=lambda row: row[7])
-    above = sum(1 for v in ratios if v > RANDOM_RATIO)
-    above_again = sum(1 for v in settled if v > RANDOM_RATIO)
     where = f"p = {worst[1]}, n = {worst[2]}, x = {worst[3]}, {worst[0]}"
     budgets.append(("Engine, random set of n ≥ 1030: time against R's pbinom pair, worst case "
                     "(after a re-run)", f"{worst[7]:.2f}× ({where})", f"≤ {RANDOM_RATIO}×",
@@ -237,20 +243,12 @@ def random_section(results, out, budgets):
     out.append("| cases | median | p90 | p99 | max | above R | above R after the re-run "
                "| whole set |")
     out.append("|---|---:|---:|---:|---:|---:|---:|---:|")
-    out.append(f"| all {len(rows)} | {quantile(ratios, 0.5):.2f} | {quantile(ratios, 0.9):.2f} "
-               f"| {quantile(ratios, 0.99):.2f} | {max(ratios):.2f} | {above} | {above_again} "
-               f"| {whole:.2f} |")
-    # The grid beside it, from the Google Benchmark medians.
+    out.append(timing_row(f"all {len(rows)}", rows))
     # The grid beside it, timed the same way where grid.tsv is there, else from the Google
     # Benchmark medians.
     if (results / "grid.tsv").exists():
         grid = read_timings(results / "grid.tsv")
-        values = [row[6] for row in grid]
-        out.append(f"| the grid ({len(grid)}) | {quantile(values, 0.5):.2f} "
-                   f"| {quantile(values, 0.9):.2f} | {quantile(values, 0.99):.2f} "
-                   f"| {max(values):.2f} | {sum(1 for v in values if v > RANDOM_RATIO)} "
-                   f"| {sum(1 for row in grid if row[7] > RANDOM_RATIO)} "
-                   f"| {sum(row[4] for row in grid) / sum(row[5] for row in grid):.2f} |")
+        out.append(timing_row(f"the grid ({len(grid)})", grid))
     else:
         _, med, _, cases = engine_medians(results / "engine.json")
         grid = [(med[f"engine/{c}"], med[f"r/{c}"]) for c, (n, *_) in cases.items()
@@ -264,12 +262,7 @@ def random_section(results, out, budgets):
                        f"| {sum(e for e, _ in grid) / sum(r for _, r in grid):.2f} |")
     for kind in dict.fromkeys(row[0] for row in rows):
         part = [row for row in rows if row[0] == kind]
-        values = [row[6] for row in part]
-        out.append(f"| {kind} ({len(part)}) | {quantile(values, 0.5):.2f} "
-                   f"| {quantile(values, 0.9):.2f} | {quantile(values, 0.99):.2f} "
-                   f"| {max(values):.2f} | {sum(1 for v in values if v > RANDOM_RATIO)} "
-                   f"| {sum(1 for row in part if row[7] > RANDOM_RATIO)} "
-                   f"| {sum(r[4] for r in part) / sum(r[5] for r in part):.2f} |")
+        out.append(timing_row(f"{kind} ({len(part)})", part))
     out.append("")
 
 
