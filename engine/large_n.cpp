@@ -113,7 +113,15 @@ bool UnderflowsToZero(std::int32_t k, std::int32_t n, double p, double q) {
   if (lower > -limit) {
     return true;
   }
-  if (square / (2.0 * up) + square / (down + rest) <= -limit) {
+  const double second = square / (down + rest);
+  if (square / (2.0 * up) + second <= -limit) {
+    return false;
+  }
+  // Far above a tiny mean d^2 / (2 n p) is far above D1 = k log(k / (n p)) - d itself, whose
+  // logarithm is below ln 2 (e + 1) for k / (n p) = 2^e f, 1 <= f < 2: without the two
+  // logarithms the pair at p = 1.5663e-8, n = 33985, x = 1 went from 170 to 141 ns.
+  if (kk * std::numbers::ln2 * static_cast<double>(BinaryExponent(kk / up) + 1) - d + second <=
+      -limit) {
     return false;
   }
   const double deviances = kk * std::log1p(d / up) - d + (rest * std::log1p(-d / down) + d);
