@@ -152,13 +152,27 @@ Dd Deviance(double x, Dd m, Dd d, bool accurate) {
       return CoarseDeviance(x, m.hi, d.hi);
     }
     const Dd v = d / sum;
+    const double w = v.hi * v.hi;
+    const double series = w >= 0x1p-7 ? OddSeriesFar(w) : OddSeries(w, w * w, 2);
+    if (!accurate) {
+      // Only d v needs pairs where the rest, d (1 + v) (v^2 / 3 + ...), is below
+      // kDoubleDeviance: its rounding in double is then below 3e-17 too.
+      const double rest = d.hi * (1.0 + v.hi) * (w * kThird.hi + series);
+      if (std::fabs(rest) < kDoubleDeviance) {
+        return d * v + rest;
+      }
+    }
     const Dd v2 = v * v;
     const Dd scale = d * (v + 1.0);
-    const double w = v2.hi;
-    return d * v + scale * v2 * kThird +
-           scale.hi * (w >= 0x1p-7 ? OddSeriesFar(w) : OddSeries(w, w * w, 2));
+    return d * v + scale * v2 * kThird + scale.hi * series;
   }
-  return Log(Dd(x) / m) * x - d;
+  // x / m as its quotient in double, u, and the rest (x - u m) / m beside it: the logarithm starts
+  // from u at once, not from the pair's rounded quotient at the end of the division.
+  const double inverse = 1.0 / m.hi;
+  const double u = x * inverse;
+  const Dd back = TwoProd(u, m.hi);
+  const double rest = ((x - back.hi) - back.lo) - u * m.lo;
+  return Log(Dd(u, rest * inverse)) * x - d;
 }
 
 // log(p) where the smaller of p and q = 1 - p is exact. For q below 2^-10 the series
