@@ -44,7 +44,8 @@ struct Pair {
 };
 
 inline Pair Engine(double p, std::int32_t n, std::int32_t x) {
-  return {Pellmora::LowerTail(p, n, x), Pellmora::UpperTail(p, n, x)};
+  const Pellmora::TailPair tails = Pellmora::Tails(p, n, x);
+  return {tails.lower, tails.upper};
 }
 
 inline Pair Sums(double p, std::int32_t n, std::int32_t x) {

@@ -133,12 +133,14 @@ std::array<std::size_t, 4> AppendReport(const Request& request, const NumberForm
     AppendProbability(form, format, value, logValue, out);
     out += '\n';
   };
+  // The default tails from one call, which forms the binomial term they share once.
+  const TailPair tails = accurate || form.logarithms ? TailPair{} : Tails(p, n, x);
   appendLine(
-      "Prob(Sn <= ", [&] { return accurate ? LowerTailAccurate(p, n, x) : LowerTail(p, n, x); },
+      "Prob(Sn <= ", [&] { return accurate ? LowerTailAccurate(p, n, x) : tails.lower; },
       [&] { return LogLowerTail(p, n, x); });
   ends[2] = out.size();
   appendLine(
-      "Prob(Sn >= ", [&] { return accurate ? UpperTailAccurate(p, n, x) : UpperTail(p, n, x); },
+      "Prob(Sn >= ", [&] { return accurate ? UpperTailAccurate(p, n, x) : tails.upper; },
       [&] { return LogUpperTail(p, n, x); });
   if (form.point) {
     appendLine(

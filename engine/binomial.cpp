@@ -86,6 +86,17 @@ double UpperTail(double p, std::int32_t n, std::int32_t x) noexcept {
   return n <= kMaxDirectN ? UpperTailSum(p, n, x) : UpperTailLargeN(p, n, x);
 }
 
+TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept {
+  if (n <= kMaxDirectN) {
+    return {LowerTailSum(p, n, x), UpperTailSum(p, n, x)};
+  }
+  if (std::isnan(p) || p <= 0.0 || p >= 1.0 || x == 0 || x == n) {
+    return {LowerTailLargeN(p, n, x), UpperTailLargeN(p, n, x)};
+  }
+  const LargeN::TailPair tails = LargeN::Tails(p, n, x);
+  return {tails.lower.value, tails.upper.value};
+}
+
 double LowerTailAccurate(double p, std::int32_t n, std::int32_t x) noexcept {
   return LowerTailLargeN(p, n, x);
 }

@@ -18,6 +18,14 @@ inline constexpr std::int32_t kMaxDirectN = 1029;
 double LowerTail(double p, std::int32_t n, std::int32_t x) noexcept;
 double UpperTail(double p, std::int32_t n, std::int32_t x) noexcept;
 
+// Both, for a caller that shows both: the same values, with the binomial term that the two
+// large-n tails start from, at x and at the count next to it, formed once.
+struct TailPair {
+  double lower;
+  double upper;
+};
+TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept;
+
 // The same tails on the incomplete beta path for every n, for callers that show more digits
 // than the seven decimals the direct sums are good for: within two units in the last place
 // of the exact tails up to kMaxDirectN, where the sums lose the small tails to cancellation

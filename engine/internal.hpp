@@ -60,6 +60,14 @@ struct TailResult {
 TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate = false) noexcept;
 TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate = false) noexcept;
 
+// Both tails at once for 0 < x < n, as LowerTail and UpperTail give them without `accurate`,
+// the binomial term formed once where both need it.
+struct TailPair {
+  TailResult lower;
+  TailResult upper;
+};
+TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept;
+
 // The copies of the large-n methods that this build holds and this processor runs, the
 // portable one first (on x86-64 also the one built with the fused multiply-add, which
 // LowerTail and UpperTail then take); for tests and benchmarks, which hold them to the same bits.
@@ -67,6 +75,7 @@ struct Variant {
   const char* name;
   TailResult (*lower)(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
   TailResult (*upper)(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
+  TailPair (*tails)(double p, std::int32_t n, std::int32_t x) noexcept;
 };
 std::vector<Variant> Variants();
 

@@ -27,6 +27,39 @@ Exact ExactPair(double p, double q) {
   return {TwoSum(1.0, -q), q};
 }
 
+// The binomial term a tail formed at its k, kept for the tail on the other side of x, which
+// starts at k + 1: its term is this one times (n - k) p / ((k + 1) q), a few products of pairs
+// (within about 2^-100) where forming it again took 35 to 110 ns.
+struct TermSlot {
+  std::int32_t k = -1;
+  Term term;
+};
+
+// Out of line: inlined, it took 0.8 % from the tails on their own, which keep no term (0.4 %
+// as it is).
+[[gnu::noinline]] Term NextTerm(const TermSlot& slot, std::int32_t n, double p, double q) {
+  const Exact exact = ExactPair(p, q);
+  const Dd ratio =
+      exact.p * static_cast<double>(n - slot.k) / (exact.q * static_cast<double>(slot.k + 1));
+  return {slot.term.value * ratio, slot.term.exponent};
+}
+
+// The term at k from the slot's term at k - 1 when it holds that one, else by `form`, and kept
+// in the slot for the next tail.
+template <class Form>
+Term SharedTerm(TermSlot* slot, std::int32_t k, std::int32_t n, double p, double q,
+                const Form& form) {
+  if (slot == nullptr) {
+    return form();
+  }
+  if (slot->k == k - 1) {
+    return NextTerm(*slot, n, p, q);
+  }
+  slot->k = k;
+  slot->term = form();
+  return slot->term;
+}
+
 // Prob(Sn >= k), k >= (n + 1) p, as the sum of its terms from k on. The terms fall from k
 // on, by ratios r_j = (n - j) p / ((j + 1) q) below 1 that shrink, so once a term is below
 // 2^-66 of the sum the rest is below 2^-65 of it. At most n - k + 1 terms: the choice sums
@@ -34,8 +67,11 @@ Exact ExactPair(double p, double q) {
 // The accurate sum forms each term from the one before in pairs; the other takes the term at
 // k times 1 + r_k (1 + r_(k+1) (1 + ...)), from the far end in double, whose positive steps
 // keep its rounding to a few ulps.
-Tail TermSum(std::int32_t k, std::int32_t n, double p, double q, bool accurate, bool coarse) {
-  Term first = coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, accurate);
+Tail TermSum(std::int32_t k, std::int32_t n, double p, double q, bool accurate, bool coarse,
+             TermSlot* slot) {
+  Term first = SharedTerm(slot, k, n, p, q, [&] {
+    return coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, accurate);
+  });
   if (first.value.hi == 0.0) {
     return {first, Method::kSingleTerm, 0};
   }
@@ -130,12 +166,13 @@ bool UnderflowsToZero(std::int32_t k, std::int32_t n, double p, double q) {
 
 // Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p, so that it is at most about 1/2; the
 // series and the fraction may stop once their error is below `absolute` (0: full precision),
-// and with `coarse` the binomial term is formed in double.
+// and with `coarse` the binomial term is formed in double. With a `slot` the term is shared
+// with the tail on the other side of x.
 Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurate, double absolute,
-                bool coarse = false) {
+                bool coarse = false, TermSlot* slot = nullptr) {
   const std::int32_t b = n - k + 1;
   if (accurate || b <= kTermSumMaximum) {
-    return TermSum(k, n, p, q, accurate, coarse);
+    return TermSum(k, n, p, q, accurate, coarse, slot);
   }
   if (UnderflowsToZero(k, n, p, q)) {
     return {{}, Method::kSingleTerm, 0};
@@ -143,12 +180,14 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
   const auto binomialTerm = [&] {
     // Past UnderflowsToZero the tail, and so the term, lies above about e^-745, where an
     // estimate of the term first would not pay (and Exp still gives a lower one as 0).
-    return coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, false, false);
+    return SharedTerm(slot, k, n, p, q, [&] {
+      return coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, false, false);
+    });
   };
   const double ratio = p / q;
   // The ratio of the terms at k + 1 and k, which bounds every later one.
   const double fall = static_cast<double>(n - k) * ratio / static_cast<double>(k + 1);
-  if (fall <= kTermFall) {
+  if (fall <= (std::min(k, b) < kLargeCount ? kTermFall : kLargeCountFall)) {
     // Far above a small mean the terms fall at least 1 / fall-fold each: the term times
     // 1 + t1 + t2 + ..., t_i = t_(i-1) (n - j) / (j + 1) p / q, whose part after the 1 is summed
     // in double. With fall <= 1/2 what is left after t_i is at most t_i, so the sum stops at a
@@ -187,7 +226,9 @@ Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurat
   const double variance = static_cast<double>(n) * p * q;
   const std::int32_t smaller = std::min(k, b);
   const int row = std::clamp(BinaryExponent(smaller) - kSeriesVariancesFirstExponent, 0, 6);
-  const bool series = smaller >= kSeriesMinimum && distance2 < kSeriesVariances[row] * variance;
+  const double reach = slot == nullptr ? 1.0 : kSharedSeriesReach;
+  const bool series =
+      smaller >= kSeriesMinimum && distance2 < reach * kSeriesVariances[row] * variance;
   if (series) {
     const Tail tail = Series(k, n, excess, absolute, coarse);
     if (tail.value.value.hi >= 0.0) {
@@ -249,12 +290,14 @@ double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
 // a tail t only needs t to within 2^-62 absolute to round as one minus the exact t would
 // (unless it lies that close to a rounding boundary), not to 1e-17 of t: far out that saves
 // most of the fraction's steps. The accurate tails take it in full, as a pair.
-TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurate) {
+TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurate,
+                             TermSlot* slot = nullptr) {
   const double bound = accurate ? 0.0 : TailLogBound(k, n, p, q);
   if (bound < kNegligibleLog) {
     return {1.0, Method::kBound, 0};
   }
-  const Tail tail = SmallUpper(k, n, p, q, accurate, accurate ? 0.0 : 0x1p-62, bound < kCoarseTail);
+  const Tail tail =
+      SmallUpper(k, n, p, q, accurate, accurate ? 0.0 : 0x1p-62, bound < kCoarseTail, slot);
   const Dd& t = tail.value.value;
   const int e = tail.value.exponent;
   const Dd scaled = e == 0 ? t : Dd(Scaled(t.hi, e), Scaled(t.lo, e));
@@ -263,6 +306,19 @@ TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, double p, double q,
 }
 
 TailResult Finished(const Tail& tail) { return {ToDouble(tail.value), tail.method, tail.steps}; }
+
+// The smaller tail Prob(Sn >= k), and one minus the tail beyond it from k + 1 on, which share
+// the binomial term where both form one.
+struct SidePair {
+  TailResult smaller;
+  TailResult complement;
+};
+
+SidePair SmallerAndComplement(std::int32_t k, std::int32_t n, double p, double q) {
+  TermSlot slot;
+  const TailResult smaller = Finished(SmallUpper(k, n, p, q, false, 0.0, false, &slot));
+  return {smaller, ComplementOfUpper(k + 1, n, p, q, false, &slot)};
+}
 
 }  // namespace
 
@@ -290,6 +346,22 @@ TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) no
   }
   // Prob(Sn <= x - 1) is the failures' upper tail from n - x + 1.
   return ComplementOfUpper(n - x + 1, n, q, p, accurate);
+}
+
+TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept {
+  const double q = 1.0 - p;
+  // The sides LowerTail and UpperTail choose: the smaller tail on one, one minus the tail
+  // beyond x on the other, which starts one count further out; near the mean both are
+  // complements, of tails on either side, with no term in common.
+  if (static_cast<double>(x) >= (static_cast<double>(n) + 1.0) * p) {
+    const SidePair sides = SmallerAndComplement(x, n, p, q);
+    return {sides.complement, sides.smaller};
+  }
+  if (static_cast<double>(x) + 1.0 <= (static_cast<double>(n) + 1.0) * p) {
+    const SidePair sides = SmallerAndComplement(n - x, n, q, p);
+    return {sides.smaller, sides.complement};
+  }
+  return {LowerTail(p, n, x, false), UpperTail(p, n, x, false)};
 }
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -38,6 +38,11 @@ inline constexpr std::int32_t kSeriesMinimum = 40;
 // standard deviations on, and took all 41 at 7.0.
 inline constexpr double kSeriesVariances[7] = {10.3, 20.3, 30.4, 40.4, 50.5, 60.5, 64.0};
 inline constexpr int kSeriesVariancesFirstExponent = 5;
+// Where the two tails of a pair share their binomial term, the fraction's side pays half of
+// it, and the series runs within this share of the table's variances: on the random set, as
+// pairs, 0.5 took 6 % off the small means and 2.8 % off the whole; 0.7 took 1.8 % off the whole
+// and 0.3 0.3 % more, with cases near p = 1/2 and n = 10^9 up to 1.3 times slower.
+inline constexpr double kSharedSeriesReach = 0.5;
 // A tail with at most this many terms (k = n - 23 ... n) is summed term by term: below the
 // fraction's cost at its few steps, and within 24 steps of double-double products.
 inline constexpr std::int32_t kTermSumMaximum = 24;
@@ -47,6 +52,13 @@ inline constexpr std::int32_t kTermSumMaximum = 24;
 // p = 0.002476, n = 16561, x = 80 (the series beside it, just above 1/2: 279 ns), 213 ns at
 // p = 0.01, n = 1030, x = 20 (the fraction before: about 295 ns).
 inline constexpr double kTermFall = 0.5;
+// With both k and n - k + 1 from this count on, the ratios hardly shrink over the sum, which
+// then takes about log(1e-17) / log(fall) terms, 56 at a fall of 1/2, where the fraction far
+// out needs 6 or 7 steps: there the terms one by one only up to kLargeCountFall (32 terms). At
+// p = 0.9453, n = 31871, x = 28564 (k = 3307) the pair went from 214 to 184 ns; 0.4 for every
+// count took small means, whose ratios do shrink, 15 to 20 % slower in places.
+inline constexpr std::int32_t kLargeCount = 1024;
+inline constexpr double kLargeCountFall = 0.3;
 // Counts below this, about a mean n p at most kSmallCountMean, have their term as the
 // falling product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): cheaper there than Loader's
 // form (measured at a mean of 20: 66 ns at k = 5, 155 at 40, 228 at 63; Loader's 112).
@@ -166,6 +178,7 @@ double StirlingErrorDouble(std::int64_t m) noexcept;
 // which pick this copy or the other.
 TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
 TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
+TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept;
 double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept;
 
 // A smaller tail, I_p(k, n - k + 1) or the failures' one, before its final rounding.

@@ -12,6 +12,7 @@ namespace Pellmora::LargeN {
   namespace VARIANT {                                                                     \
   TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept; \
   TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept; \
+  TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept;                      \
   double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept;        \
   }
 PELLMORA_LARGE_N_DECLARE(Portable)
@@ -49,15 +50,20 @@ TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) no
   return PELLMORA_LARGE_N_CALL(UpperTail, p, n, x, accurate);
 }
 
+TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept {
+  return PELLMORA_LARGE_N_CALL(Tails, p, n, x);
+}
+
 double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept {
   return PELLMORA_LARGE_N_CALL(BinomialPmf, k, n, p, q);
 }
 
 std::vector<Variant> Variants() {
-  std::vector<Variant> variants{{"portable", Portable::LowerTail, Portable::UpperTail}};
+  std::vector<Variant> variants{
+      {"portable", Portable::LowerTail, Portable::UpperTail, Portable::Tails}};
 #ifdef PELLMORA_LARGE_N_HAS_FMA
   if (WithFma()) {
-    variants.push_back({"fma", Fma::LowerTail, Fma::UpperTail});
+    variants.push_back({"fma", Fma::LowerTail, Fma::UpperTail, Fma::Tails});
   }
 #endif
   return variants;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace Pellmora {
@@ -229,7 +230,7 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
 TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
   // The inputs that took the most terms or steps of each method over 200,000 cases of
   // bench::RandomCases and the benchmark grid: the series 26 of its 41 rows, the fraction
-  // 27 steps (held to 40), the terms one by one kTermSumMaximum at the far end and 56 where
+  // 27 steps (held to 40), the terms one by one kTermSumMaximum at the far end and 54 where
   // they fall at least twofold from x (held to their bound of 58), and the accurate sums up
   // to n = 1029 147 terms (held to 200; at most n + 1 by their loop).
   struct Case {
@@ -243,7 +244,7 @@ TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
   };
   const Case cases[] = {
       {0.99999906495184721, 118387191, 118387128, true, false, LargeN::Method::kSeries, 40},
-      {0.50076068335326351, 12909, 4300, false, false, LargeN::Method::kTermSum, 58},
+      {0.12552541002753723, 3512, 792, true, false, LargeN::Method::kTermSum, 58},
       // 7.0 standard deviations out with b = 40, where the series took all its rows: the terms
       // one by one alone.
       {0.99999429041889343, 20151482, 20151443, true, false, LargeN::Method::kTermSum, 58},
@@ -285,6 +286,8 @@ TEST(Tails, EveryCopyOfTheMethodsGivesTheSameBits) {
         };
         const std::uint64_t lower = x < n ? bits(first.lower(p, n, x, accurate)) : 0;
         const std::uint64_t upper = x > 0 ? bits(first.upper(p, n, x, accurate)) : 0;
+        const bool pair = !accurate && x > 0 && x < n;
+        const LargeN::TailPair tails = pair ? first.tails(p, n, x) : LargeN::TailPair{};
         for (std::size_t i = 1; i < variants.size(); ++i) {
           const LargeN::Variant& v = variants[i];
           SCOPED_TRACE(testing::Message() << v.name << " p=" << p << " n=" << n << " x=" << x);
@@ -293,6 +296,11 @@ TEST(Tails, EveryCopyOfTheMethodsGivesTheSameBits) {
           }
           if (x > 0) {
             EXPECT_EQ(bits(v.upper(p, n, x, accurate)), upper);
+          }
+          if (pair) {
+            const LargeN::TailPair other = v.tails(p, n, x);
+            EXPECT_EQ(bits(other.lower), bits(tails.lower));
+            EXPECT_EQ(bits(other.upper), bits(tails.upper));
           }
           ++compared;
         }
@@ -353,6 +361,54 @@ TEST(Tails, SubnormalTermsAreRoundedOnce) {
 // The front ends call these without a handler: a throw would end the program.
 static_assert(noexcept(LowerTail(0.5, 1, 0)) && noexcept(UpperTail(0.5, 1, 0)));
 static_assert(noexcept(LowerTailAccurate(0.5, 1, 0)) && noexcept(UpperTailAccurate(0.5, 1, 0)));
+
+TEST(Tails, PairGivesEachTailAsItsOwnCallDoes) {
+  // The pair shares the binomial term between its tails, formed once on one side and moved
+  // one count on the other, and leaves more of the tails to the fraction than the calls on
+  // their own: the same values to the bits at the edges and on the direct sums, else both
+  // within the tails' 1.5e-15 of the exact value, so within 3e-15 of each other (and below
+  // the least normal double within twice the two units of 2^-1074 each may be off). Over the
+  // edges and random requests from the mean to 40 standard deviations out.
+  const auto agree = [](double pair, double single) {
+    if (std::isnan(single)) {
+      return std::isnan(pair);
+    }
+    return std::fabs(pair - single) <= 3e-15 * std::fabs(single) + 4.0 * 0x1p-1074;
+  };
+  const auto check = [&](double p, std::int32_t n, std::int32_t x) {
+    const TailPair tails = Tails(p, n, x);
+    const double lower = LowerTail(p, n, x);
+    const double upper = UpperTail(p, n, x);
+    SCOPED_TRACE(testing::Message() << "p=" << p << " n=" << n << " x=" << x);
+    if (n <= kMaxDirectN || x == 0 || x == n || !(p > 0.0 && p < 1.0)) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(tails.lower), std::bit_cast<std::uint64_t>(lower));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(tails.upper), std::bit_cast<std::uint64_t>(upper));
+      return;
+    }
+    EXPECT_PRED2(agree, tails.lower, lower);
+    EXPECT_PRED2(agree, tails.upper, upper);
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double p : {0.0, 1.0, nan, 1e-300, 0.3, 0.5, 1.0 - 1e-9}) {
+    for (const std::int32_t n : {1, 7, 1029, 1030, 100000, 2147483647}) {
+      for (const std::int32_t x : {0, 1, n / 3, n - 1, n}) {
+        check(p, n, std::max(x, 0));
+      }
+    }
+  }
+  std::mt19937_64 random(20261221);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < 4000; ++i) {
+    const auto n =
+        static_cast<std::int32_t>(std::exp(unit(random) * std::log(2147483647.0 / 1030)) * 1030);
+    const double p = unit(random) < 0.5 ? std::exp(-unit(random) * 30.0) : unit(random);
+    const double mean = n * p;
+    const double sd = std::sqrt(mean * (1.0 - p));
+    const auto x = static_cast<std::int32_t>(std::clamp(
+        std::round(mean + (unit(random) * 80.0 - 40.0) * sd), 0.0, static_cast<double>(n)));
+    check(p, n, x);
+  }
+}
 
 TEST(Tails, NaNPropagates) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

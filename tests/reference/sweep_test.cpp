@@ -85,6 +85,12 @@ TEST(ReferenceSweep, EngineInProcess) {
     };
     check("lower", LowerTail, c.lower);
     check("upper", UpperTail, c.upper);
+    check(
+        "lower of the pair",
+        [](double p, std::int32_t n, std::int32_t x) { return Tails(p, n, x).lower; }, c.lower);
+    check(
+        "upper of the pair",
+        [](double p, std::int32_t n, std::int32_t x) { return Tails(p, n, x).upper; }, c.upper);
   }
   std::printf("worst errors per n range (absolute up to %d, relative above):\n", kMaxDirectN);
   for (std::size_t i = 0; i < kRanges.size(); ++i) {
@@ -120,6 +126,9 @@ TEST(ReferenceSweep, RandomSetOffTheGrid) {
     };
     check("lower", LowerTail(c.p, c.n, c.x), c.lower);
     check("upper", UpperTail(c.p, c.n, c.x), c.upper);
+    const TailPair tails = Tails(c.p, c.n, c.x);
+    check("lower of the pair", tails.lower, c.lower);
+    check("upper of the pair", tails.upper, c.upper);
   }
   std::printf("random set: %zu cases, worst relative error %.3Lg (%s)\n", cases.size(), worst,
               where.c_str());
