@@ -207,7 +207,8 @@ TEST(Tails, FewTermsAtTheMeanForTheLargestN) {
 
 TEST(Tails, LargeNWorkDoesNotGrowWithN) {
   // Whatever the method, the work per tail is bounded by the same small number at every n
-  // and at every distance from the mean: the fraction's steps grow as n^(1/3) only at the
+  // and at every distance from the mean, for the tails on their own and as a pair, which
+  // leaves the series less of its reach: the fraction's steps grow as n^(1/3) only at the
   // mean, where the series takes over.
   for (const double p : {0.5, 0.3, 0.01, 1e-6, 1.0 - 1e-6}) {
     for (const std::int32_t n : {1030, 10000, 1000000, 100000000, 2147483647}) {
@@ -217,8 +218,9 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
         const double at = std::round(mean + offset * sd);
         const auto x = static_cast<std::int32_t>(std::clamp(at, 1.0, n - 1.0));
         SCOPED_TRACE(testing::Message() << "p=" << p << " n=" << n << " x=" << x);
+        const LargeN::TailPair pair = LargeN::Tails(p, n, x);
         for (const LargeN::TailResult& r :
-             {LargeN::LowerTail(p, n, x), LargeN::UpperTail(p, n, x)}) {
+             {LargeN::LowerTail(p, n, x), LargeN::UpperTail(p, n, x), pair.lower, pair.upper}) {
           // The terms one by one run only where they fall at least twofold: 58 at most.
           EXPECT_LE(r.steps, r.method == LargeN::Method::kTermSum ? 58u : 40u);
         }
