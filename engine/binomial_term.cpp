@@ -204,36 +204,55 @@ constexpr std::array<Dd, kTinyMeanCount> kInverseFactorial = [] {
 
 // Prob(Sn = k) for 1 <= k < kSmallCount, n p <= kSmallCountMean and p >= 1e-60, where most
 // tails with few successes are, and for k < kTinyMeanCount below a mean of 1: n (n - 1) ... (n - k
-// + 1) p^k / k! e^((n - k) log q). Two factors of the falling product are an exact 62-bit integer,
-// times p^2 as a pair, so that the product takes k / 2 multiplications of pairs, in four chains,
-// and stays within the double range: each factor is at most (n p)^2 <= 2^12, and below a mean of 1,
-// where each is below 1 and the products only fall, the whole starts at 2^512 and is scaled back
-// once at the end: every term above 2^-1075 then stays among the normal doubles, its low parts
-// too, however small n p is.
+// + 1) p^k / k! e^((n - k) log q). The factors (n - i) p go into four chains of compensated
+// products, each a rounded product and the sum of the roundings' errors beside it (Graillat,
+// 2009), within about k 2^-106 of the exact product: a rounded product and a few operations a
+// factor, not a product of pairs (95 to 80 ns at k = 50, 40 to 37 at k = 8, the same bits on
+// the random set). Each factor is at most n p <= 64; below a mean of 1, where each is below 1 and
+// the products only fall, the first chain starts at 2^512 and the whole is scaled back once at
+// the end: every term above 2^-1075 then stays among the normal doubles, its low parts too,
+// however small n p is.
 Term SmallCountTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate) {
   // p exactly: 1 - q as a pair where q is the smaller (and p its rounding).
   const Dd exactP = p <= q ? Dd(p) : TwoSum(1.0, -q);
-  const Dd square = exactP * exactP;
   const bool small = static_cast<double>(n) * p < 1.0;
-  Dd chains[4] = {small ? 0x1p+512 : 1.0, 1.0, 1.0, 1.0};
-  const auto pair = [n, square](std::int32_t i) {
-    return FromInteger(static_cast<std::int64_t>(n - i) * (n - i - 1)) * square;
-  };
-  std::int32_t i = 0;
-  for (; i + 8 <= k; i += 8) {
-    for (int j = 0; j < 4; ++j) {
-      chains[j] = chains[j] * pair(i + 2 * j);
+  // Four products of the factors (n - i) p, each as its rounded value and the sum of its
+  // roundings' errors carried beside it (the compensated product of Graillat, 2009): one
+  // rounded product in a chain, not a product of pairs.
+  double high[4] = {small ? 0x1p+512 : 1.0, 1.0, 1.0, 1.0};
+  double error[4] = {0.0, 0.0, 0.0, 0.0};
+  // With p a double (below a mean of 64 only n < 128 lets p pass 1/2) its factors' low
+  // parts are their products' errors alone.
+  const auto multiply = [&]<bool kPairP>() {
+    const auto step = [&](int c, double count) {
+      const Dd factor = TwoProd(exactP.hi, count);
+      const double factorLow = kPairP ? factor.lo + exactP.lo * count : factor.lo;
+      const Dd product = TwoProd(high[c], factor.hi);
+      error[c] = error[c] * factor.hi + (high[c] * factorLow + product.lo);
+      high[c] = product.hi;
+    };
+    auto count = static_cast<double>(n);
+    std::int32_t i = 0;
+    for (; i + 4 <= k; i += 4, count -= 4.0) {
+      step(0, count);
+      step(1, count - 1.0);
+      step(2, count - 2.0);
+      step(3, count - 3.0);
     }
+    for (int c = 0; i < k; ++i, ++c, count -= 1.0) {
+      step(c, count);
+    }
+  };
+  if (exactP.lo == 0.0) {
+    multiply.operator()<false>();
+  } else {
+    multiply.operator()<true>();
   }
-  for (; i + 2 <= k; i += 2) {
-    chains[0] = chains[0] * pair(i);
-  }
-  if (i < k) {
-    chains[0] = chains[0] * (exactP * static_cast<double>(n - i));
-  }
-  // Below eight factors the other chains are 1, and 1 / 0! = 1 / 1! = 1: products left out,
-  // which give the same bits (a pair times 1 is itself), 5 ns of the 40 of a term at k = 1.
-  Dd product = k < 8 ? chains[0] : (chains[0] * chains[1]) * (chains[2] * chains[3]);
+  const auto chain = [&](int c) { return FastTwoSum(high[c], error[c]); };
+  // A pair times 1 is itself: below four factors the products by 1 are left out.
+  Dd product = k == 1   ? chain(0)
+               : k == 2 ? chain(0) * chain(1)
+                        : (chain(0) * chain(1)) * (chain(2) * chain(3));
   if (k > 1) {
     product = product * kInverseFactorial[k];
   }

@@ -61,7 +61,8 @@ inline constexpr std::int32_t kLargeCount = 1024;
 inline constexpr double kLargeCountFall = 0.3;
 // Counts below this, about a mean n p at most kSmallCountMean, have their term as the
 // falling product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): cheaper there than Loader's
-// form (measured at a mean of 20: 66 ns at k = 5, 155 at 40, 228 at 63; Loader's 112).
+// form (measured at means of 2 to 60 and n = 10^6: 38 ns at k = 10 and 47 at 19, Loader's 56 to
+// 64 from 20 on, where the product took 54 at k = 20 and 66 at 30).
 inline constexpr std::int32_t kSmallCount = 20;
 inline constexpr double kSmallCountMean = 64.0;
 // Below a mean of 1 the falling product serves counts up to this too: there Loader's form
