@@ -216,9 +216,6 @@ Term SmallCountTerm(std::int32_t k, std::int32_t n, double p, double q, bool acc
   // p exactly: 1 - q as a pair where q is the smaller (and p its rounding).
   const Dd exactP = p <= q ? Dd(p) : TwoSum(1.0, -q);
   const bool small = static_cast<double>(n) * p < 1.0;
-  // Four products of the factors (n - i) p, each as its rounded value and the sum of its
-  // roundings' errors carried beside it (the compensated product of Graillat, 2009): one
-  // rounded product in a chain, not a product of pairs.
   double high[4] = {small ? 0x1p+512 : 1.0, 1.0, 1.0, 1.0};
   double error[4] = {0.0, 0.0, 0.0, 0.0};
   // With p a double (below a mean of 64 only n < 128 lets p pass 1/2) its factors' low
