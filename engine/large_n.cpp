@@ -307,6 +307,17 @@ TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, double p, double q,
 
 TailResult Finished(const Tail& tail) { return {ToDouble(tail.value), tail.method, tail.steps}; }
 
+// Whether Prob(Sn <= x), the failures' upper tail from n - x, is the smaller tail, and whether
+// Prob(Sn >= x) is: each tail is taken on the side that converges, itself where it is the
+// smaller, else one minus the smaller tail beyond x. Near the mean neither is.
+bool LowerIsSmaller(double p, std::int32_t n, std::int32_t x) {
+  return static_cast<double>(x) + 1.0 <= (static_cast<double>(n) + 1.0) * p;
+}
+
+bool UpperIsSmaller(double p, std::int32_t n, std::int32_t x) {
+  return static_cast<double>(x) >= (static_cast<double>(n) + 1.0) * p;
+}
+
 // The smaller tail Prob(Sn >= k), and one minus the tail beyond it from k + 1 on, which share
 // the binomial term where both form one.
 struct SidePair {
@@ -327,12 +338,10 @@ TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate) no
   if (x == 0) {
     return Finished(Tail{BinomialTerm(0, n, p, q, accurate), Method::kSingleTerm, 0});
   }
-  // The side that converges: Prob(Sn <= x) itself when it is the smaller tail, else
-  // one minus the smaller tail Prob(Sn >= x + 1), which is then below about 1/2. Prob(Sn <= x)
-  // is the failures' upper tail from n - x.
-  if (static_cast<double>(x) + 1.0 <= (static_cast<double>(n) + 1.0) * p) {
+  if (LowerIsSmaller(p, n, x)) {
     return Finished(SmallUpper(n - x, n, q, p, accurate, 0.0));
   }
+  // One minus Prob(Sn >= x + 1), which is then below about 1/2.
   return ComplementOfUpper(x + 1, n, p, q, accurate);
 }
 
@@ -341,7 +350,7 @@ TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) no
   if (x == n) {
     return Finished(Tail{BinomialTerm(n, n, p, q, accurate), Method::kSingleTerm, 0});
   }
-  if (static_cast<double>(x) >= (static_cast<double>(n) + 1.0) * p) {
+  if (UpperIsSmaller(p, n, x)) {
     return Finished(SmallUpper(x, n, p, q, accurate, 0.0));
   }
   // Prob(Sn <= x - 1) is the failures' upper tail from n - x + 1.
@@ -353,11 +362,11 @@ TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept {
   // The sides LowerTail and UpperTail choose: the smaller tail on one, one minus the tail
   // beyond x on the other, which starts one count further out; near the mean both are
   // complements, of tails on either side, with no term in common.
-  if (static_cast<double>(x) >= (static_cast<double>(n) + 1.0) * p) {
+  if (UpperIsSmaller(p, n, x)) {
     const SidePair sides = SmallerAndComplement(x, n, p, q);
     return {sides.complement, sides.smaller};
   }
-  if (static_cast<double>(x) + 1.0 <= (static_cast<double>(n) + 1.0) * p) {
+  if (LowerIsSmaller(p, n, x)) {
     const SidePair sides = SmallerAndComplement(n - x, n, q, p);
     return {sides.smaller, sides.complement};
   }
