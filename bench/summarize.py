@@ -103,15 +103,12 @@ def timing_row(label, rows):
             f"| {sum(row[4] for row in rows) / sum(row[5] for row in rows):.2f} |")
 
 
-def engine_section(results, out, budgets):
+def engine_section(results, grid, out, budgets):
     repetitions, med, cv, cases = engine_medians(results / "engine.json")
     counts = callgrind_counts(results / "callgrind")
-    # The grid's cases timed in turn against R's pair, after a re-run where above it: the budget
-    # is judged on these where they are there, as on the random set.
-    turns = {}
-    if (results / "grid.tsv").exists():
-        turns = {(n, p, kind): settled
-                 for kind, p, n, _, _, _, _, settled in read_timings(results / "grid.tsv")}
+    # The grid's cases timed in turn against R's pair (read_timings), after a re-run where above
+    # it: the budget is judged on these where they are there, as on the random set.
+    turns = {(n, p, kind): settled for kind, p, n, _, _, _, _, settled in grid}
     # The direct sums' own cases (direct_sums_section) have no engine column.
     order = sorted((c for c in cases if f"engine/{c}" in med),
                    key=lambda c: (P_ORDER[cases[c][1]], cases[c][0], X_ORDER[cases[c][2]]))
@@ -220,7 +217,7 @@ def quantile(values, fraction):
     return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
 
 
-def random_section(results, out, budgets):
+def random_section(results, grid, out, budgets):
     """The random set off the grid: each case's ratio to R's pair, and its re-run where the
     first measurement was above R's time (the better of the two counts)."""
     path = results / "random.tsv"
@@ -246,20 +243,19 @@ def random_section(results, out, budgets):
     out.append(timing_row(f"all {len(rows)}", rows))
     # The grid beside it, timed the same way where grid.tsv is there, else from the Google
     # Benchmark medians.
-    if (results / "grid.tsv").exists():
-        grid = read_timings(results / "grid.tsv")
+    if grid:
         out.append(timing_row(f"the grid ({len(grid)})", grid))
     else:
         _, med, _, cases = engine_medians(results / "engine.json")
-        grid = [(med[f"engine/{c}"], med[f"r/{c}"]) for c, (n, *_) in cases.items()
-                if n > MAX_DIRECT_N and f"engine/{c}" in med and f"r/{c}" in med]
-        if grid:
-            values = [e / r for e, r in grid]
+        medians = [(med[f"engine/{c}"], med[f"r/{c}"]) for c, (n, *_) in cases.items()
+                   if n > MAX_DIRECT_N and f"engine/{c}" in med and f"r/{c}" in med]
+        if medians:
+            values = [e / r for e, r in medians]
             above_grid = sum(1 for v in values if v > RANDOM_RATIO)
-            out.append(f"| the grid ({len(grid)}) | {quantile(values, 0.5):.2f} "
+            out.append(f"| the grid ({len(medians)}) | {quantile(values, 0.5):.2f} "
                        f"| {quantile(values, 0.9):.2f} | {quantile(values, 0.99):.2f} "
                        f"| {max(values):.2f} | {above_grid} | – "
-                       f"| {sum(e for e, _ in grid) / sum(r for _, r in grid):.2f} |")
+                       f"| {sum(e for e, _ in medians) / sum(r for _, r in medians):.2f} |")
     for kind in dict.fromkeys(row[0] for row in rows):
         part = [row for row in rows if row[0] == kind]
         out.append(timing_row(f"{kind} ({len(part)})", part))
@@ -423,8 +419,10 @@ def main():
 
     meta = json.loads((args.results / "meta.json").read_text())
     sections, budgets = [], []
-    engine_section(args.results, sections, budgets)
-    random_section(args.results, sections, budgets)
+    grid_path = args.results / "grid.tsv"
+    grid = read_timings(grid_path) if grid_path.exists() else []
+    engine_section(args.results, grid, sections, budgets)
+    random_section(args.results, grid, sections, budgets)
     direct_sums_section(args.results, sections, budgets)
     console_section(args.results, sections, budgets)
     window_section(args.results, sections, budgets)
