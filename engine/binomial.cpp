@@ -47,62 +47,103 @@ double Combi(std::int32_t n, std::int32_t y) noexcept {
 
 namespace {
 
-// The edge cases give the values the direct sums give; the large-n methods are only asked
-// for 0 < p < 1 and a tail that is not all of the distribution. Up to kMaxDirectN the tails
-// are summed in pairs of doubles, above it they come from the large-n methods.
-double LowerTailLargeN(double p, std::int32_t n, std::int32_t x) noexcept {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
+
+// The edge cases give the values the direct sums give, or their logarithms; the large-n methods
+// are only asked for 0 < p < 1. Up to kMaxDirectN the accurate tails are summed in pairs of
+// doubles, above it they come from the large-n methods.
+double LowerLargeN(double p, std::int64_t n, std::int64_t x, LargeN::Output output) noexcept {
+  const bool logs = output == LargeN::Output::kLog;
   if (std::isnan(p)) {
-    return std::numeric_limits<double>::quiet_NaN();
+    return kNaN;
   }
   if (p <= 0.0 || x == n) {
-    return 1.0;
+    return logs ? 0.0 : 1.0;
   }
   if (p >= 1.0) {
-    return 0.0;
+    return logs ? kMinusInfinity : 0.0;
   }
-  return LargeN::LowerTail(p, n, x, n <= kMaxDirectN).value;
+  return LargeN::LowerTail(p, n, x, output, n <= kMaxDirectN && !logs).value;
 }
 
-double UpperTailLargeN(double p, std::int32_t n, std::int32_t x) noexcept {
+double UpperLargeN(double p, std::int64_t n, std::int64_t x, LargeN::Output output) noexcept {
+  const bool logs = output == LargeN::Output::kLog;
   if (std::isnan(p)) {
-    return std::numeric_limits<double>::quiet_NaN();
+    return kNaN;
   }
   if (p >= 1.0 || x == 0) {
-    return 1.0;
+    return logs ? 0.0 : 1.0;
   }
   if (p <= 0.0) {
-    return 0.0;
+    return logs ? kMinusInfinity : 0.0;
   }
-  return LargeN::UpperTail(p, n, x, n <= kMaxDirectN).value;
+  return LargeN::UpperTail(p, n, x, output, n <= kMaxDirectN && !logs).value;
+}
+
+double PointLargeN(double p, std::int64_t n, std::int64_t x, LargeN::Output output) noexcept {
+  const bool logs = output == LargeN::Output::kLog;
+  if (std::isnan(p)) {
+    return kNaN;
+  }
+  // p = 0 or 1 puts all of the distribution on x = 0 or x = n.
+  if (p <= 0.0 || p >= 1.0) {
+    const bool all = x == (p <= 0.0 ? 0 : n);
+    return logs ? (all ? 0.0 : kMinusInfinity) : (all ? 1.0 : 0.0);
+  }
+  return LargeN::Point(p, n, x, output).value;
 }
 
 }  // namespace
 
-double LowerTail(double p, std::int32_t n, std::int32_t x) noexcept {
-  return n <= kMaxDirectN ? LowerTailSum(p, n, x) : LowerTailLargeN(p, n, x);
-}
-
-double UpperTail(double p, std::int32_t n, std::int32_t x) noexcept {
-  return n <= kMaxDirectN ? UpperTailSum(p, n, x) : UpperTailLargeN(p, n, x);
-}
-
-TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept {
+double LowerTail(double p, std::int64_t n, std::int64_t x) noexcept {
   if (n <= kMaxDirectN) {
-    return {LowerTailSum(p, n, x), UpperTailSum(p, n, x)};
+    return LowerTailSum(p, static_cast<std::int32_t>(n), static_cast<std::int32_t>(x));
   }
-  if (std::isnan(p) || p <= 0.0 || p >= 1.0 || x == 0 || x == n) {
-    return {LowerTailLargeN(p, n, x), UpperTailLargeN(p, n, x)};
+  return LowerLargeN(p, n, x, LargeN::Output::kValue);
+}
+
+double UpperTail(double p, std::int64_t n, std::int64_t x) noexcept {
+  if (n <= kMaxDirectN) {
+    return UpperTailSum(p, static_cast<std::int32_t>(n), static_cast<std::int32_t>(x));
+  }
+  return UpperLargeN(p, n, x, LargeN::Output::kValue);
+}
+
+TailPair Tails(double p, std::int64_t n, std::int64_t x) noexcept {
+  if (n <= kMaxDirectN) {
+    return {LowerTail(p, n, x), UpperTail(p, n, x)};
+  }
+  if (std::isnan(p) || p <= 0.0 || p >= 1.0) {
+    return {LowerLargeN(p, n, x, LargeN::Output::kValue),
+            UpperLargeN(p, n, x, LargeN::Output::kValue)};
   }
   const LargeN::TailPair tails = LargeN::Tails(p, n, x);
   return {tails.lower.value, tails.upper.value};
 }
 
-double LowerTailAccurate(double p, std::int32_t n, std::int32_t x) noexcept {
-  return LowerTailLargeN(p, n, x);
+double LowerTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept {
+  return LowerLargeN(p, n, x, LargeN::Output::kValue);
 }
 
-double UpperTailAccurate(double p, std::int32_t n, std::int32_t x) noexcept {
-  return UpperTailLargeN(p, n, x);
+double UpperTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept {
+  return UpperLargeN(p, n, x, LargeN::Output::kValue);
+}
+
+double LogLowerTail(double p, std::int64_t n, std::int64_t x) noexcept {
+  return LowerLargeN(p, n, x, LargeN::Output::kLog);
+}
+
+double LogUpperTail(double p, std::int64_t n, std::int64_t x) noexcept {
+  return UpperLargeN(p, n, x, LargeN::Output::kLog);
+}
+
+double PointProbability(double p, std::int64_t n, std::int64_t x) noexcept {
+  return PointLargeN(p, n, x, LargeN::Output::kValue);
+}
+
+double LogPointProbability(double p, std::int64_t n, std::int64_t x) noexcept {
+  return PointLargeN(p, n, x, LargeN::Output::kLog);
 }
 
 }  // namespace Pellmora

@@ -9,17 +9,24 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 namespace {
 
-using namespace Threshold;
+using namespace Limit;
+using namespace Knob;
 
 // ln 2 with 40 bits and the rest: an integer of up to 12 bits times the first is exact.
 constexpr double kLn2High = 0x1.62e42fefa2000p-1;
 constexpr double kLn2Low = 7.371002565167799e-13;
 constexpr Dd kThird{0.3333333333333333, 1.850371707708594e-17};
+// Down to this exponent e^x is the library's exp of the leading double; below, it is reduced by a
+// multiple of ln 2 first, so that the low parts of its pairs, 2^-53 of it and less, stay among
+// the normal doubles, whose products are exact as the pairs need (and whose arithmetic takes no
+// microcode assist).
+constexpr double kExpReduced = -650.0;
 
 // log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m) for m = 0 ... 15 as pairs, from 50-digit
 // log-gamma (mpmath); at m = 0, where the formula has no value, the value at m = 1 (0! = 1!).
@@ -113,7 +120,7 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
 // pair (the product's rounding error by TwoProd), and log(1 + r) = r - r^2 / 2 + ... with the
 // terms after r, below 2^-17, in double to r^7 / 7 (the next is below 2^-67) by Estrin's scheme,
 // which took 1 % off the random set.
-Dd Log(Dd u) {
+Dd LogInner(Dd u) {
   int e = 0;
   if (u.hi < 0x1p-1000) {
     u = u * 0x1p+200;
@@ -147,13 +154,13 @@ Dd Log(Dd u) {
 // a few ulps of it are below 3e-17 absolute, far less than a tail's exponent needs.
 Dd Deviance(double x, Dd m, Dd d, bool accurate) {
   const Dd sum = m + x;
-  if (std::fabs(d.hi) < 0.25 * sum.hi) {
+  if (std::fabs(d.hi) < kDevianceSeries * sum.hi) {
     if (!accurate && std::fabs(d.hi * d.hi) < kDoubleDeviance * sum.hi) {
       return CoarseDeviance(x, m.hi, d.hi);
     }
     const Dd v = d / sum;
     const double w = v.hi * v.hi;
-    const double series = w >= 0x1p-7 ? OddSeriesFar(w) : OddSeries(w, w * w, 2);
+    const double series = w >= kOddSeriesEstrin ? OddSeriesFar(w) : OddSeries(w, w * w, 2);
     if (!accurate) {
       // Only d v needs pairs where the rest, d (1 + v) (v^2 / 3 + ...), is below
       // kDoubleDeviance: its rounding in double is then below 3e-17 too.
@@ -172,7 +179,7 @@ Dd Deviance(double x, Dd m, Dd d, bool accurate) {
   const double u = x * inverse;
   const Dd back = TwoProd(u, m.hi);
   const double rest = ((x - back.hi) - back.lo) - u * m.lo;
-  return Log(Dd(u, rest * inverse)) * x - d;
+  return LogInner(Dd(u, rest * inverse)) * x - d;
 }
 
 // log(p) where the smaller of p and q = 1 - p is exact. For q below 2^-10 the series
@@ -181,14 +188,14 @@ Dd Deviance(double x, Dd m, Dd d, bool accurate) {
 // as a pair.
 Dd LogOf(double p, double q) {
   if (p <= q) {
-    return Log(p);
+    return LogInner(p);
   }
-  if (q < 0x1p-10) {
+  if (q < kLogSeriesQ) {
     const double rest =
         q * (1.0 / 3 + q * (1.0 / 4 + q * (1.0 / 5 + q * (1.0 / 6 + q * (1.0 / 7 + q / 8)))));
     return -(TwoProd(q, q) * (0.5 + rest) + q);
   }
-  return Log(TwoSum(1.0, -q));
+  return LogInner(TwoSum(1.0, -q));
 }
 
 // 1 / k! for k = 0 ... kTinyMeanCount - 1 as pairs, each within a few 2^-104 of its value.
@@ -212,7 +219,7 @@ constexpr std::array<Dd, kTinyMeanCount> kInverseFactorial = [] {
 // the products only fall, the first chain starts at 2^512 and the whole is scaled back once at
 // the end: every term above 2^-1075 then stays among the normal doubles, its low parts too,
 // however small n p is.
-Term SmallCountTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate) {
+Term SmallCountTerm(Count k, Count n, double p, double q) {
   // p exactly: 1 - q as a pair where q is the smaller (and p its rounding).
   const Dd exactP = p <= q ? Dd(p) : TwoSum(1.0, -q);
   const bool small = static_cast<double>(n) * p < 1.0;
@@ -229,7 +236,7 @@ Term SmallCountTerm(std::int32_t k, std::int32_t n, double p, double q, bool acc
       high[c] = product.hi;
     };
     auto count = static_cast<double>(n);
-    std::int32_t i = 0;
+    Count i = 0;
     for (; i + 4 <= k; i += 4, count -= 4.0) {
       step(0, count);
       step(1, count - 1.0);
@@ -253,16 +260,41 @@ Term SmallCountTerm(std::int32_t k, std::int32_t n, double p, double q, bool acc
   if (k > 1) {
     product = product * kInverseFactorial[k];
   }
-  Term term = Exp(LogOf(q, p) * static_cast<double>(n - k), accurate);
-  term.value = term.value * product;
-  term.exponent -= small ? 512 : 0;
-  return term;
+  return {LogOf(q, p) * static_cast<double>(n - k), product, small ? -512 : 0};
+}
+
+// Whether the falling product of a small count's term, started at 2^512 below a mean of 1, may
+// fall below the normal doubles: its factors are above (n p) / 2 for k < kTinyMeanCount <= n / 2,
+// and 1 / k! is above 2^-300. Such a term underflows in double anyway; its logarithm takes
+// Loader's form.
+bool SmallCountUnderflows(Count k, double mean) {
+  return static_cast<double>(k) * (BinaryExponent(mean) - 1) < -1400.0;
+}
+
+// log Prob(Sn = k) for 1 <= k <= n and p < kTinyP, where the deviances' pairs would lose their
+// low parts: log C(n, k) + k log p + (n - k) log(1 - p), with log(1 - p) = -p to far below the
+// pair's precision (p^2 < 2^-1800) and log C(n, k) in Stirling's form, S(n) - S(k) - S(n - k) +
+// k log(n / k) + (n - k) log(n / (n - k)) - log sqrt(2 pi k (n - k) / n), whose parts do not
+// cancel: those after the Stirling errors are positive, and n p is below 2^-847.
+Term TinyPTerm(Count k, Count n, double p) {
+  const auto nn = static_cast<double>(n);
+  const auto kk = static_cast<double>(k);
+  const Dd logP = LogInner(p) * kk;
+  if (k == n) {
+    return {logP, 1.0};
+  }
+  const auto rest = static_cast<double>(n - k);
+  const Dd stirling = StirlingError(n) - StirlingError(k) - StirlingError(n - k);
+  const Dd share = Dd(kk) / nn;
+  const Dd logChoose = stirling + LogInner(Dd(nn) / kk) * kk - LogOneMinus(share) * rest;
+  const Dd spread = TwoProd(kk, rest) / nn * kTwoPi;
+  return {logChoose + logP - LogInner(spread) * 0.5 - TwoProd(rest, p), 1.0};
 }
 
 }  // namespace
 
 Dd StirlingError(std::int64_t m) noexcept {
-  if (m < 16) {
+  if (m < kStirlingTable) {
     return kStirlingErrorSmall[m];
   }
   // 1/12m - 1/360m^3 + ...: the leading term as a pair (1 / 12m and its remainder, with
@@ -278,7 +310,7 @@ Dd StirlingError(std::int64_t m) noexcept {
 }
 
 double StirlingErrorDouble(std::int64_t m) noexcept {
-  if (m < 16) {
+  if (m < kStirlingTable) {
     return kStirlingErrorSmall[m].hi;
   }
   const double inverse = 1.0 / static_cast<double>(m);
@@ -286,24 +318,21 @@ double StirlingErrorDouble(std::int64_t m) noexcept {
   return inverse * (1.0 / 12 - inverse2 * StirlingSeries(inverse2));
 }
 
-double ToDouble(const Term& term) noexcept {
-  const double value = Rounded(term.value);
-  return term.exponent == 0 ? value : Scaled(value, term.exponent);
-}
-
-Term Exp(Dd x, bool accurate) noexcept {
-  if (x.hi < kZeroExponent) {
-    return {};
-  }
+Power Exp(Dd x, bool accurate) noexcept {
+  // x = j ln 2 + r, |r| <= ln 2 / 2 (j 0 down to e^-708, where exp(x.hi) stays normal).
   if (!accurate) {
-    const bool low = x.hi < kScaledExponent;
-    const Dd y = low ? x + static_cast<double>(kScale) * kLn2 : x;
-    const double e = std::exp(y.hi);
-    return {FastTwoSum(e, e * y.lo), low ? -kScale : 0};
+    if (x.hi >= kExpReduced) {
+      const double e = std::exp(x.hi);
+      return {FastTwoSum(e, e * x.lo), 0};
+    }
+    const double j = std::nearbyint(x.hi * (1.0 / kLn2.hi));
+    const Dd r = (x - j * kLn2High) - j * kLn2Low;
+    const double e = std::exp(r.hi);
+    return {FastTwoSum(e, e * r.lo), static_cast<std::int64_t>(j)};
   }
-  // x = j ln 2 + r, |r| <= ln 2 / 2, then e^r = (e^(r / 1024))^1024: the Taylor series of
-  // e^(r / 1024), |r / 1024| < 3.4e-4, to r^8 / 8! (the next term is below 2^-100), with only
-  // its first two coefficients needing pairs, then ten squarings.
+  // Then e^r = (e^(r / 1024))^1024: the Taylor series of e^(r / 1024), |r / 1024| < 3.4e-4, to
+  // r^8 / 8! (the next term is below 2^-100), with only its first two coefficients needing
+  // pairs, then ten squarings.
   const double j = std::nearbyint(x.hi / kLn2.hi);
   const Dd r = ((x - j * kLn2High) - j * kLn2Low) * 0x1p-10;
   Dd sum = 1.0 / 40320.0;
@@ -315,7 +344,71 @@ Term Exp(Dd x, bool accurate) noexcept {
   for (int i = 0; i < 10; ++i) {
     sum = sum * sum;
   }
-  return {sum, static_cast<int>(j)};
+  return {sum, static_cast<std::int64_t>(j)};
+}
+
+double Log2Estimate(const Term& term) noexcept {
+  return term.log.hi * (1.0 / kLn2.hi) + BinaryExponent(term.factor.hi) + 0.5 + term.scale;
+}
+
+namespace {
+
+// The term as a pair times 2^exponent, with the pair in the double range; a term that a
+// binary estimate puts below 2^-1100 is 0 without its exponential.
+Power Resolve(const Term& term, bool accurate) {
+  if (IsZero(term)) {
+    return {};
+  }
+  if (term.log.hi == 0.0 && term.log.lo == 0.0) {
+    return {term.factor, term.scale};
+  }
+  if (Log2Estimate(term) < -1100.0) {
+    return {};
+  }
+  const Power e = Exp(term.log, accurate);
+  return {e.value * term.factor, e.exponent + term.scale};
+}
+
+}  // namespace
+
+double ToDouble(const Term& term, bool accurate) noexcept {
+  const Power v = Resolve(term, accurate);
+  const double value = Rounded(v.value);
+  return v.exponent == 0 ? value : Scaled(value, v.exponent);
+}
+
+Dd ToPair(const Term& term) noexcept {
+  const Power v = Resolve(term, false);
+  if (v.exponent == 0) {
+    return v.value;
+  }
+  return {Scaled(v.value.hi, v.exponent), Scaled(v.value.lo, v.exponent)};
+}
+
+Dd LogValue(const Term& term) noexcept {
+  if (IsZero(term)) {
+    return -std::numeric_limits<double>::infinity();
+  }
+  // q^n and p^n have no other factor, and their logarithms may lie far closer to 0 than the
+  // logarithm's rounding near 1.
+  if (term.factor.hi == 1.0 && term.factor.lo == 0.0 && term.scale == 0) {
+    return term.log;
+  }
+  return term.log + (Log(term.factor) + static_cast<double>(term.scale) * kLn2);
+}
+
+Dd Log(Dd u) noexcept { return LogInner(u); }
+
+Dd LogOneMinus(Dd t) noexcept {
+  // -(t + t^2 / 2 + ...) below 2^-10, as LogOf's series for q; else log of 1 - t as a pair,
+  // which is exact where t is a double.
+  if (t.hi < kLogSeriesQ) {
+    const double h = t.hi;
+    const double rest =
+        h * (1.0 / 3 + h * (1.0 / 4 + h * (1.0 / 5 + h * (1.0 / 6 + h * (1.0 / 7 + h / 8)))));
+    return -((t * t) * (0.5 + rest) + t);
+  }
+  return LogInner(1.0 - t);
 }
 
 Dd Excess(double count, double trials, double p, double q) noexcept {
@@ -339,8 +432,8 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexc
   // while the rest, about d v^2 / 3, is below about 2 (and |v| < 0.25), where rounding it to
   // double costs at most 2e-16 of the result; otherwise (far from the mean) the deviances
   // one by one.
-  if (!(std::fabs(v1) < 0.25 && std::fabs(v2) < 0.25 && std::fabs(d * v1 * v1) <= 2.0 &&
-        std::fabs(d * v2 * v2) <= 2.0)) {
+  if (!(std::fabs(v1) < kDevianceSeries && std::fabs(v2) < kDevianceSeries &&
+        std::fabs(d * v1 * v1) <= kSaddleRest && std::fabs(d * v2 * v2) <= kSaddleRest)) {
     return Deviance(a, up, e, accurate) + Deviance(b, down, -e, accurate);
   }
   const auto rest = [](double dd, double v) { return dd * (1.0 + v) * OddSeries(v * v, v * v, 1); };
@@ -364,26 +457,30 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexc
   return leading + (rest(d, v1) + rest(-d, v2));
 }
 
-Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accurate,
+Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
                   bool mayUnderflow) noexcept {
   if (p < kTinyP && k > 0) {
-    // n p < 2^-869: q^(n - k) rounds to 1, and so does n - 1 against n; (n p)^2 underflows.
+    if (need.logs) {
+      return TinyPTerm(k, n, p);
+    }
+    // n p < 2^-847: q^(n - k) rounds to 1, and so does n - 1 against n; (n p)^2 underflows.
     // The product is formed 2^1000 higher, where p is normal.
     if (k == 1) {
-      return {TwoProd(static_cast<double>(n), p * 0x1p+1000), -1000};
+      return {0.0, TwoProd(static_cast<double>(n), p * 0x1p+1000), -1000};
     }
     return {};
   }
   const double mean = static_cast<double>(n) * p;
-  if (k > 0 && k < n && p >= 1e-60 &&
-      ((k < kSmallCount && mean <= kSmallCountMean) || (k < kTinyMeanCount && mean < 1.0))) {
-    return SmallCountTerm(k, n, p, q, accurate);
+  if (k > 0 && k < n && p >= kSmallCountMinP &&
+      ((k < kSmallCount && mean <= kSmallCountMean) || (k < kTinyMeanCount && mean < 1.0)) &&
+      !(need.logs && mean < 1.0 && SmallCountUnderflows(k, mean))) {
+    return SmallCountTerm(k, n, p, q);
   }
   if (k == 0 || k == n) {
-    // q^n or p^n; Exp gives 0 far below the least double.
+    // q^n or p^n.
     const double base = k == 0 ? q : p;
     const double other = k == 0 ? p : q;
-    return Exp(LogOf(base, other) * static_cast<double>(n), accurate);
+    return {LogOf(base, other) * static_cast<double>(n), 1.0};
   }
   const auto nn = static_cast<double>(n);
   const auto kk = static_cast<double>(k);
@@ -392,7 +489,7 @@ Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accur
   const double distance = excess.hi;
   const double up = nn * p;
   const double down = nn * q;
-  if (mayUnderflow && distance * distance > kEstimateVariances * up * q) {
+  if (!need.logs && mayUnderflow && distance * distance > kEstimateVariances * up * q) {
     // Far out, a double estimate of the exponent tells whether the term underflows. First a
     // bound without logarithms, from log1p(y) <= y and log(t) < (e + 1) ln 2 for t = 2^e f,
     // 1 <= f < 2: near a tiny mean (k = 1, 2 with n p = 1e-3) it settles the question at the
@@ -408,25 +505,22 @@ Term BinomialTerm(std::int32_t k, std::int32_t n, double p, double q, bool accur
       return {};
     }
   }
+  const bool accurate = need.accurate;
   const Dd stirling =
       accurate ? StirlingError(n) - StirlingError(k) - StirlingError(n - k)
                : Dd(StirlingErrorDouble(n) - StirlingErrorDouble(k) - StirlingErrorDouble(n - k));
   const Dd exponent =
       stirling - SaddleExponent(kk, rest, kk - excess, excess + rest, excess, accurate);
-  Term term = Exp(exponent, accurate);
   if (!accurate) {
-    term.value = term.value * std::sqrt(nn / (kTwoPi.hi * kk * rest));
-    return term;
+    return {exponent, std::sqrt(nn / (kTwoPi.hi * kk * rest))};
   }
-  // sqrt(n / (2 pi k (n - k))), with k (n - k) < 2^62 exact.
-  const Dd ratio = Dd(nn) / (kTwoPi * FromInteger(static_cast<std::int64_t>(k) * (n - k)));
-  term.value = term.value * Sqrt(ratio);
-  return term;
+  // sqrt(n / (2 pi k (n - k))), with k (n - k) exact as a pair.
+  return {exponent, Sqrt(Dd(nn) / (kTwoPi * TwoProd(kk, rest)))};
 }
 
-Term CoarseTerm(std::int32_t k, std::int32_t n, double p, double q) noexcept {
+Term CoarseTerm(Count k, Count n, double p, double q) noexcept {
   if (k == 0 || k == n || k < kSmallCount || p < kTinyP) {
-    return BinomialTerm(k, n, p, q, false);
+    return BinomialTerm(k, n, p, q, Need{});
   }
   const auto kk = static_cast<double>(k);
   const auto rest = static_cast<double>(n - k);
@@ -434,23 +528,16 @@ Term CoarseTerm(std::int32_t k, std::int32_t n, double p, double q) noexcept {
   const double exponent = StirlingErrorDouble(n) - StirlingErrorDouble(k) -
                           StirlingErrorDouble(n - k) - CoarseDeviance(kk, kk - d, d) -
                           CoarseDeviance(rest, rest + d, -d);
-  Term term = Exp(exponent, false);
-  term.value =
-      term.value * std::sqrt(static_cast<double>(n) / (2.0 * std::numbers::pi * kk * rest));
-  return term;
+  return {exponent, std::sqrt(static_cast<double>(n) / (2.0 * std::numbers::pi * kk * rest))};
 }
 
 double CoarseDeviance(double x, double m, double e) noexcept {
   const double sum = x + m;
-  if (std::fabs(e) < 0.25 * sum) {
+  if (std::fabs(e) < kDevianceSeries * sum) {
     const double v = e / sum;
     return e * v + e * (1.0 + v) * OddSeries(v * v, v * v, 1);
   }
   return x * std::log1p(e / m) - e;
-}
-
-double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept {
-  return ToDouble(BinomialTerm(k, n, p, q, false));
 }
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -27,9 +27,9 @@ namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 // whichever is reached first; the tail is at most the prefix over b0, as the value is above
 // b0. a_b = 0 ends the fraction at m = b at the latest (b - m is exact), so the loop ends
 // without a cap; where the choice uses it, it settles in at most about 60 steps.
-Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pmf, Dd excess,
-              double absolute) noexcept {
-  const double a = k;
+Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, double absolute,
+              const Need& need) noexcept {
+  const auto a = static_cast<double>(k);
   const double b = static_cast<double>(n - k) + 1.0;
   const double x = p;
   // c = a q - b p + 1 = k - (n + 1) p + 1 from the unrounded difference: a q and b p are both
@@ -49,19 +49,23 @@ Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pm
   double previousLow = 1.0;
   // q exactly: 1 - p as a pair where p is the smaller (and q its rounding).
   const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
-  const Dd prefix = pmf.value * exactQ * a * (a + 1.0);
-  const double scale = pmf.exponent == 0 ? 1.0 : Scaled(1.0, pmf.exponent);
-  // The tail is at most prefix / b0 (the first convergent, a c here): below half the least
-  // subnormal it rounds to 0 whatever the fraction's value.
-  if (prefix.hi * scale * 0x1p+100 < 0x1p-975 * value) {
-    return {{}, Method::kSingleTerm, 0};
+  const Dd prefix = pmf.factor * exactQ * a * (a + 1.0);
+  // The tail is at most prefix / b0 (the first convergent, a c here) times the term's other
+  // parts: below half the least subnormal it rounds to 0 whatever the fraction's value. An
+  // estimate within a factor of 2 of the magnitudes, with a margin of 2^5 for it.
+  const Term bound{pmf.log, prefix, pmf.scale};
+  const double magnitude = Log2Estimate(bound) - BinaryExponent(value);
+  if (!need.logs && magnitude < -1080.0) {
+    return {{}, Method::kZero, 0};
   }
-  const double tolerance =
-      std::max(std::numeric_limits<double>::epsilon(), absolute * value / (prefix.hi * scale));
-  std::int32_t m = 1;
+  // The convergents' tolerance for an absolute error of `absolute` in the tail, from the
+  // magnitude's estimate raised by its factor of 2, so that it is never looser than asked.
+  const double tolerance = std::max(std::numeric_limits<double>::epsilon(),
+                                    absolute * Scaled(1.0, -static_cast<int>(magnitude) - 2));
+  Count m = 1;
   // b, where a_b = 0 ends the fraction and that convergent is its value: tested as an integer,
   // since the same test on b - m in double cost a sixth of the fraction's time.
-  const std::int32_t end = n - k + 1;
+  const Count end = n - k + 1;
   // One step of the recurrence; true once the convergents have settled.
   const auto step = [&](double bm, double am) {
     convergents.Step(bm, am);
@@ -99,7 +103,8 @@ Tail Fraction(std::int32_t k, std::int32_t n, double p, double q, const Term& pm
     }
     --m;
   }
-  return {{prefix / value, pmf.exponent}, Method::kFraction, static_cast<std::uint32_t>(m + 1)};
+  return {
+      {pmf.log, prefix / value, pmf.scale}, Method::kFraction, static_cast<std::uint32_t>(m + 1)};
 }
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -3,24 +3,16 @@
 
 #pragma once
 
-// Pairs of doubles for the parts of the large-n tails and of the log tails that need more
-// than 53 bits: a value hi + lo with |lo| <= ulp(hi) / 2, about 106 bits, from the error-free
-// transformations of Dekker (1971) and Knuth (TAOCP vol. 2, 4.2.2). They hold only when every
-// operation is rounded on its own, so the engine is compiled with -ffp-contract=off on every
-// target.
+// Pairs of doubles for the parts of the large-n methods that need more than 53 bits: a value hi +
+// lo with |lo| <= ulp(hi) / 2, about 106 bits, from the error-free transformations of Dekker (1971)
+// and Knuth (TAOCP vol. 2, 4.2.2). They hold only when every operation is rounded on its own, so
+// the engine is compiled with -ffp-contract=off on every target.
 
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
 
-// The large-n methods are compiled twice on x86-64, for every processor and with the fused
-// multiply-add (engine/CMakeLists.txt), each copy in a namespace of its own; the engine picks
-// one at run time (large_n_dispatch.cpp).
-#ifdef PELLMORA_LARGE_N_FMA
-#define PELLMORA_LARGE_N_VARIANT Fma
-#else
-#define PELLMORA_LARGE_N_VARIANT Portable
-#endif
+#include "engine/variant.hpp"
 
 namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 

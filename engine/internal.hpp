@@ -3,7 +3,7 @@
 
 #pragma once
 
-// The engine's two methods and their parts, behind LowerTail and UpperTail; for the
+// The engine's two methods and their parts, behind the functions of binomial.hpp; for the
 // engine's own sources, its tests and its benchmarks.
 
 #include "engine/binomial.hpp"
@@ -28,21 +28,22 @@ double UpperTailSum(double p, std::int32_t n, std::int32_t x) noexcept;  // k = 
 
 namespace LargeN {
 
-// Prob(Sn = k) for 0 <= k <= n and 0 < p < 1, with the exponent built from Loader's
-// deviance so that no large quantities cancel; relative error near 1e-16 for any n. The
-// smaller of p and q = 1 - p must be exact (q is 1 - p rounded when p is the smaller).
-double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept;
-
-// How a large-n tail was computed.
+// How a large-n quantity was computed, in the order Choose (large_n.cpp) tries them.
 enum class Method {
-  kSingleTerm,  // one term of the distribution (x = 0 or x = n), or a tail that underflows
-  kTermSum,     // the few terms up to x = 0 or x = n, one by one
+  kSingleTerm,  // one term of the distribution (x = 0 or x = n, or Prob(Sn = x)), or 0 or 1
+  kZero,        // a tail that a bound puts below half the least subnormal (value mode)
+  kTermSum,     // the terms from x on, one by one
   kSeries,      // the saddle-point series of the incomplete beta function
   kFraction,    // the continued fraction of the incomplete beta function
   kBound,       // 1, as the tail beyond x is bounded below 2^-54 / e
 };
 
-// A tail, its method and that method's work: terms of the sum or the series, steps of the
+// What is asked for: the value as a double, or its natural logarithm (finite however far
+// below the least double the value lies). `accurate` sums the terms in pairs of doubles to
+// their end, within two units in the last place: the accurate tails up to kMaxDirectN.
+enum class Output { kValue, kLog };
+
+// A quantity, its method and that method's work: terms of the sum or the series, steps of the
 // fraction (0 for a single term).
 struct TailResult {
   double value;
@@ -50,32 +51,40 @@ struct TailResult {
   std::uint32_t steps;
 };
 
-// Prob(Sn <= x) for 0 <= x < n and Prob(Sn >= x) for 0 < x <= n, with 0 < p < 1 only. Each
-// is computed on its own: the smaller tail directly, the larger as one minus the smaller
-// tail on the other side of x.
-// With `accurate` (for n <= kMaxDirectN, where the tails are printed with all their digits)
-// every tail is the sum of its terms in pairs of doubles, within two units in the last place;
-// without it each tail is within about 1.5e-15 relative wherever it exceeds 1e-290, at a cost
-// that does not grow with n.
-TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate = false) noexcept;
-TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate = false) noexcept;
+// Prob(Sn <= x) and Prob(Sn >= x) for 0 <= x <= n, 1 <= n <= kMaxCount and 0 < p < 1, each on its
+// own: the smaller tail directly, the larger as one minus the smaller tail on the other side of
+// x. Each within kTailAccuracy relative wherever it exceeds 1e-290, at a cost that does not grow
+// with n. With `accurate` (for n <= kMaxDirectN) every tail is the sum of its terms in pairs.
+TailResult LowerTail(double p, std::int64_t n, std::int64_t x, Output output = Output::kValue,
+                     bool accurate = false) noexcept;
+TailResult UpperTail(double p, std::int64_t n, std::int64_t x, Output output = Output::kValue,
+                     bool accurate = false) noexcept;
 
-// Both tails at once for 0 < x < n, as LowerTail and UpperTail give them without `accurate`,
-// the binomial term formed once where both need it.
+// Both tails at once, the same values as LowerTail and UpperTail to the bits, the binomial term
+// formed once where both need it.
 struct TailPair {
   TailResult lower;
   TailResult upper;
 };
-TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept;
+TailPair Tails(double p, std::int64_t n, std::int64_t x, Output output = Output::kValue) noexcept;
+
+// Prob(Sn = x) for the same inputs, as a double or its logarithm.
+TailResult Point(double p, std::int64_t n, std::int64_t x, Output output = Output::kValue) noexcept;
+
+// erfc(z) e^(z^2) for 0 <= z < 8 as the series takes it (saddle_series.cpp), for its test.
+double ScaledErfc(double z) noexcept;
 
 // The copies of the large-n methods that this build holds and this processor runs, the
-// portable one first (on x86-64 also the one built with the fused multiply-add, which
-// LowerTail and UpperTail then take); for tests and benchmarks, which hold them to the same bits.
+// portable one first (on x86-64 also the one built with the fused multiply-add, which the
+// functions above then take); for tests and benchmarks, which hold them to the same bits.
 struct Variant {
   const char* name;
-  TailResult (*lower)(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
-  TailResult (*upper)(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept;
-  TailPair (*tails)(double p, std::int32_t n, std::int32_t x) noexcept;
+  TailResult (*lower)(double p, std::int64_t n, std::int64_t x, Output output,
+                      bool accurate) noexcept;
+  TailResult (*upper)(double p, std::int64_t n, std::int64_t x, Output output,
+                      bool accurate) noexcept;
+  TailPair (*tails)(double p, std::int64_t n, std::int64_t x, Output output) noexcept;
+  TailResult (*point)(double p, std::int64_t n, std::int64_t x, Output output) noexcept;
 };
 std::vector<Variant> Variants();
 

@@ -1,18 +1,21 @@
 // SPDX-FileCopyrightText: 2026 The Pellmora developers
 // SPDX-License-Identifier: MIT
-// The choice between the large-n methods, and the two tails built from them: the smaller
-// tail directly, the larger as one minus the smaller tail on the other side of x.
+// The choice between the large-n methods, and the quantities built from them: the smaller
+// tail directly, the larger as one minus the smaller tail on the other side of x, either as a
+// double or as its logarithm, and the point probability.
 
 #include "engine/large_n.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 namespace {
 
-using namespace Threshold;
+using namespace Limit;
+using namespace Knob;
 
 // The smaller of p and q exactly, the larger as one minus it: a pair.
 struct Exact {
@@ -27,83 +30,144 @@ Exact ExactPair(double p, double q) {
   return {TwoSum(1.0, -q), q};
 }
 
-// The binomial term a tail formed at its k, kept for the tail on the other side of x, which
-// starts at k + 1: its term is this one times (n - k) p / ((k + 1) q), a few products of pairs
-// (within about 2^-100) where forming it again took 35 to 110 ns.
+// Whether Prob(Sn >= k) is the smaller side, k >= (n + 1) p, decided on the exact product: a
+// count that (n + 1) p rounds to would otherwise take the side whose series and fraction start
+// below the mean, where their terms lose their sign.
+bool AtOrAboveMean(Count k, Count n, double p, double q) {
+  // (n + 1) p in double is within half an ulp of the product, at most 1/2 below 2^53: a count
+  // more than 1 from it is decided by it.
+  const double mean = (static_cast<double>(n) + 1.0) * p;
+  const double d = static_cast<double>(k) - mean;
+  if (std::fabs(d) > 1.0) {
+    return d > 0.0;
+  }
+  return Excess(static_cast<double>(k), static_cast<double>(n) + 1.0, p, q).hi >= 0.0;
+}
+
+// Which side of x each tail takes: the upper tail directly where x >= (n + 1) p, the lower tail
+// directly where x + 1 <= (n + 1) p, and each of them as a complement elsewhere.
+enum class Side { kUpperSmaller, kLowerSmaller, kNeither };
+
+Side SideOf(double p, double q, Count n, Count x) {
+  if (AtOrAboveMean(x, n, p, q)) {
+    return Side::kUpperSmaller;
+  }
+  return AtOrAboveMean(n - x, n, q, p) ? Side::kLowerSmaller : Side::kNeither;
+}
+
+// The term (n - k) p / ((k + 1) q) times the term at k: the term at k + 1, where a tail under a
+// complement starts, from the term at the count where the smaller tail on the other side
+// starts. A few products of pairs (within about 2^-100), where forming it again took 35 to 110
+// ns. A complement forms its term so whether or not the smaller tail is asked for too, so that
+// the pair and the calls on their own give the same bits.
+[[gnu::noinline]] Term NextTerm(const Term& term, Count k, Count n, double p, double q) {
+  const Exact exact = ExactPair(p, q);
+  const Dd ratio = exact.p * static_cast<double>(n - k) / (exact.q * static_cast<double>(k + 1));
+  return {term.log, term.factor * ratio, term.scale};
+}
+
+// The binomial term at k, kept for a complement from k + 1 asked for with it.
 struct TermSlot {
-  std::int32_t k = -1;
+  Count k = -1;
   Term term;
 };
 
-// Out of line: inlined, it took 0.8 % from the tails on their own, which keep no term (0.4 %
-// as it is).
-[[gnu::noinline]] Term NextTerm(const TermSlot& slot, std::int32_t n, double p, double q) {
-  const Exact exact = ExactPair(p, q);
-  const Dd ratio =
-      exact.p * static_cast<double>(n - slot.k) / (exact.q * static_cast<double>(slot.k + 1));
-  return {slot.term.value * ratio, slot.term.exponent};
-}
-
-// The term at k from the slot's term at k - 1 when it holds that one, else by `form`, and kept
-// in the slot for the next tail.
+// The term at k by `form`, through the slot when there is one.
 template <class Form>
-Term SharedTerm(TermSlot* slot, std::int32_t k, std::int32_t n, double p, double q,
-                const Form& form) {
+Term SlotTerm(TermSlot* slot, Count k, const Form& form) {
   if (slot == nullptr) {
     return form();
   }
-  if (slot->k == k - 1) {
-    return NextTerm(*slot, n, p, q);
+  if (slot->k != k) {
+    slot->k = k;
+    slot->term = form();
   }
-  slot->k = k;
-  slot->term = form();
   return slot->term;
 }
 
-// Prob(Sn >= k), k >= (n + 1) p, as the sum of its terms from k on. The terms fall from k
-// on, by ratios r_j = (n - j) p / ((j + 1) q) below 1 that shrink, so once a term is below
-// 2^-66 of the sum the rest is below 2^-65 of it. At most n - k + 1 terms: the choice sums
-// them only for kTermSumMaximum of them or, with `accurate`, for n <= kMaxDirectN.
-// The accurate sum forms each term from the one before in pairs; the other takes the term at
-// k times 1 + r_k (1 + r_(k+1) (1 + ...)), from the far end in double, whose positive steps
-// keep its rounding to a few ulps.
-Tail TermSum(std::int32_t k, std::int32_t n, double p, double q, bool accurate, bool coarse,
-             TermSlot* slot) {
-  Term first = SharedTerm(slot, k, n, p, q, [&] {
-    return coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, accurate);
-  });
-  if (first.value.hi == 0.0) {
-    return {first, Method::kSingleTerm, 0};
+// Where a smaller tail's binomial term comes from: formed at its k and kept in `slot` for a
+// complement beside it, or for a complement itself, from k + 1, the term at k (kept in `base`,
+// formed as the smaller tail at k forms it, with `baseNeed`) moved one count.
+struct TermSource {
+  TermSlot* slot = nullptr;
+  TermSlot* base = nullptr;
+  Need baseNeed;
+};
+
+// What a smaller tail is asked for, beyond the term's Need: the error it may have in absolute
+// terms (0: full relative precision), and whether its term in double is enough.
+struct Ask {
+  Need need;
+  double absolute = 0.0;
+  bool coarse = false;
+};
+
+// Prob(Sn >= k), k >= (n + 1) p, as the sum of its terms from k on. The terms fall from k on, by
+// ratios r_j = (n - j) p / ((j + 1) q) below 1 that shrink. The accurate sum forms each term
+// from the one before in pairs and stops once a term is below kAccurateTermStop of the sum; the
+// other takes the term at k times 1 + r_k (1 + r_(k+1) (1 + ...)), from the far end in double,
+// whose positive steps keep its rounding to a few ulps.
+Tail TermSum(Count k, Count n, double p, double q, const Term& first) {
+  const double ratio = p / q;
+  double rest = 0.0;
+  for (Count j = n - 1; j >= k; --j) {
+    rest = ratio * static_cast<double>(n - j) / static_cast<double>(j + 1) * (1.0 + rest);
   }
-  if (!accurate) {
-    const double ratio = p / q;
-    double rest = 0.0;
-    for (std::int32_t j = n - 1; j >= k; --j) {
-      rest = ratio * static_cast<double>(n - j) / static_cast<double>(j + 1) * (1.0 + rest);
-    }
-    first.value = first.value + first.value * rest;
-    return {first, Method::kTermSum, static_cast<std::uint32_t>(n - k + 1)};
-  }
+  Term sum = first;
+  sum.factor = first.factor + first.factor * rest;
+  return {sum, Method::kTermSum, static_cast<std::uint32_t>(n - k + 1)};
+}
+
+Tail AccurateTermSum(Count k, Count n, double p, double q, const Term& first) {
   const Exact exact = ExactPair(p, q);
   const Dd ratio = exact.p / exact.q;
-  Dd term = first.value;
+  Dd term = first.factor;
   Dd sum = term;
-  std::int32_t j = k;
+  Count j = k;
   for (; j < n; ++j) {
     term = term * ratio * static_cast<double>(n - j) / static_cast<double>(j + 1);
     sum = sum + term;
-    if (term.hi <= 0x1p-66 * sum.hi) {
+    if (term.hi <= kAccurateTermStop * sum.hi) {
       ++j;
       break;
     }
   }
-  return {{sum, first.exponent}, Method::kTermSum, static_cast<std::uint32_t>(j - k + 1)};
+  return {{first.log, sum, first.scale}, Method::kTermSum, static_cast<std::uint32_t>(j - k + 1)};
+}
+
+// Far above a small mean the terms fall at least 1 / fall-fold each: the term times 1 + t1 + t2 +
+// ..., t_i = t_(i-1) (n - j) / (j + 1) p / q, whose part after the 1 is summed in double. With
+// fall <= 1/2 what is left after t_i is at most t_i, so the sum stops at a term below kTermStop
+// of it, or below `floor` (the absolute error asked for, over the term): at most 58 terms (t_58 <=
+// 2^-57 t_1 <= 1e-17 t_1). t_i carries at most 4 i roundings, which over terms falling twofold is
+// at most 8 ulps of their sum and 4 of the whole.
+Tail FallingSum(Count k, Count n, double p, double q, Term pmf, double floor) {
+  const double ratio = p / q;
+  // Two terms a step, the second from the term before the pair by the product of the two
+  // ratios, which halves the chain of products the loop waits on (about 4 % of such a tail);
+  // the ratios past n - 1 are 0, and the test on the second, the smaller, ends the sum.
+  double term = 1.0;
+  double rest = 0.0;
+  Count j = k;
+  for (; j < n; j += 2) {
+    const double first = ratio * static_cast<double>(n - j) / static_cast<double>(j + 1);
+    const double second = ratio * static_cast<double>(n - j - 1) / static_cast<double>(j + 2);
+    const double odd = term * first;
+    term *= first * second;
+    rest += odd + term;
+    if (term <= kTermStop * rest || term <= floor) {
+      j += 1;
+      break;
+    }
+  }
+  pmf.factor = pmf.factor + pmf.factor * rest;
+  return {pmf, Method::kTermSum, static_cast<std::uint32_t>(std::min(j, n) - k + 1)};
 }
 
 // log(1 / (1 - r)) bounded above, -e ln 2 for 1 - r = 2^e f, 1 <= f < 2: the terms from k on
 // fall by ratios below r = (n - k) p / ((k + 1) q) < 1, so that the tail is at most its first
 // term over 1 - r.
-double GeometricLog(std::int32_t k, std::int32_t n, double p, double q) {
+double GeometricLog(Count k, Count n, double p, double q) {
   const double r = static_cast<double>(n - k) * p / ((static_cast<double>(k) + 1.0) * q);
   return -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - r));
 }
@@ -111,7 +175,7 @@ double GeometricLog(std::int32_t k, std::int32_t n, double p, double q) {
 // log sqrt(n / (2 pi k (n - k))) bounded above by the binary exponent of what is under the root:
 // the factor below 1 of a term k < n in Stirling's form, about -1.8 at k = 20 against a large n
 // and -3.6 at 200, -9 at a mean of 10^7. At k = n the term is p^n, with no such factor.
-double SpreadLog(std::int32_t k, std::int32_t n) {
+double SpreadLog(Count k, Count n) {
   if (k == n) {
     return 0.0;
   }
@@ -122,10 +186,10 @@ double SpreadLog(std::int32_t k, std::int32_t n) {
 
 // Whether Prob(Sn >= k), k >= (n + 1) p, lies below 2^-1075, half the least subnormal, so that
 // it rounds to 0: by the bound of TailLogBound (below) with the second deviance itself,
-// D2 = (n - k) log1p(-d / (n q)) + d, in double, whose rounding (below 1e-9 up to n = 2^31) the
-// limit's margin of 0.01 covers. The deviances are at most d^2 / (2 n p q) above the mean, so no
-// tail within kUnderflowVariances of it can pass: there the logarithms are not taken.
-bool UnderflowsToZero(std::int32_t k, std::int32_t n, double p, double q) {
+// D2 = (n - k) log1p(-d / (n q)) + d, in double, whose rounding (below 1e-6 up to n = 2^53) the
+// limit's margin of 0.01 covers. Within kUnderflowVariances of the mean the bound cannot pass,
+// and the logarithms are not taken.
+bool UnderflowsToZero(Count k, Count n, double p, double q) {
   const double up = static_cast<double>(n) * p;
   const double down = static_cast<double>(n) * q;
   const double d = static_cast<double>(k) - up;
@@ -164,102 +228,130 @@ bool UnderflowsToZero(std::int32_t k, std::int32_t n, double p, double q) {
   return -deviances < limit;
 }
 
-// Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p, so that it is at most about 1/2; the
-// series and the fraction may stop once their error is below `absolute` (0: full precision),
-// and with `coarse` the binomial term is formed in double. With a `slot` the term is shared
-// with the tail on the other side of x.
-Tail SmallUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurate, double absolute,
-                bool coarse = false, TermSlot* slot = nullptr) {
-  const std::int32_t b = n - k + 1;
-  if (accurate || b <= kTermSumMaximum) {
-    return TermSum(k, n, p, q, accurate, coarse, slot);
+// The method for Prob(Sn >= k), k >= (n + 1) p exactly, 1 <= k <= n: the first of these that
+// applies, with the inputs where each boundary sits (b = n - k + 1, the beta function's second
+// parameter; r_k = (n - k) p / ((k + 1) q), the ratio of the terms at k + 1 and k; d the excess
+// k - (n + 1) p; the thresholds in large_n_limits.hpp):
+//   1. kSingleTerm  k = n: the one term p^n.
+//   2. kTermSum     `accurate` (n <= kMaxDirectN): every term, in pairs, to kAccurateTermStop.
+//   3. kTermSum     b <= kTermSumMaximum: the few terms up to n.
+//   4. kZero        value mode, beyond kUnderflowVariances, where UnderflowsToZero's bound puts
+//                   the tail below 2^-1075.
+//   5. kTermSum     r_k <= kTermFall, or kLargeCountFall once k and b are both kLargeCount or
+//                   more: the terms one by one in double, falling at least twofold.
+//   6. kSeries      k and b both kSeriesMinimum or more, and d^2 below kSeriesVariances
+//                   variances for the smaller of them (its binary exponent picks the row); where
+//                   the series runs out of rows before it settles, the fraction.
+//   7. kFraction    everything else.
+// The larger tail is one minus the smaller tail beyond x, kBound (1) where TailLogBound puts that
+// tail below e^kNegligibleLog (value mode only), and with its term in double where the bound is
+// below e^kCoarseTail.
+struct Choice {
+  Method method;
+  Dd excess;  // k - (n + 1) p, for the series and the fraction
+};
+
+Choice Choose(Count k, Count n, double p, double q, const Ask& ask) {
+  const Count b = n - k + 1;
+  if (k == n) {
+    return {Method::kSingleTerm, {}};
   }
-  if (UnderflowsToZero(k, n, p, q)) {
-    return {{}, Method::kSingleTerm, 0};
+  if (ask.need.accurate || b <= kTermSumMaximum) {
+    return {Method::kTermSum, {}};
   }
-  const auto binomialTerm = [&] {
-    // Past UnderflowsToZero the tail, and so the term, lies above about e^-745, where an
-    // estimate of the term first would not pay (and Exp still gives a lower one as 0).
-    return SharedTerm(slot, k, n, p, q, [&] {
-      return coarse ? CoarseTerm(k, n, p, q) : BinomialTerm(k, n, p, q, false, false);
-    });
-  };
-  const double ratio = p / q;
-  // The ratio of the terms at k + 1 and k, which bounds every later one.
-  const double fall = static_cast<double>(n - k) * ratio / static_cast<double>(k + 1);
-  if (fall <= (std::min(k, b) < kLargeCount ? kTermFall : kLargeCountFall)) {
-    // Far above a small mean the terms fall at least 1 / fall-fold each: the term times
-    // 1 + t1 + t2 + ..., t_i = t_(i-1) (n - j) / (j + 1) p / q, whose part after the 1 is summed
-    // in double. With fall <= 1/2 what is left after t_i is at most t_i, so the sum stops at a
-    // term below 1e-17 of it, or below `absolute` in the tail: at most 58 terms (t_58 <= 2^-57 t_1
-    // <= 1e-17 t_1). t_i carries at most 4 i roundings, which over terms falling twofold is at most
-    // 8 ulps of their sum and 4 of the whole.
-    Term pmf = binomialTerm();
-    if (pmf.value.hi == 0.0) {
-      return {pmf, Method::kSingleTerm, 0};
-    }
-    // A term that rounds to 0 in double leaves a rest below half of it, which rounds to 0 too.
-    const double scaledPmf = ToDouble(pmf);
-    const double floor = scaledPmf > 0.0 ? absolute / scaledPmf : 1.0;
-    // Two terms a step, the second from the term before the pair by the product of the two
-    // ratios, which halves the chain of products the loop waits on (about 4 % of such a tail);
-    // the ratios past n - 1 are 0, and the test on the second, the smaller, ends the sum.
-    double term = 1.0;
-    double rest = 0.0;
-    std::int32_t j = k;
-    for (; j < n; j += 2) {
-      const double first = ratio * static_cast<double>(n - j) / static_cast<double>(j + 1);
-      const double second = ratio * static_cast<double>(n - j - 1) / static_cast<double>(j + 2);
-      const double odd = term * first;
-      term *= first * second;
-      rest += odd + term;
-      if (term <= 1e-17 * rest || term <= floor) {
-        j += 1;
-        break;
-      }
-    }
-    pmf.value = pmf.value + pmf.value * rest;
-    return {pmf, Method::kTermSum, static_cast<std::uint32_t>(std::min(j, n) - k + 1)};
+  if (!ask.need.logs && UnderflowsToZero(k, n, p, q)) {
+    return {Method::kZero, {}};
   }
-  const Dd excess = Excess(k, static_cast<double>(n) + 1.0, p, q);
-  const double distance2 = excess.hi * excess.hi;
+  const Count smaller = std::min(k, b);
+  const double fall = static_cast<double>(n - k) * (p / q) / static_cast<double>(k + 1);
+  if (fall <= (smaller < kLargeCount ? kTermFall : kLargeCountFall)) {
+    return {Method::kTermSum, {}};
+  }
+  const Dd excess = Excess(static_cast<double>(k), static_cast<double>(n) + 1.0, p, q);
   const double variance = static_cast<double>(n) * p * q;
-  const std::int32_t smaller = std::min(k, b);
-  const int row = std::clamp(BinaryExponent(smaller) - kSeriesVariancesFirstExponent, 0, 6);
-  const double reach = slot == nullptr ? 1.0 : kSharedSeriesReach;
-  const bool series =
-      smaller >= kSeriesMinimum && distance2 < reach * kSeriesVariances[row] * variance;
-  if (series) {
-    const Tail tail = Series(k, n, excess, absolute, coarse);
-    if (tail.value.value.hi >= 0.0) {
-      return tail;
-    }
+  const int row = std::clamp(
+      BinaryExponent(static_cast<double>(smaller)) - kSeriesVariancesFirstExponent, 0, 6);
+  if (smaller >= kSeriesMinimum && excess.hi * excess.hi < kSeriesVariances[row] * variance) {
+    return {Method::kSeries, excess};
   }
-  const Term pmf = binomialTerm();
-  if (pmf.value.hi == 0.0) {
-    return {pmf, Method::kSingleTerm, 0};
-  }
-  return Fraction(k, n, p, q, pmf, excess, absolute);
+  return {Method::kFraction, excess};
 }
 
-// Below this log of a tail one minus it rounds to 1: log(2^-54 / e).
-constexpr double kNegligibleLog = -54.0 * std::numbers::ln2 - 1.0;
+// Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p exactly, so that it is at most about 1/2,
+// by the method Choose gives. With a `slot` the binomial term is kept for a complement asked
+// for beside it.
+Tail SmallUpper(Count k, Count n, double p, double q, const Ask& ask,
+                const TermSource& source = {}) {
+  const Choice choice = Choose(k, n, p, q, ask);
+  // The term in double where the tail needs no more, else in full: formed here, through the
+  // slot, or moved from the term at k - 1.
+  const auto term = [&](bool mayUnderflow) {
+    if (ask.coarse) {
+      return CoarseTerm(k, n, p, q);
+    }
+    if (source.base != nullptr) {
+      const Term before = SlotTerm(source.base, k - 1, [&] {
+        return BinomialTerm(k - 1, n, p, q, source.baseNeed, mayUnderflow);
+      });
+      return NextTerm(before, k - 1, n, p, q);
+    }
+    return SlotTerm(source.slot, k,
+                    [&] { return BinomialTerm(k, n, p, q, ask.need, mayUnderflow); });
+  };
+  switch (choice.method) {
+    case Method::kSingleTerm:
+      return {term(true), Method::kSingleTerm, 0};
+    case Method::kZero:
+      return {{}, Method::kZero, 0};
+    case Method::kTermSum: {
+      const Term first = term(true);
+      if (IsZero(first)) {
+        return {first, Method::kSingleTerm, 0};
+      }
+      if (ask.need.accurate) {
+        return AccurateTermSum(k, n, p, q, first);
+      }
+      if (n - k + 1 <= kTermSumMaximum) {
+        return TermSum(k, n, p, q, first);
+      }
+      // Past UnderflowsToZero the tail, and so the term, lies above about e^-745 in value mode;
+      // the floor needs the term within a factor of 2 only.
+      const double floor =
+          ask.absolute > 0.0
+              ? ask.absolute * Scaled(1.0, -static_cast<int>(Log2Estimate(first)) - 2)
+              : 0.0;
+      return FallingSum(k, n, p, q, first, floor);
+    }
+    case Method::kSeries:
+      if (const auto tail = Series(k, n, choice.excess, ask.absolute, ask.coarse)) {
+        return *tail;
+      }
+      [[fallthrough]];
+    default: {
+      // Past UnderflowsToZero the tail, and so the term, lies above about e^-745, where an
+      // estimate of the term first would not pay.
+      const Term pmf = term(false);
+      if (IsZero(pmf)) {
+        return {pmf, Method::kSingleTerm, 0};
+      }
+      return Fraction(k, n, p, q, pmf, choice.excess, ask.absolute, ask.need);
+    }
+  }
+}
 
 // An upper bound on log Prob(Sn >= k), k >= (n + 1) p, or 0 near the mean. Below
 // log(2^-54 / e) one minus the tail rounds to 1 in double, as it would from any value of it
 // within 1e-15, so the tail on the other side is 1 and costs nothing; below kCoarseTail the
-// tail needs its binomial term in double only. Bounded with one logarithm: the terms fall from k on
-// by ratios below r = (n - k) p / ((k + 1) q) < 1, so the tail is below the k-th term times 1 / (1
-// - r) <= 2^-e for 1 - r = 2^e f, 1 <= f < 2 (GeometricLog above), and that term is below
+// tail needs its binomial term in double only. Bounded with one logarithm: the terms fall from k
+// on by ratios below r = (n - k) p / ((k + 1) q) < 1, so the tail is below the k-th term times
+// 1 / (1 - r) <= 2^-e for 1 - r = 2^e f, 1 <= f < 2 (GeometricLog above), and that term is below
 // sqrt(n / (2 pi k (n - k))) e^(1/12 - D1 - D2) by Stirling's bounds, with Loader's deviances
 // D1 = D(k, n p) and D2 = D(n - k, n q) >= d^2 / (2 n q), d = k - n p (from log t >= (t - 1 / t) /
 // 2 for t <= 1). Rounding in double moves the bound by far less than the margin of 1.
-double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
+double TailLogBound(Count k, Count n, double pd, double qd) {
   const double up = static_cast<double>(n) * pd;
   const double down = static_cast<double>(n) * qd;
   const double d = static_cast<double>(k) - up;
-  // The deviances' bound is below d^2 / (2 n p q): nothing to bound, and no division, while
-  // that is below the coarse tail's 13.8 (kBoundVariances / 2).
   if (d * d < kBoundVariances * up * qd) {
     return 0.0;
   }
@@ -286,91 +378,124 @@ double TailLogBound(std::int32_t k, std::int32_t n, double pd, double qd) {
   return 1.0 / 12 + geometric + spread - (first + second);
 }
 
-// The larger tail, one minus the smaller on the other side of x, which starts at k. One minus
-// a tail t only needs t to within 2^-62 absolute to round as one minus the exact t would
-// (unless it lies that close to a rounding boundary), not to 1e-17 of t: far out that saves
-// most of the fraction's steps. The accurate tails take it in full, as a pair.
-TailResult ComplementOfUpper(std::int32_t k, std::int32_t n, double p, double q, bool accurate,
-                             TermSlot* slot = nullptr) {
-  const double bound = accurate ? 0.0 : TailLogBound(k, n, p, q);
-  if (bound < kNegligibleLog) {
-    return {1.0, Method::kBound, 0};
-  }
-  const Tail tail =
-      SmallUpper(k, n, p, q, accurate, accurate ? 0.0 : 0x1p-62, bound < kCoarseTail, slot);
-  const Dd& t = tail.value.value;
-  const int e = tail.value.exponent;
-  const Dd scaled = e == 0 ? t : Dd(Scaled(t.hi, e), Scaled(t.lo, e));
-  const double value = Rounded(1.0 - scaled);
-  return {value, tail.method, tail.steps};
-}
-
-TailResult Finished(const Tail& tail) { return {ToDouble(tail.value), tail.method, tail.steps}; }
-
-// Whether Prob(Sn <= x), the failures' upper tail from n - x, is the smaller tail, and whether
-// Prob(Sn >= x) is: each tail is taken on the side that converges, itself where it is the
-// smaller, else one minus the smaller tail beyond x. Near the mean neither is.
-bool LowerIsSmaller(double p, std::int32_t n, std::int32_t x) {
-  return static_cast<double>(x) + 1.0 <= (static_cast<double>(n) + 1.0) * p;
-}
-
-bool UpperIsSmaller(double p, std::int32_t n, std::int32_t x) {
-  return static_cast<double>(x) >= (static_cast<double>(n) + 1.0) * p;
-}
-
-// The smaller tail Prob(Sn >= k), and one minus the tail beyond it from k + 1 on, which share
-// the binomial term where both form one.
-struct SidePair {
-  TailResult smaller;
-  TailResult complement;
+// The smaller tail beyond x, from k + 1, under a complement: its term is the term at k moved
+// one count, through the slot where the smaller tail at k is asked for beside it. In value mode
+// one minus the tail only needs the tail to within kComplementAbsolute, and is 1 where a bound
+// puts the tail below e^kNegligibleLog; a logarithm near 0, -t - t^2 / 2 - ..., needs the tail to
+// its full relative precision.
+struct ComplementTail {
+  Tail tail;
+  bool bounded;
 };
 
-SidePair SmallerAndComplement(std::int32_t k, std::int32_t n, double p, double q) {
-  TermSlot slot;
-  const TailResult smaller = Finished(SmallUpper(k, n, p, q, false, 0.0, false, &slot));
-  return {smaller, ComplementOfUpper(k + 1, n, p, q, false, &slot)};
+ComplementTail TailBeyond(Count k, Count n, double p, double q, const Need& need, TermSlot* slot) {
+  const Count from = k + 1;
+  Ask ask;
+  ask.need.accurate = need.accurate;
+  if (!need.logs && !need.accurate) {
+    const double bound = TailLogBound(from, n, p, q);
+    if (bound < kNegligibleLog) {
+      return {{{}, Method::kBound, 0}, true};
+    }
+    ask.absolute = kComplementAbsolute;
+    ask.coarse = bound < kCoarseTail;
+  }
+  TermSlot own;
+  const TermSource source{nullptr, slot != nullptr ? slot : &own, need};
+  return {SmallUpper(from, n, p, q, ask, source), false};
 }
+
+// The tail's value or logarithm as a double.
+TailResult Finished(const Tail& tail, const Need& need) {
+  if (need.logs) {
+    return {LogValue(tail.value).hi, tail.method, tail.steps};
+  }
+  return {ToDouble(tail.value, need.accurate), tail.method, tail.steps};
+}
+
+TailResult Complemented(const ComplementTail& beyond, const Need& need) {
+  const Tail& tail = beyond.tail;
+  if (beyond.bounded) {
+    return {need.logs ? -0.0 : 1.0, Method::kBound, 0};
+  }
+  const Dd t = ToPair(tail.value);
+  if (need.logs) {
+    return {LogOneMinus(t).hi, tail.method, tail.steps};
+  }
+  return {Rounded(1.0 - t), tail.method, tail.steps};
+}
+
+// The smaller tail at k, from its own slot so that the pair shares the term with the complement.
+TailResult SmallerFinished(Count k, Count n, double p, double q, const Need& need, TermSlot* slot) {
+  Ask ask;
+  ask.need = need;
+  return Finished(SmallUpper(k, n, p, q, ask, TermSource{slot, nullptr, {}}), need);
+}
+
+TailResult Whole(const Need& need) { return {need.logs ? 0.0 : 1.0, Method::kSingleTerm, 0}; }
+
+// Prob(Sn <= x) = the failures' upper tail from n - x, and Prob(Sn >= x), on the side SideOf
+// gives, with the slot where both are asked for.
+TailResult Lower(double p, Count n, Count x, Side side, const Need& need, TermSlot* slot) {
+  const double q = 1.0 - p;
+  if (x == n) {
+    return Whole(need);
+  }
+  // (1 - p)^n, the failures' one term at n.
+  if (side == Side::kLowerSmaller || x == 0) {
+    return SmallerFinished(n - x, n, q, p, need, slot);
+  }
+  // One minus Prob(Sn >= x + 1), which is then below about 1/2.
+  return Complemented(TailBeyond(x, n, p, q, need, slot), need);
+}
+
+TailResult Upper(double p, Count n, Count x, Side side, const Need& need, TermSlot* slot) {
+  const double q = 1.0 - p;
+  if (x == 0) {
+    return Whole(need);
+  }
+  if (side == Side::kUpperSmaller || x == n) {
+    return SmallerFinished(x, n, p, q, need, slot);
+  }
+  // Prob(Sn <= x - 1) is the failures' upper tail from n - x + 1.
+  return Complemented(TailBeyond(n - x, n, q, p, need, slot), need);
+}
+
+Need NeedOf(Output output, bool accurate) { return {output == Output::kLog, accurate}; }
 
 }  // namespace
 
-TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept {
-  const double q = 1.0 - p;
-  if (x == 0) {
-    return Finished(Tail{BinomialTerm(0, n, p, q, accurate), Method::kSingleTerm, 0});
-  }
-  if (LowerIsSmaller(p, n, x)) {
-    return Finished(SmallUpper(n - x, n, q, p, accurate, 0.0));
-  }
-  // One minus Prob(Sn >= x + 1), which is then below about 1/2.
-  return ComplementOfUpper(x + 1, n, p, q, accurate);
+TailResult LowerTail(double p, Count n, Count x, Output output, bool accurate) noexcept {
+  const Side side = x == n ? Side::kNeither : SideOf(p, 1.0 - p, n, x);
+  return Lower(p, n, x, side, NeedOf(output, accurate), nullptr);
 }
 
-TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept {
-  const double q = 1.0 - p;
-  if (x == n) {
-    return Finished(Tail{BinomialTerm(n, n, p, q, accurate), Method::kSingleTerm, 0});
-  }
-  if (UpperIsSmaller(p, n, x)) {
-    return Finished(SmallUpper(x, n, p, q, accurate, 0.0));
-  }
-  // Prob(Sn <= x - 1) is the failures' upper tail from n - x + 1.
-  return ComplementOfUpper(n - x + 1, n, q, p, accurate);
+TailResult UpperTail(double p, Count n, Count x, Output output, bool accurate) noexcept {
+  const Side side = x == 0 ? Side::kNeither : SideOf(p, 1.0 - p, n, x);
+  return Upper(p, n, x, side, NeedOf(output, accurate), nullptr);
 }
 
-TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept {
-  const double q = 1.0 - p;
-  // The sides LowerTail and UpperTail choose: the smaller tail on one, one minus the tail
-  // beyond x on the other, which starts one count further out; near the mean both are
-  // complements, of tails on either side, with no term in common.
-  if (UpperIsSmaller(p, n, x)) {
-    const SidePair sides = SmallerAndComplement(x, n, p, q);
-    return {sides.complement, sides.smaller};
+TailPair Tails(double p, Count n, Count x, Output output) noexcept {
+  const Need need = NeedOf(output, false);
+  // Where one side is the smaller tail its term at x serves the complement on the other side,
+  // beyond x; near the mean both are complements, of tails on either side, with no term in
+  // common.
+  TermSlot slot;
+  const Side side = SideOf(p, 1.0 - p, n, x);
+  if (x == 0 || x == n || side == Side::kNeither) {
+    return {Lower(p, n, x, side, need, nullptr), Upper(p, n, x, side, need, nullptr)};
   }
-  if (LowerIsSmaller(p, n, x)) {
-    const SidePair sides = SmallerAndComplement(n - x, n, q, p);
-    return {sides.smaller, sides.complement};
+  if (side == Side::kUpperSmaller) {
+    const TailResult smaller = Upper(p, n, x, side, need, &slot);
+    return {Lower(p, n, x, side, need, &slot), smaller};
   }
-  return {LowerTail(p, n, x, false), UpperTail(p, n, x, false)};
+  const TailResult smaller = Lower(p, n, x, side, need, &slot);
+  return {smaller, Upper(p, n, x, side, need, &slot)};
+}
+
+TailResult Point(double p, Count n, Count x, Output output) noexcept {
+  const Need need = NeedOf(output, false);
+  return Finished({BinomialTerm(x, n, p, 1.0 - p, need), Method::kSingleTerm, 0}, need);
 }
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

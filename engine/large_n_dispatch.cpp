@@ -1,19 +1,23 @@
 // SPDX-FileCopyrightText: 2026 The Pellmora developers
 // SPDX-License-Identifier: MIT
-// The large-n tails from the copy of their methods that this processor runs best: on x86-64
-// the one built with the fused multiply-add where the processor has it (its products of
+// The large-n quantities from the copy of their methods that this processor runs best: on
+// x86-64 the one built with the fused multiply-add where the processor has it (its products of
 // pairs take two instructions instead of seventeen), else the portable one.
 
 #include "engine/internal.hpp"
 
 namespace Pellmora::LargeN {
 
-#define PELLMORA_LARGE_N_DECLARE(VARIANT)                                                 \
-  namespace VARIANT {                                                                     \
-  TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept; \
-  TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept; \
-  TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept;                      \
-  double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept;        \
+// Each copy's entry points, with the signatures of the functions they stand behind.
+#define PELLMORA_LARGE_N_DECLARE(VARIANT)                                             \
+  namespace VARIANT {                                                                 \
+  TailResult LowerTail(double p, std::int64_t n, std::int64_t x, Output output,       \
+                       bool accurate) noexcept;                                       \
+  TailResult UpperTail(double p, std::int64_t n, std::int64_t x, Output output,       \
+                       bool accurate) noexcept;                                       \
+  TailPair Tails(double p, std::int64_t n, std::int64_t x, Output output) noexcept;   \
+  TailResult Point(double p, std::int64_t n, std::int64_t x, Output output) noexcept; \
+  double ScaledErfc(double z) noexcept;                                               \
   }
 PELLMORA_LARGE_N_DECLARE(Portable)
 #ifdef PELLMORA_LARGE_N_HAS_FMA
@@ -33,37 +37,38 @@ bool WithFma() noexcept {
 }
 
 }  // namespace
-#endif
-
-#ifdef PELLMORA_LARGE_N_HAS_FMA
 #define PELLMORA_LARGE_N_CALL(NAME, ...) \
   (WithFma() ? Fma::NAME(__VA_ARGS__) : Portable::NAME(__VA_ARGS__))
 #else
 #define PELLMORA_LARGE_N_CALL(NAME, ...) Portable::NAME(__VA_ARGS__)
 #endif
 
-TailResult LowerTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept {
-  return PELLMORA_LARGE_N_CALL(LowerTail, p, n, x, accurate);
+TailResult LowerTail(double p, std::int64_t n, std::int64_t x, Output output,
+                     bool accurate) noexcept {
+  return PELLMORA_LARGE_N_CALL(LowerTail, p, n, x, output, accurate);
 }
 
-TailResult UpperTail(double p, std::int32_t n, std::int32_t x, bool accurate) noexcept {
-  return PELLMORA_LARGE_N_CALL(UpperTail, p, n, x, accurate);
+TailResult UpperTail(double p, std::int64_t n, std::int64_t x, Output output,
+                     bool accurate) noexcept {
+  return PELLMORA_LARGE_N_CALL(UpperTail, p, n, x, output, accurate);
 }
 
-TailPair Tails(double p, std::int32_t n, std::int32_t x) noexcept {
-  return PELLMORA_LARGE_N_CALL(Tails, p, n, x);
+TailPair Tails(double p, std::int64_t n, std::int64_t x, Output output) noexcept {
+  return PELLMORA_LARGE_N_CALL(Tails, p, n, x, output);
 }
 
-double BinomialPmf(std::int32_t k, std::int32_t n, double p, double q) noexcept {
-  return PELLMORA_LARGE_N_CALL(BinomialPmf, k, n, p, q);
+TailResult Point(double p, std::int64_t n, std::int64_t x, Output output) noexcept {
+  return PELLMORA_LARGE_N_CALL(Point, p, n, x, output);
 }
+
+double ScaledErfc(double z) noexcept { return Portable::ScaledErfc(z); }
 
 std::vector<Variant> Variants() {
   std::vector<Variant> variants{
-      {"portable", Portable::LowerTail, Portable::UpperTail, Portable::Tails}};
+      {"portable", Portable::LowerTail, Portable::UpperTail, Portable::Tails, Portable::Point}};
 #ifdef PELLMORA_LARGE_N_HAS_FMA
   if (WithFma()) {
-    variants.push_back({"fma", Fma::LowerTail, Fma::UpperTail, Fma::Tails});
+    variants.push_back({"fma", Fma::LowerTail, Fma::UpperTail, Fma::Tails, Fma::Point});
   }
 #endif
   return variants;

@@ -64,10 +64,10 @@ double ScaledErfc(double z) noexcept {
 // errors of r, a and b, and J_m by J_m = (m - 1) / 2 J_(m-2) + z^(m-1) e^-z^2 / 2 from
 // J_0 = sqrt(pi) / 2 erfc(z) and J_1 = e^-z^2 / 2. Term m is about (z^2 / a)^(m/2) of the
 // first, so few terms do near the mean, where the fraction is slow. It stops when a pair of
-// terms falls below 1e-17 of the sum or below `absolute`, and returns a negative value when
-// neither has happened by the last coefficient.
-Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute, bool coarse) noexcept {
-  const double a = k;
+// terms falls below kSeriesStop of the sum or below `absolute`, and gives none when neither
+// has happened by the last coefficient. eta, and so z, is not negative: k >= (n + 1) p.
+std::optional<Tail> Series(Count k, Count n, Dd excess, double absolute, bool coarse) noexcept {
+  const auto a = static_cast<double>(k);
   const double b = static_cast<double>(n - k) + 1.0;
   const double r = static_cast<double>(n) + 1.0;
   // (n + 1) p and (n + 1) q exactly, from the excess.
@@ -76,7 +76,7 @@ Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute, bool coa
                        : SaddleExponent(a, b, a - excess, excess + b, excess, false);
   const Dd zPair = Sqrt(z2);
   const double z = zPair.hi;
-  const double e = ToDouble(Exp(-z2, false));
+  const double e = ToDouble(Term{-z2, 1.0});
   // erfc at the paired z, from erfc at its double and erfc'(z) = -2 / sqrt(pi) e^-z^2:
   // without the correction, 2 z^2 ulps of z would be lost (1e-14 at z = 7). Below 8, where
   // the series runs, as e erfcx(z) with the correction e (z erfcx(z) - 1 / sqrt(pi)) z.lo:
@@ -88,8 +88,7 @@ Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute, bool coa
   } else {
     k0 = 0.5 * std::erfc(z) - kInvSqrtPi * e * zPair.lo;
   }
-  const double g = static_cast<double>(n - 2 * static_cast<std::int64_t>(k) + 1) /
-                   std::sqrt(static_cast<double>(k) * b);
+  const double g = static_cast<double>(n - 2 * k + 1) / std::sqrt(static_cast<double>(k) * b);
   const double h = -std::sqrt(2.0 / static_cast<double>(r));
   // c_m = F_m(g) h^m, taken as h^m g^(m mod 2) P(g^2) for |g| <= 1 and as (h g)^m P'(1 / g^2)
   // above, so that no power of g overflows when p is tiny.
@@ -141,22 +140,23 @@ Tail Series(std::int32_t k, std::int32_t n, Dd excess, double absolute, bool coa
     const double termOdd = stepPower * polyOdd * kOdd;
     sum += termEven;
     sum += termOdd;
-    if (std::fabs(termEven) + std::fabs(termOdd) <= std::max(1e-17 * std::fabs(sum), absolute)) {
+    if (std::fabs(termEven) + std::fabs(termOdd) <=
+        std::max(Limit::kSeriesStop * std::fabs(sum), absolute)) {
       break;
     }
   }
   if (m + 1 >= Saddle::kTerms) {
-    return {{-1.0}, Method::kSeries, static_cast<std::uint32_t>(m)};
+    return std::nullopt;
   }
   m += 2;  // the terms taken, 0 ... m + 1
-  const double d = StirlingErrorDouble(static_cast<std::int64_t>(n) + 1) - StirlingErrorDouble(k) -
-                   StirlingErrorDouble(static_cast<std::int64_t>(n - k) + 1);
+  const double d =
+      StirlingErrorDouble(n + 1) - StirlingErrorDouble(k) - StirlingErrorDouble(n - k + 1);
   // |d| < 1 / (12 min(a, b)) < 0.005 here: six terms of e^d reach double precision.
   const double scale =
-      std::fabs(d) < 0.005
+      std::fabs(d) < Limit::kSeriesScaleTaylor
           ? 1.0 + d * (1.0 + d * (0.5 + d * (1.0 / 6 + d * (1.0 / 24 + d * (1.0 / 120)))))
           : std::exp(d);
-  return {{TwoProd(scale, sum)}, Method::kSeries, static_cast<std::uint32_t>(m)};
+  return Tail{{0.0, TwoProd(scale, sum)}, Method::kSeries, static_cast<std::uint32_t>(m)};
 }
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

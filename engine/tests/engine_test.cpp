@@ -3,7 +3,6 @@
 
 #include "engine/binomial.hpp"
 #include "engine/internal.hpp"
-#include "engine/large_n.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,8 +117,7 @@ TEST(ScaledErfc, WithinThreeUlpsAcrossItsQuarters) {
       {7.999, 0.069993783761993301727},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(LargeN::PELLMORA_LARGE_N_VARIANT::ScaledErfc(c.z), c.value, 3 * kEps * c.value)
-        << "z = " << c.z;
+    EXPECT_NEAR(LargeN::ScaledErfc(c.z), c.value, 3 * kEps * c.value) << "z = " << c.z;
   }
 }
 
@@ -257,8 +255,9 @@ TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "p=" << c.p << " n=" << c.n << " x=" << c.x);
-    const LargeN::TailResult r = c.upper ? LargeN::UpperTail(c.p, c.n, c.x, c.accurate)
-                                         : LargeN::LowerTail(c.p, c.n, c.x, c.accurate);
+    const auto output = LargeN::Output::kValue;
+    const LargeN::TailResult r = c.upper ? LargeN::UpperTail(c.p, c.n, c.x, output, c.accurate)
+                                         : LargeN::LowerTail(c.p, c.n, c.x, output, c.accurate);
     EXPECT_EQ(r.method, c.method);
     EXPECT_LE(r.steps, c.bound);
   }
@@ -286,21 +285,22 @@ TEST(Tails, EveryCopyOfTheMethodsGivesTheSameBits) {
         const auto bits = [](const LargeN::TailResult& r) {
           return std::bit_cast<std::uint64_t>(r.value);
         };
-        const std::uint64_t lower = x < n ? bits(first.lower(p, n, x, accurate)) : 0;
-        const std::uint64_t upper = x > 0 ? bits(first.upper(p, n, x, accurate)) : 0;
+        const auto value = LargeN::Output::kValue;
+        const std::uint64_t lower = x < n ? bits(first.lower(p, n, x, value, accurate)) : 0;
+        const std::uint64_t upper = x > 0 ? bits(first.upper(p, n, x, value, accurate)) : 0;
         const bool pair = !accurate && x > 0 && x < n;
-        const LargeN::TailPair tails = pair ? first.tails(p, n, x) : LargeN::TailPair{};
+        const LargeN::TailPair tails = pair ? first.tails(p, n, x, value) : LargeN::TailPair{};
         for (std::size_t i = 1; i < variants.size(); ++i) {
           const LargeN::Variant& v = variants[i];
           SCOPED_TRACE(testing::Message() << v.name << " p=" << p << " n=" << n << " x=" << x);
           if (x < n) {
-            EXPECT_EQ(bits(v.lower(p, n, x, accurate)), lower);
+            EXPECT_EQ(bits(v.lower(p, n, x, value, accurate)), lower);
           }
           if (x > 0) {
-            EXPECT_EQ(bits(v.upper(p, n, x, accurate)), upper);
+            EXPECT_EQ(bits(v.upper(p, n, x, value, accurate)), upper);
           }
           if (pair) {
-            const LargeN::TailPair other = v.tails(p, n, x);
+            const LargeN::TailPair other = v.tails(p, n, x, value);
             EXPECT_EQ(bits(other.lower), bits(tails.lower));
             EXPECT_EQ(bits(other.upper), bits(tails.upper));
           }
@@ -366,49 +366,42 @@ static_assert(noexcept(LowerTailAccurate(0.5, 1, 0)) && noexcept(UpperTailAccura
 
 TEST(Tails, PairGivesEachTailAsItsOwnCallDoes) {
   // The pair shares the binomial term between its tails, formed once on one side and moved
-  // one count on the other, and leaves more of the tails to the fraction than the calls on
-  // their own: the same values to the bits at the edges and on the direct sums, else both
-  // within the tails' 1.5e-15 of the exact value, so within 3e-15 of each other (and below
-  // the least normal double within twice the two units of 2^-1074 each may be off). Over the
-  // edges and random requests from the mean to 40 standard deviations out.
-  const auto agree = [](double pair, double single) {
-    if (std::isnan(single)) {
-      return std::isnan(pair);
-    }
-    return std::fabs(pair - single) <= 3e-15 * std::fabs(single) + 4.0 * 0x1p-1074;
-  };
-  const auto check = [&](double p, std::int32_t n, std::int32_t x) {
-    const TailPair tails = Tails(p, n, x);
-    const double lower = LowerTail(p, n, x);
-    const double upper = UpperTail(p, n, x);
+  // one count on the other, as the call on its own moves it: the same values to the bits,
+  // values and logarithms alike, over the edges and random requests from the mean to 40
+  // standard deviations out, typed-looking ones among them.
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const auto check = [&](double p, std::int64_t n, std::int64_t x) {
     SCOPED_TRACE(testing::Message() << "p=" << p << " n=" << n << " x=" << x);
-    if (n <= kMaxDirectN || x == 0 || x == n || !(p > 0.0 && p < 1.0)) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(tails.lower), std::bit_cast<std::uint64_t>(lower));
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(tails.upper), std::bit_cast<std::uint64_t>(upper));
-      return;
+    const TailPair tails = Tails(p, n, x);
+    EXPECT_EQ(bits(tails.lower), bits(LowerTail(p, n, x)));
+    EXPECT_EQ(bits(tails.upper), bits(UpperTail(p, n, x)));
+    if (n > kMaxDirectN && p > 0.0 && p < 1.0) {
+      const LargeN::TailPair logs = LargeN::Tails(p, n, x, LargeN::Output::kLog);
+      EXPECT_EQ(bits(logs.lower.value), bits(LogLowerTail(p, n, x)));
+      EXPECT_EQ(bits(logs.upper.value), bits(LogUpperTail(p, n, x)));
     }
-    EXPECT_PRED2(agree, tails.lower, lower);
-    EXPECT_PRED2(agree, tails.upper, upper);
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const double p : {0.0, 1.0, nan, 1e-300, 0.3, 0.5, 1.0 - 1e-9}) {
-    for (const std::int32_t n : {1, 7, 1029, 1030, 100000, 2147483647}) {
-      for (const std::int32_t x : {0, 1, n / 3, n - 1, n}) {
-        check(p, n, std::max(x, 0));
+    for (const std::int64_t n :
+         {1LL, 7LL, 1029LL, 1030LL, 100000LL, 2147483647LL, 1000000000000000LL}) {
+      for (const std::int64_t x : {std::int64_t{0}, std::int64_t{1}, n / 3, n - 1, n}) {
+        check(p, n, std::max<std::int64_t>(x, 0));
       }
     }
   }
   std::mt19937_64 random(20261221);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int i = 0; i < 4000; ++i) {
-    const auto n =
-        static_cast<std::int32_t>(std::exp(unit(random) * std::log(2147483647.0 / 1030)) * 1030);
-    const double p = unit(random) < 0.5 ? std::exp(-unit(random) * 30.0) : unit(random);
-    const double mean = n * p;
+    const auto n = static_cast<std::int64_t>(std::exp(unit(random) * std::log(1e12 / 1030)) * 1030);
+    const double p = i % 4 == 0           ? std::round(unit(random) * 100.0) / 100.0
+                     : unit(random) < 0.5 ? std::exp(-unit(random) * 30.0)
+                                          : unit(random);
+    const double mean = static_cast<double>(n) * p;
     const double sd = std::sqrt(mean * (1.0 - p));
-    const auto x = static_cast<std::int32_t>(std::clamp(
-        std::round(mean + (unit(random) * 80.0 - 40.0) * sd), 0.0, static_cast<double>(n)));
-    check(p, n, x);
+    const double at = i % 4 == 0 ? std::round(mean + std::round(unit(random) * 6.0 - 3.0))
+                                 : std::round(mean + (unit(random) * 80.0 - 40.0) * sd);
+    check(p, n, static_cast<std::int64_t>(std::clamp(at, 0.0, static_cast<double>(n))));
   }
 }
 

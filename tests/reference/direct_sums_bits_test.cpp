@@ -189,11 +189,13 @@ TEST(DirectSumBits, SweepRequests) {
       continue;
     }
     ++count;
-    const double lower = PlainSums::Lower(c.p, c.n, c.x);
-    const double upper = PlainSums::Upper(c.p, c.n, c.x);
+    const auto n = static_cast<std::int32_t>(c.n);
+    const auto x = static_cast<std::int32_t>(c.x);
+    const double lower = PlainSums::Lower(c.p, n, x);
+    const double upper = PlainSums::Upper(c.p, n, x);
     for (const Path& path : paths) {
-      check.Compare("lower", path, c.p, c.n, c.x, path.lower(c.p, c.n, c.x), lower);
-      check.Compare("upper", path, c.p, c.n, c.x, path.upper(c.p, c.n, c.x), upper);
+      check.Compare("lower", path, c.p, n, x, path.lower(c.p, n, x), lower);
+      check.Compare("upper", path, c.p, n, x, path.upper(c.p, n, x), upper);
     }
   }
   EXPECT_GT(count, 3000u);
@@ -221,9 +223,11 @@ TEST(DirectSumBits, ExactTailRequests) {
       plain->Run(c.p, lower, upper);
     }
     last = &c;
+    const auto n = static_cast<std::int32_t>(c.n);
+    const auto x = static_cast<std::int32_t>(c.x);
     for (const Path& path : paths) {
-      check.Compare("lower", path, c.p, c.n, c.x, path.lower(c.p, c.n, c.x), lower[c.x]);
-      check.Compare("upper", path, c.p, c.n, c.x, path.upper(c.p, c.n, c.x), upper[c.x]);
+      check.Compare("lower", path, c.p, n, x, path.lower(c.p, n, x), lower[c.x]);
+      check.Compare("upper", path, c.p, n, x, path.upper(c.p, n, x), upper[c.x]);
     }
   }
 }

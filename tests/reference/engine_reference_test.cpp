@@ -83,8 +83,10 @@ TEST(ReferenceEngine, SumAndBetaAgreeBelowTheSwitch) {
       continue;
     }
     ++compared;
-    const double lowerSum = LowerTailSum(c.p, c.n, c.x);
-    const double upperSum = UpperTailSum(c.p, c.n, c.x);
+    const double lowerSum =
+        LowerTailSum(c.p, static_cast<std::int32_t>(c.n), static_cast<std::int32_t>(c.x));
+    const double upperSum =
+        UpperTailSum(c.p, static_cast<std::int32_t>(c.n), static_cast<std::int32_t>(c.x));
     const double lowerBeta = LowerTailAccurate(c.p, c.n, c.x);
     const double upperBeta = UpperTailAccurate(c.p, c.n, c.x);
     EXPECT_LE(std::fabs(lowerSum - lowerBeta), 1e-13) << Describe(c);

@@ -35,7 +35,8 @@ const std::vector<Reference::LogCase>& Cases() {
 
 std::string Describe(const Reference::LogCase& c) {
   char text[96];
-  std::snprintf(text, sizeof text, "p = %a, n = %d, x = %d", c.p, c.n, c.x);
+  std::snprintf(text, sizeof text, "p = %a, n = %lld, x = %lld", c.p, static_cast<long long>(c.n),
+                static_cast<long long>(c.x));
   return text;
 }
 
@@ -50,7 +51,7 @@ long double Error(double value, long double reference) {
 
 struct Function {
   const char* name;
-  double (*engine)(double, std::int32_t, std::int32_t) noexcept;
+  double (*engine)(double, std::int64_t, std::int64_t) noexcept;
   long double Reference::LogCase::*reference;
 };
 
@@ -67,7 +68,7 @@ TEST(LogTailsReference, EveryFunctionWithinItsBound) {
     long double worst = 0.0L;
     std::string where;
     for (const Reference::LogCase& c : Cases()) {
-      const double value = f.engine(c.p, c.n, c.x);
+      const double value = f.engine(c.p, static_cast<long long>(c.n), static_cast<long long>(c.x));
       const long double reference = c.*f.reference;
       const long double error = Error(value, reference);
       EXPECT_LE(error, kRelative) << f.name << " at " << Describe(c) << ": " << value

@@ -3,6 +3,8 @@
 
 #include "tests/reference/reference_data.hpp"
 
+#include "engine/binomial.hpp"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -62,13 +64,13 @@ long double ReadLogReference(const std::string& text) {
   return value;
 }
 
-std::int32_t ReadInt(const std::string& text) {
+std::int64_t ReadInt(const std::string& text) {
   std::size_t used = 0;
-  const long value = std::stol(text, &used);
-  if (used != text.size() || value < 0 || value > INT32_MAX) {
+  const long long value = std::stoll(text, &used);
+  if (used != text.size() || value < 0 || value > kMaxCount) {
     throw std::runtime_error("bad count: " + text);
   }
-  return static_cast<std::int32_t>(value);
+  return static_cast<std::int64_t>(value);
 }
 
 std::vector<std::string> SplitTabs(const std::string& line) {

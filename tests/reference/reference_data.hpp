@@ -13,8 +13,8 @@ namespace Pellmora::Reference {
 struct TailCase {
   std::string pText;  // as a user would type it
   double p = 0.0;     // the double pText reads as, from its hex form
-  std::int32_t n = 0;
-  std::int32_t x = 0;
+  std::int64_t n = 0;
+  std::int64_t x = 0;
   long double lower = 0.0L;  // Prob(Sn <= x)
   long double upper = 0.0L;  // Prob(Sn >= x)
 };
@@ -37,8 +37,8 @@ struct SweepCase : TailCase {
 // the value is 0. A logarithm beyond the long double range reads as -0.
 struct LogCase {
   double p = 0.0;
-  std::int32_t n = 0;
-  std::int32_t x = 0;
+  std::int64_t n = 0;
+  std::int64_t x = 0;
   long double logLower = 0.0L;
   long double logUpper = 0.0L;
   long double logPoint = 0.0L;

@@ -67,7 +67,7 @@ TEST(ReferenceSweep, EngineInProcess) {
     // Every n up to kMaxDirectN is held to the bound of the largest; above it to 1.5e-15
     // relative (the worst is 9.9e-16), within the documents' TestSupport::kBetaRelative.
     const long double tolerance = c.n <= kMaxDirectN ? kDirectSumAbsolute : 1.5e-15L;
-    const auto check = [&](const char* tail, double (*engine)(double, std::int32_t, std::int32_t),
+    const auto check = [&](const char* tail, double (*engine)(double, std::int64_t, std::int64_t),
                            long double reference) {
       const double value = engine(c.p, c.n, c.x);
       const long double error = TestSupport::TailError(c.n, value, reference);
@@ -87,10 +87,10 @@ TEST(ReferenceSweep, EngineInProcess) {
     check("upper", UpperTail, c.upper);
     check(
         "lower of the pair",
-        [](double p, std::int32_t n, std::int32_t x) { return Tails(p, n, x).lower; }, c.lower);
+        [](double p, std::int64_t n, std::int64_t x) { return Tails(p, n, x).lower; }, c.lower);
     check(
         "upper of the pair",
-        [](double p, std::int32_t n, std::int32_t x) { return Tails(p, n, x).upper; }, c.upper);
+        [](double p, std::int64_t n, std::int64_t x) { return Tails(p, n, x).upper; }, c.upper);
   }
   std::printf("worst errors per n range (absolute up to %d, relative above):\n", kMaxDirectN);
   for (std::size_t i = 0; i < kRanges.size(); ++i) {

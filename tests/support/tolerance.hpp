@@ -19,7 +19,7 @@ inline constexpr long double kEpsilon = std::numeric_limits<double>::epsilon();
 // adds about k/2 epsilon; the terms sum to 1. Up to n = 60 that is below 100 epsilon; at
 // n = kMaxDirectN it reaches about 1e-13.
 inline constexpr long double kDirectSumAbsolute = 1e-13L;
-inline long double DirectSumTolerance(std::int32_t n) {
+inline long double DirectSumTolerance(std::int64_t n) {
   return n <= 60 ? 100 * kEpsilon : kDirectSumAbsolute;
 }
 
@@ -45,7 +45,7 @@ inline long double ScaledError(double value, long double reference) {
 }
 
 // The error each method is held to: absolute for the direct sums, scaled for the beta path.
-inline long double TailError(std::int32_t n, double value, long double reference) {
+inline long double TailError(std::int64_t n, double value, long double reference) {
   return n <= kMaxDirectN ? AbsoluteError(value, reference) : ScaledError(value, reference);
 }
 

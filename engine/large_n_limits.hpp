@@ -1,0 +1,156 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The thresholds of the large-n methods, in two kinds: the limits that their accuracy rests
+// on, each with its derivation (those that follow from others computed from them), and the
+// knobs that only move time between methods that are each accurate on both sides of them,
+// each naming the benchmark that re-derives it (bench/engine_bench --benchmark_filter=...).
+// Which method takes which inputs, in order, is LargeN::Choose in large_n.cpp; the times
+// behind the knobs are in docs/performance.md.
+
+#include "engine/binomial.hpp"
+
+#include <cstdint>
+#include <numbers>
+
+namespace Pellmora::LargeN {
+
+namespace Limit {
+
+inline constexpr double kLn2 = std::numbers::ln2;
+inline constexpr double kLogTwoPi = 1.8378770664093454836;  // log(2 pi)
+
+// log of half the least subnormal, 2^-1075: a value below it rounds to 0.
+inline constexpr double kHalfSubnormalLog = -1075.0 * kLn2;
+
+// The square-root factor sqrt(n / (2 pi k (n - k))) of a term in Stirling's form is at least
+// sqrt(4 / (2 pi n)), at k = n / 2: its logarithm is above -kSpreadLogFloor for every n up to
+// kMaxCount < 2^53.
+inline constexpr double kSpreadLogFloor = 0.5 * (kLogTwoPi + 51.0 * kLn2);
+
+// A tail whose bound (large_n.cpp, UnderflowsToZero) puts it below e^kUnderflowLog, 2^-1075
+// with a margin of 0.01 for the bound's rounding in double, is 0 without its term.
+inline constexpr double kUnderflowLog = kHalfSubnormalLog - 0.01;
+
+// A term whose natural logarithm is below this rounds to 0 in double even after the largest
+// factor any method puts on it: the tail over its term, at most about n p q / d (below 2^27
+// for n < 2^53 where a term is that small), and the products of the fraction's prefix.
+inline constexpr double kZeroExponent = -800.0;
+static_assert(kZeroExponent + 32.0 * kLn2 < kHalfSubnormalLog);
+// The double estimate of a term's exponent that decides it, with a margin of 10 for its
+// rounding and for the Stirling terms it leaves out.
+inline constexpr double kZeroEstimate = kZeroExponent - 10.0;
+
+// Below this p the term is n p at k = 1 and 0 beyond in value mode: n p < 2^-847 for n < 2^53,
+// so q^(n - k) and n - 1 against n round to 1 and (n p)^2 underflows, while the pairs of the
+// deviances, near the least double there, would lose their low parts.
+inline constexpr double kTinyP = 0x1p-900;
+
+// The falling product of a small count's term takes p from 1e-60 on: below, its chains'
+// error terms, about 2^-53 of products near 2^512 (n p)^k, would fall among the subnormals.
+inline constexpr double kSmallCountMinP = 1e-60;
+
+// A tail of at most 2^-54 / e under a complement leaves 1: one minus it rounds to 1 in double,
+// as one minus any value within 1e-15 of it would.
+inline constexpr double kNegligibleLog = -54.0 * kLn2 - 1.0;
+
+// One minus a tail t rounds as one minus the exact t unless t lies within this of a
+// rounding boundary of 1 - t, which the tails' accuracy allows for anyway: a tail under a
+// complement needs no more, which far out saves most of the fraction's steps.
+inline constexpr double kComplementAbsolute = 0x1p-62;
+
+// Below e^kCoarseTail (1e-6) a tail under a complement needs only kComplementAbsolute / 1e-6 =
+// 2^-42 relative: its binomial term and the series' exponent in double are enough, whose
+// relative error is about 1e-16 times the exponent's magnitude (within 2^-42 up to exponents of
+// 2000).
+inline constexpr double kCoarseTail = -13.8;
+// While the squared distance from the mean is below this many variances, d^2 / (2 n p q), the
+// leading part of the deviances, is below -kCoarseTail: no bound is tried there, so such a tail
+// is formed in full precision (the safe side whichever way the rest of the deviances go).
+inline constexpr double kBoundVariances = -2.0 * kCoarseTail;
+
+// A deviance below this, about d^2 / (x + m), is formed in double where a tail needs no more than
+// about 1e-16 absolute in its exponent: its rounding is a few ulps of 2^-4, below 3e-17, which
+// moves the term by far less than kTailAccuracy. It is the largest that keeps that margin, as
+// the larger the more deviances take the cheaper form.
+inline constexpr double kDoubleDeviance = 0x1p-4;
+
+// The series stops once a pair of its terms falls below this share of the sum, or below the
+// absolute error asked for: the terms fall at least twofold in such pairs there, so the rest is
+// about the last pair.
+inline constexpr double kSeriesStop = 1e-17;
+// The terms one by one in double stop at a term below this share of their sum: with the terms
+// falling at least twofold, the rest is below it too.
+inline constexpr double kTermStop = 1e-17;
+// The accurate sums in pairs of doubles stop at a term below this share of the sum.
+inline constexpr double kAccurateTermStop = 0x1p-66;
+
+// Stirling's error from its table below this count, from its series 1/12m - 1/360m^3 + ... to
+// 1/156 m^-11 from it on, where the first term left out is below 3e-20.
+inline constexpr std::int64_t kStirlingTable = 16;
+
+// Loader's deviance near the mean by its series in v = d / (x + m) within this |v|, where the
+// series' terms fall at least sixteenfold; beyond, by the logarithm, which no longer cancels.
+inline constexpr double kDevianceSeries = 0.25;
+// The two deviances of the saddle point as one quotient plus their rests in double while each
+// rest, about d v^2 / 3, is below this: its rounding is then at most 2e-16 of the exponent.
+inline constexpr double kSaddleRest = 2.0;
+
+// log(1 - q) by the series -(q + q^2 / 2 + ...) below this q: eight terms reach 2^-64 of the
+// first.
+inline constexpr double kLogSeriesQ = 0x1p-10;
+
+// The Stirling errors of the series' e^d, |d| < 1 / (12 kSeriesMinimum): six terms of e^d's
+// Taylor series reach double precision below this.
+inline constexpr double kSeriesScaleTaylor = 0.005;
+
+}  // namespace Limit
+
+namespace Knob {
+
+// The saddle-point series needs both parameters of the beta function, k and n - k + 1, at
+// least this large: below 40 it took up to 41 terms, where the fraction settles in at most about
+// 30 steps. Re-derived by knob/series_minimum.
+inline constexpr std::int64_t kSeriesMinimum = 40;
+// The series runs within a number of variances of the mean (squared distance) that grows with
+// the smaller parameter, looked up by its binary exponent e from 2^5: beyond, the fraction
+// with its binomial term was the cheaper; from 2^11 on eight standard deviations, beyond which
+// the fraction was the cheaper at every n. Re-derived by knob/series_reach.
+inline constexpr double kSeriesVariances[7] = {10.3, 20.3, 30.4, 40.4, 50.5, 60.5, 64.0};
+inline constexpr int kSeriesVariancesFirstExponent = 5;
+// A tail with at most this many terms is summed term by term: below the fraction's cost at
+// its few steps. Re-derived by knob/term_sum_maximum.
+inline constexpr std::int64_t kTermSumMaximum = 24;
+// Far out from a small mean, where each term is at most this share of the one before, the terms
+// one by one in double, a few ns each after the binomial term: at most 58 reach kTermStop.
+// With both parameters from kLargeCount on the ratios hardly shrink over the sum, which takes
+// about log(1e-17) / log(fall) terms, so there the terms one by one only up to kLargeCountFall.
+// Re-derived by knob/term_fall.
+inline constexpr double kTermFall = 0.5;
+inline constexpr std::int64_t kLargeCount = 1024;
+inline constexpr double kLargeCountFall = 0.3;
+// Counts below this about a mean of at most kSmallCountMean have their term as the falling
+// product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k), cheaper there than Loader's form; below a
+// mean of 1 so do counts up to kTinyMeanCount. Re-derived by knob/small_count.
+inline constexpr std::int64_t kSmallCount = 20;
+inline constexpr double kSmallCountMean = 64.0;
+inline constexpr std::int64_t kTinyMeanCount = 64;
+// Beyond this many variances from the mean, in value mode, a double estimate of the term's
+// exponent comes first, to skip the work for a term that underflows. Re-derived by
+// knob/underflow_estimate.
+inline constexpr double kEstimateVariances = 1000.0;
+// The underflow bound of a tail is tried beyond this many variances only: within it the
+// deviances, about d^2 / (2 n p q), are below -kUnderflowLog less the square-root factor and
+// plus the bound's geometric factor, so the bound cannot pass there (a tail let through is
+// formed in full, and rounds to 0 anyway). Re-derived by knob/underflow_estimate.
+inline constexpr double kUnderflowVariances =
+    2.0 * (-Limit::kUnderflowLog - Limit::kSpreadLogFloor + Limit::kLn2 - 1.0 / 12);
+// The deviance's odd series by Estrin's scheme from this w = v^2 on, where the loop took 9 to
+// 14 terms one after the other. Re-derived by knob/odd_series.
+inline constexpr double kOddSeriesEstrin = 0x1p-7;
+
+}  // namespace Knob
+
+}  // namespace Pellmora::LargeN
