@@ -26,7 +26,7 @@
 
 namespace {
 
-template <bench::Pair (*Method)(double, std::int32_t, std::int32_t)>
+template <bench::Pair (*Method)(double, std::int64_t, std::int64_t)>
 void Run(benchmark::State& state, bench::Case c) {
   for (auto _ : state) {
     // Hide the inputs from the optimizer so that nothing is computed once outside the loop.
@@ -37,8 +37,8 @@ void Run(benchmark::State& state, bench::Case c) {
     benchmark::DoNotOptimize(r.lower);
     benchmark::DoNotOptimize(r.upper);
   }
-  state.counters["n"] = c.n;
-  state.counters["x"] = c.x;
+  state.counters["n"] = static_cast<double>(c.n);
+  state.counters["x"] = static_cast<double>(c.x);
 }
 
 // Both tails on one vector path of the direct sums.
@@ -47,13 +47,15 @@ void RunPath(benchmark::State& state, Pellmora::DirectSums::Path path, bench::Ca
     benchmark::DoNotOptimize(c.p);
     benchmark::DoNotOptimize(c.n);
     benchmark::DoNotOptimize(c.x);
-    const double lower = path.lower(c.p, c.n, c.x);
-    const double upper = path.upper(c.p, c.n, c.x);
+    const double lower =
+        path.lower(c.p, static_cast<std::int32_t>(c.n), static_cast<std::int32_t>(c.x));
+    const double upper =
+        path.upper(c.p, static_cast<std::int32_t>(c.n), static_cast<std::int32_t>(c.x));
     benchmark::DoNotOptimize(lower);
     benchmark::DoNotOptimize(upper);
   }
-  state.counters["n"] = c.n;
-  state.counters["x"] = c.x;
+  state.counters["n"] = static_cast<double>(c.n);
+  state.counters["x"] = static_cast<double>(c.x);
 }
 
 // Loose on purpose: this catches a floor fed the wrong parameters, not last-digit accuracy.
@@ -67,20 +69,57 @@ bool Agree(double a, double b) {
 
 volatile double gSink = 0.0;
 
-// The random set: its size and seed, which tests/reference/random_tails.txt was made from.
+// The random set: its size and seed, which tests/reference/random_tails.txt was made from, and
+// the set of small means beside it.
 constexpr std::size_t kRandomCases = 2500;
 constexpr std::uint64_t kRandomSeed = 20261220;
+constexpr std::size_t kSmallMeanCases = 1000;
+constexpr std::uint64_t kSmallMeanSeed = 20270103;
 
-// Nanoseconds per pair over `iterations` calls. The inputs are read and the results written
+// One of the engine's functions and R's counterpart, each giving one or two values.
+struct Function {
+  const char* name;
+  bench::Pair (*engine)(double p, std::int64_t n, std::int64_t x);
+  bench::Pair (*r)(double p, std::int64_t n, std::int64_t x);
+  bool logs;
+};
+
+template <double (*F)(double, std::int64_t, std::int64_t)>
+bench::Pair One(double p, std::int64_t n, std::int64_t x) {
+  return {F(p, n, x), 0.0};
+}
+
+bench::Pair LogPair(double p, std::int64_t n, std::int64_t x) {
+  const Pellmora::LargeN::TailPair logs =
+      Pellmora::LargeN::Tails(p, n, x, Pellmora::LargeN::Output::kLog);
+  return {logs.lower.value, logs.upper.value};
+}
+
+bench::Pair RLogPair(double p, std::int64_t n, std::int64_t x) {
+  return {bench::RLogLower(p, n, x), bench::RLogUpper(p, n, x)};
+}
+
+const Function kFunctions[] = {
+    {"pair", bench::Engine, bench::R, false},
+    {"lower", One<Pellmora::LowerTail>, One<bench::RLower>, false},
+    {"upper", One<Pellmora::UpperTail>, One<bench::RUpper>, false},
+    {"loglower", One<Pellmora::LogLowerTail>, One<bench::RLogLower>, true},
+    {"logupper", One<Pellmora::LogUpperTail>, One<bench::RLogUpper>, true},
+    {"logpair", LogPair, RLogPair, true},
+    {"point", One<Pellmora::PointProbability>, One<bench::RPoint>, false},
+    {"logpoint", One<Pellmora::LogPointProbability>, One<bench::RLogPoint>, true},
+};
+
+// Nanoseconds per call over `iterations` calls. The inputs are read and the results written
 // through volatile objects on every call, so that no call can be hoisted or left out.
-template <bench::Pair (*Method)(double, std::int32_t, std::int32_t)>
-double Time(const bench::Case& c, int iterations) {
+double Time(bench::Pair (*method)(double, std::int64_t, std::int64_t), const bench::Case& c,
+            int iterations) {
   volatile double p = c.p;
-  volatile std::int32_t n = c.n;
-  volatile std::int32_t x = c.x;
+  volatile std::int64_t n = c.n;
+  volatile std::int64_t x = c.x;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < iterations; ++i) {
-    const bench::Pair r = Method(p, n, x);
+    const bench::Pair r = method(p, n, x);
     gSink = r.lower;
     gSink = r.upper;
   }
@@ -93,20 +132,20 @@ struct Timing {
   double r;
 };
 
-// Median over `rounds` of both pairs' times, the two taking turns, each round about 20 us of
-// R's pair, so that a burst of load on the machine lands on both.
-Timing Interleaved(const bench::Case& c, int rounds) {
-  const double guess = Time<bench::R>(c, 16);
+// Median over `rounds` of both functions' times, the two taking turns, each round about 20 us
+// of R's, so that a burst of load on the machine lands on both.
+Timing Interleaved(const Function& f, const bench::Case& c, int rounds) {
+  const double guess = Time(f.r, c, 16);
   const int iterations = std::clamp(static_cast<int>(20000.0 / std::max(guess, 1.0)), 8, 4000);
   std::vector<double> engine;
   std::vector<double> r;
   for (int i = 0; i < rounds; ++i) {
     if (i % 2 == 0) {
-      engine.push_back(Time<bench::Engine>(c, iterations));
-      r.push_back(Time<bench::R>(c, iterations));
+      engine.push_back(Time(f.engine, c, iterations));
+      r.push_back(Time(f.r, c, iterations));
     } else {
-      r.push_back(Time<bench::R>(c, iterations));
-      engine.push_back(Time<bench::Engine>(c, iterations));
+      r.push_back(Time(f.r, c, iterations));
+      engine.push_back(Time(f.engine, c, iterations));
     }
   }
   const auto median = [](std::vector<double>& v) {
@@ -116,9 +155,23 @@ Timing Interleaved(const bench::Case& c, int rounds) {
   return {median(engine), median(r)};
 }
 
+// Whether the engine's value and R's can be the same function's: R's log tails and its
+// logarithms of point probabilities go to -infinity or lose all digits far out, where the
+// engine's stay finite, and its dbinom is about 1e-8 off in places, so logarithms are only
+// compared where both are finite and R's lies within 0.1 %.
+bool Comparable(const Function& f, double engine, double r) {
+  if (!f.logs) {
+    return Agree(engine, r);
+  }
+  if (!std::isfinite(r)) {
+    return true;
+  }
+  return std::fabs(engine - r) <= 1e-3 * std::fabs(r) + 1e-300;
+}
+
 // Each case's engine and R times, and for a case above R's time a second measurement, so
 // that noise can be told from a slow case.
-int TimeEach(const std::vector<bench::Case>& cases, const char* path) {
+int TimeEach(const Function& f, const std::vector<bench::Case>& cases, const char* path) {
   std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) {
     std::perror(path);
@@ -126,38 +179,76 @@ int TimeEach(const std::vector<bench::Case>& cases, const char* path) {
   }
   std::fprintf(out, "# kind\tp\tn\tx\tengine_ns\tr_ns\trerun_engine_ns\trerun_r_ns\n");
   for (const bench::Case& c : cases) {
-    const bench::Pair e = bench::Engine(c.p, c.n, c.x);
-    const bench::Pair r = bench::R(c.p, c.n, c.x);
-    if (!Agree(e.lower, r.lower) || !Agree(e.upper, r.upper)) {
-      std::fprintf(stderr, "engine and R's pbinom differ at %s: %.17g %.17g, %.17g %.17g\n",
+    const bench::Pair e = f.engine(c.p, c.n, c.x);
+    const bench::Pair r = f.r(c.p, c.n, c.x);
+    if (!Comparable(f, e.lower, r.lower) || !Comparable(f, e.upper, r.upper)) {
+      std::fprintf(stderr, "%s: engine and R differ at %s: %.17g %.17g, %.17g %.17g\n", f.name,
                    c.Name().c_str(), e.lower, r.lower, e.upper, r.upper);
+      std::fclose(out);
       return 1;
     }
-    const Timing first = Interleaved(c, 7);
+    const Timing first = Interleaved(f, c, 7);
     Timing again{0.0, 0.0};
     if (first.engine > first.r) {
-      again = Interleaved(c, 15);
+      again = Interleaved(f, c, 15);
     }
-    std::fprintf(out, "%s\t%s\t%d\t%d\t%.2f\t%.2f\t%.2f\t%.2f\n", c.xName.c_str(), c.pName.c_str(),
-                 c.n, c.x, first.engine, first.r, again.engine, again.r);
+    std::fprintf(out, "%s\t%s\t%lld\t%lld\t%.2f\t%.2f\t%.2f\t%.2f\n", c.xName.c_str(),
+                 c.pName.c_str(), static_cast<long long>(c.n), static_cast<long long>(c.x),
+                 first.engine, first.r, again.engine, again.r);
   }
   return std::fclose(out) == 0 ? 0 : 1;
+}
+
+// The sets the functions are timed on: the random set with its small means, the grid from
+// n = 1030 on, and the typed set.
+std::vector<bench::Case> SetOf(const std::string& name) {
+  if (name == "random") {
+    std::vector<bench::Case> cases = bench::RandomCases(kRandomCases, kRandomSeed);
+    const std::vector<bench::Case> small = bench::SmallMeanCases(kSmallMeanCases, kSmallMeanSeed);
+    cases.insert(cases.end(), small.begin(), small.end());
+    return cases;
+  }
+  if (name == "grid") {
+    std::vector<bench::Case> grid = bench::Cases();
+    std::erase_if(grid, [](const bench::Case& c) { return c.n <= Pellmora::kMaxDirectN; });
+    return grid;
+  }
+  if (name == "typed") {
+    return bench::TypedCases(2147483647);
+  }
+  return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--each") == 0) {
+    const std::vector<bench::Case> cases = SetOf(argv[3]);
+    for (const Function& f : kFunctions) {
+      if (f.name == std::string(argv[2]) && !cases.empty()) {
+        return TimeEach(f, cases, argv[4]);
+      }
+    }
+    std::fprintf(stderr, "--each FUNCTION SET FILE: unknown function or set\n");
+    return 2;
+  }
   if (argc == 3 && std::strcmp(argv[1], "--random-set") == 0) {
-    return TimeEach(bench::RandomCases(kRandomCases, kRandomSeed), argv[2]);
+    return TimeEach(kFunctions[0], SetOf("random"), argv[2]);
   }
   if (argc == 3 && std::strcmp(argv[1], "--grid-set") == 0) {
-    std::vector<bench::Case> grid = bench::Cases();
-    std::erase_if(grid, [](const bench::Case& c) { return c.n <= Pellmora::kMaxDirectN; });
-    return TimeEach(grid, argv[2]);
+    return TimeEach(kFunctions[0], SetOf("grid"), argv[2]);
   }
   if (argc == 2 && std::strcmp(argv[1], "--random-cases") == 0) {
     for (const bench::Case& c : bench::RandomCases(kRandomCases, kRandomSeed)) {
-      std::printf("%a %d %d %s\n", c.p, c.n, c.x, c.xName.c_str());
+      std::printf("%a %lld %lld %s\n", c.p, static_cast<long long>(c.n),
+                  static_cast<long long>(c.x), c.xName.c_str());
+    }
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--small-mean-cases") == 0) {
+    for (const bench::Case& c : bench::SmallMeanCases(kSmallMeanCases, kSmallMeanSeed)) {
+      std::printf("%a %lld %lld %s\n", c.p, static_cast<long long>(c.n),
+                  static_cast<long long>(c.x), c.xName.c_str());
     }
     return 0;
   }
@@ -170,7 +261,7 @@ int main(int argc, char** argv) {
       args.push_back(argv[i]);
     }
   }
-  const std::int32_t maxSumsN = smoke ? 1030 : 20000;
+  const std::int64_t maxSumsN = smoke ? 1030 : 20000;
 
   for (const bench::Case& c : bench::Cases()) {
     // The floor and the peer must compute the same tails as the engine above kMaxDirectN.

@@ -22,7 +22,7 @@ namespace {
 
 volatile double sink;
 
-template <bench::Pair (*Method)(double, std::int32_t, std::int32_t)>
+template <bench::Pair (*Method)(double, std::int64_t, std::int64_t)>
 bench::Pair Count(const std::string& name, const bench::Case& c) {
   CALLGRIND_ZERO_STATS;
   const bench::Pair r = Method(c.p, c.n, c.x);
@@ -42,7 +42,7 @@ void Check(bool holds, const std::string& name, const char* what, double value, 
 }
 
 // The direct sums may pass 1 by their rounding, up to the 1e-13 they hold.
-bool IsProbability(double v, std::int32_t n) {
+bool IsProbability(double v, std::int64_t n) {
   return v >= 0.0 && v <= (n <= Pellmora::kMaxDirectN ? 1.0 + 1e-13 : 1.0);
 }
 
@@ -83,9 +83,10 @@ int main(int argc, char** argv) {
   const bool mustCount = argc > 1 && std::strcmp(argv[1], "--counted") == 0;
   // One uncounted pass first, so that no count carries the first calls' symbol binding.
   for (const bench::Case& c : bench::Cases()) {
-    sink = bench::Engine(c.p, c.n, c.x).lower + bench::Boost(c.p, c.n, c.x).lower +
-           bench::R(c.p, c.n, c.x).lower +
-           bench::Sums(c.p, std::min(c.n, 100), std::min(c.x, 100)).lower;
+    sink =
+        bench::Engine(c.p, c.n, c.x).lower + bench::Boost(c.p, c.n, c.x).lower +
+        bench::R(c.p, c.n, c.x).lower +
+        bench::Sums(c.p, std::min<std::int64_t>(c.n, 100), std::min<std::int64_t>(c.x, 100)).lower;
   }
   for (const bench::Case& c : bench::Cases()) {
     const bench::Pair engine = Count<bench::Engine>("engine/" + c.Name(), c);

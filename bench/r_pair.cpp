@@ -8,8 +8,23 @@
 
 namespace bench {
 
-RPair RPbinomPair(double p, std::int32_t n, std::int32_t x) {
-  return {pbinom(x, n, p, 1, 0), pbinom(x - 1.0, n, p, 0, 0)};
+namespace {
+double D(std::int64_t v) { return static_cast<double>(v); }
+}  // namespace
+
+RPair RPbinomPair(double p, std::int64_t n, std::int64_t x) {
+  return {pbinom(D(x), D(n), p, 1, 0), pbinom(D(x) - 1.0, D(n), p, 0, 0)};
 }
+
+double RLower(double p, std::int64_t n, std::int64_t x) { return pbinom(D(x), D(n), p, 1, 0); }
+double RUpper(double p, std::int64_t n, std::int64_t x) {
+  return pbinom(D(x) - 1.0, D(n), p, 0, 0);
+}
+double RLogLower(double p, std::int64_t n, std::int64_t x) { return pbinom(D(x), D(n), p, 1, 1); }
+double RLogUpper(double p, std::int64_t n, std::int64_t x) {
+  return pbinom(D(x) - 1.0, D(n), p, 0, 1);
+}
+double RPoint(double p, std::int64_t n, std::int64_t x) { return dbinom(D(x), D(n), p, 0); }
+double RLogPoint(double p, std::int64_t n, std::int64_t x) { return dbinom(D(x), D(n), p, 1); }
 
 }  // namespace bench

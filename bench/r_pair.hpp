@@ -3,7 +3,8 @@
 
 #pragma once
 
-// R's pbinom pair, in a file of its own so that Rmath.h's names stay out of the rest.
+// R's counterparts of the engine's functions, in a file of their own so that Rmath.h's names
+// stay out of the rest.
 
 #include <cstdint>
 
@@ -15,6 +16,14 @@ struct RPair {
 };
 
 // pbinom(x, n, p, 1, 0) and pbinom(x - 1, n, p, 0, 0): Prob(Sn <= x) and Prob(Sn >= x).
-RPair RPbinomPair(double p, std::int32_t n, std::int32_t x);
+RPair RPbinomPair(double p, std::int64_t n, std::int64_t x);
+// Each of them on its own, and with log.p.
+double RLower(double p, std::int64_t n, std::int64_t x);
+double RUpper(double p, std::int64_t n, std::int64_t x);
+double RLogLower(double p, std::int64_t n, std::int64_t x);
+double RLogUpper(double p, std::int64_t n, std::int64_t x);
+// dbinom(x, n, p, 0) and dbinom(x, n, p, 1).
+double RPoint(double p, std::int64_t n, std::int64_t x);
+double RLogPoint(double p, std::int64_t n, std::int64_t x);
 
 }  // namespace bench

@@ -71,6 +71,12 @@ TailPair Tails(double p, std::int64_t n, std::int64_t x, Output output = Output:
 // Prob(Sn = x) for the same inputs, as a double or its logarithm.
 TailResult Point(double p, std::int64_t n, std::int64_t x, Output output = Output::kValue) noexcept;
 
+// Prob(Sn >= k) for (n + 1) p <= k <= n by the given method, kTermSum (the terms one by one in
+// double, however many), kSeries or kFraction, whichever Choose would take: for the benchmarks
+// that re-derive the knobs of large_n_limits.hpp, and the tests that hold each method to the
+// others. NaN where the series runs out of rows.
+TailResult UpperBy(Method method, double p, std::int64_t n, std::int64_t k) noexcept;
+
 // erfc(z) e^(z^2) for 0 <= z < 8 as the series takes it (saddle_series.cpp), for its test.
 double ScaledErfc(double z) noexcept;
 
@@ -85,6 +91,7 @@ struct Variant {
                       bool accurate) noexcept;
   TailPair (*tails)(double p, std::int64_t n, std::int64_t x, Output output) noexcept;
   TailResult (*point)(double p, std::int64_t n, std::int64_t x, Output output) noexcept;
+  TailResult (*upperBy)(Method method, double p, std::int64_t n, std::int64_t k) noexcept;
 };
 std::vector<Variant> Variants();
 

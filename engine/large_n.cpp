@@ -498,4 +498,24 @@ TailResult Point(double p, Count n, Count x, Output output) noexcept {
   return Finished({BinomialTerm(x, n, p, 1.0 - p, need), Method::kSingleTerm, 0}, need);
 }
 
+TailResult UpperBy(Method method, double p, Count n, Count k) noexcept {
+  const double q = 1.0 - p;
+  const Need need;
+  const Term term = BinomialTerm(k, n, p, q, need, false);
+  const Dd excess = Excess(static_cast<double>(k), static_cast<double>(n) + 1.0, p, q);
+  switch (method) {
+    case Method::kTermSum:
+      return Finished(FallingSum(k, n, p, q, term, 0.0), need);
+    case Method::kSeries: {
+      const auto tail = Series(k, n, excess, 0.0, false);
+      if (!tail) {
+        return {std::numeric_limits<double>::quiet_NaN(), Method::kSeries, 0};
+      }
+      return Finished(*tail, need);
+    }
+    default:
+      return Finished(Fraction(k, n, p, q, term, excess, 0.0, need), need);
+  }
+}
+
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

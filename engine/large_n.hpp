@@ -144,5 +144,6 @@ TailResult LowerTail(double p, Count n, Count x, Output output, bool accurate) n
 TailResult UpperTail(double p, Count n, Count x, Output output, bool accurate) noexcept;
 TailPair Tails(double p, Count n, Count x, Output output) noexcept;
 TailResult Point(double p, Count n, Count x, Output output) noexcept;
+TailResult UpperBy(Method method, double p, Count n, Count k) noexcept;
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -9,15 +9,16 @@
 namespace Pellmora::LargeN {
 
 // Each copy's entry points, with the signatures of the functions they stand behind.
-#define PELLMORA_LARGE_N_DECLARE(VARIANT)                                             \
-  namespace VARIANT {                                                                 \
-  TailResult LowerTail(double p, std::int64_t n, std::int64_t x, Output output,       \
-                       bool accurate) noexcept;                                       \
-  TailResult UpperTail(double p, std::int64_t n, std::int64_t x, Output output,       \
-                       bool accurate) noexcept;                                       \
-  TailPair Tails(double p, std::int64_t n, std::int64_t x, Output output) noexcept;   \
-  TailResult Point(double p, std::int64_t n, std::int64_t x, Output output) noexcept; \
-  double ScaledErfc(double z) noexcept;                                               \
+#define PELLMORA_LARGE_N_DECLARE(VARIANT)                                               \
+  namespace VARIANT {                                                                   \
+  TailResult LowerTail(double p, std::int64_t n, std::int64_t x, Output output,         \
+                       bool accurate) noexcept;                                         \
+  TailResult UpperTail(double p, std::int64_t n, std::int64_t x, Output output,         \
+                       bool accurate) noexcept;                                         \
+  TailPair Tails(double p, std::int64_t n, std::int64_t x, Output output) noexcept;     \
+  TailResult Point(double p, std::int64_t n, std::int64_t x, Output output) noexcept;   \
+  TailResult UpperBy(Method method, double p, std::int64_t n, std::int64_t k) noexcept; \
+  double ScaledErfc(double z) noexcept;                                                 \
   }
 PELLMORA_LARGE_N_DECLARE(Portable)
 #ifdef PELLMORA_LARGE_N_HAS_FMA
@@ -61,14 +62,19 @@ TailResult Point(double p, std::int64_t n, std::int64_t x, Output output) noexce
   return PELLMORA_LARGE_N_CALL(Point, p, n, x, output);
 }
 
+TailResult UpperBy(Method method, double p, std::int64_t n, std::int64_t k) noexcept {
+  return PELLMORA_LARGE_N_CALL(UpperBy, method, p, n, k);
+}
+
 double ScaledErfc(double z) noexcept { return Portable::ScaledErfc(z); }
 
 std::vector<Variant> Variants() {
-  std::vector<Variant> variants{
-      {"portable", Portable::LowerTail, Portable::UpperTail, Portable::Tails, Portable::Point}};
+  std::vector<Variant> variants{{"portable", Portable::LowerTail, Portable::UpperTail,
+                                 Portable::Tails, Portable::Point, Portable::UpperBy}};
 #ifdef PELLMORA_LARGE_N_HAS_FMA
   if (WithFma()) {
-    variants.push_back({"fma", Fma::LowerTail, Fma::UpperTail, Fma::Tails, Fma::Point});
+    variants.push_back(
+        {"fma", Fma::LowerTail, Fma::UpperTail, Fma::Tails, Fma::Point, Fma::UpperBy});
   }
 #endif
   return variants;
