@@ -539,48 +539,25 @@ void Form1::resizeEvent(QResizeEvent* event) {
 void Form1::closeEvent(QCloseEvent* event) {
   // The close box while an action runs closes the window once the actions before it end,
   // as a queued Exit does.
-  if (performing_ && !exiting_) {
+  if (clicks_.Busy() && !exiting_) {
     event->ignore();
-    pending_.push_back(Action::Exit);
+    clicks_.Click(WindowAction::Exit);
     return;
   }
   QDialog::closeEvent(event);
 }
 
-void Form1::Perform(Action action) {
-  if (performing_) {
-    pending_.push_back(action);
-    return;
-  }
-  // Reset however the action ends, so a failure does not leave every later click queued.
-  struct Performing {
-    Form1& form;
-    explicit Performing(Form1& f) : form(f) { form.performing_ = true; }
-    ~Performing() { form.performing_ = false; }
-    Performing(const Performing&) = delete;
-    Performing& operator=(const Performing&) = delete;
-  } performing(*this);
-  Run(action);
-  while (!pending_.empty()) {
-    const Action next = pending_.front();
-    pending_.pop_front();
-    Run(next);
-  }
-}
-
-void Form1::Run(Action action) {
+void Form1::Run(WindowAction action) {
   switch (action) {
-    case Action::Calc:
+    case WindowAction::Calc:
       RunCalcRequest(*this, numberFormat_);
       return;
-    case Action::Copy:
+    case WindowAction::Copy:
       richTextBox1->selectAll();
       richTextBox1->copy();
       ShowMessage(kCopied);
       return;
-    case Action::Exit:
-      // Clicks queued after Exit were made on a window that is closing.
-      pending_.clear();
+    case WindowAction::Exit:
       exiting_ = true;
       close();
       exiting_ = false;
@@ -588,11 +565,11 @@ void Form1::Run(Action action) {
   }
 }
 
-void Form1::buttonOK_Click() { Perform(Action::Calc); }
+void Form1::buttonOK_Click() { clicks_.Click(WindowAction::Calc); }
 
-void Form1::buttonCopy_Click() { Perform(Action::Copy); }
+void Form1::buttonCopy_Click() { clicks_.Click(WindowAction::Copy); }
 
-void Form1::buttonExit_Click() { Perform(Action::Exit); }
+void Form1::buttonExit_Click() { clicks_.Click(WindowAction::Exit); }
 
 // A label without an accessible name of its own tells screen readers of each new text (a
 // name change), so that they speak the status line.

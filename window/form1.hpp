@@ -10,7 +10,6 @@
 #include <QString>
 #include <QTextCursor>
 
-#include <deque>
 #include <string>
 
 class QCloseEvent;
@@ -44,17 +43,11 @@ class Form1 : public QDialog, private WindowOperations {
   void showEvent(QShowEvent* event) override;
 
  private:
-  enum class Action { Calc, Copy, Exit };
-
   void InitializeComponent();
   // Keeps the minimum size, and the size, within the screen's area for windows.
   void FitScreen();
 
-  // Runs the button's action, or, while another action runs (a Calc processing pending
-  // events, a message box), queues it to run after that one in arrival order, so that
-  // actions never nest.
-  void Perform(Action action);
-  void Run(Action action);
+  void Run(WindowAction action);
 
   void buttonOK_Click();
   void buttonCopy_Click();
@@ -78,8 +71,7 @@ class Form1 : public QDialog, private WindowOperations {
   QTextCursor InsertAtLogEnd(const QString& text);
 
   const NumberFormat numberFormat_;
-  std::deque<Action> pending_;
-  bool performing_ = false;
+  ClickQueue clicks_{[this](WindowAction action) { Run(action); }};
   bool exiting_ = false;
   QScrollArea* canvasArea_ = nullptr;
   QWidget* canvas_ = nullptr;
