@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -64,13 +65,8 @@ constexpr FieldLabel kFieldLabels[] = {
     {"label1", "textBox1", "p"}, {"label2", "textBoxN", "n"}, {"label3", "textBoxX", "x"}};
 constexpr const char* kLogAccessibleName = "Results";
 
-// A message box shows at most this many lines, and its lines no wider than the width at which
-// the box would start to wrap them, less the box's margins.
+// A message box shows at most this many lines.
 constexpr int kMessageLines = 30;
-constexpr int kMessageWrapWidth = 500;
-constexpr int kMessageMargins = 80;
-// Room for the box's frame, margins and OK button below and above the text.
-constexpr int kMessageChrome = 160;
 
 QString ToQt(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -319,22 +315,85 @@ void SetDesignText(QWidget* control, const QString& text) {
   }
 }
 
+// Qt's message box wraps a text wider than half the screen, at most 500 pixels, whatever its
+// font. The text shown here is already cut to what the screen holds (below), so the box keeps
+// each line whole and takes the size it needs.
+class MessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QMessageBox::event(event);
+    switch (event->type()) {
+      case QEvent::LayoutRequest:
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+        KeepLinesWhole();
+        break;
+      default:
+        break;
+    }
+    return handled;
+  }
+
+  void showEvent(QShowEvent* event) override {
+    // Qt sizes the box, then places it by that size.
+    QMessageBox::showEvent(event);
+    if (KeepLinesWhole() && !event->spontaneous()) {
+      adjustPosition(parentWidget());
+    }
+  }
+
+ private:
+  // Whether the box changed its size.
+  bool KeepLinesWhole() {
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!isVisible() || label == nullptr || layout() == nullptr) {
+      return false;
+    }
+    label->setWordWrap(false);
+    const QSize whole = layout()->totalMinimumSize();
+    const bool changed = whole != size();
+    if (changed) {
+      setFixedSize(whole);
+    }
+    // As Qt's own sizing does: the layout is settled, and asking again would wrap the text.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    return changed;
+  }
+};
+
 // A field holds up to 32767 characters, which a message box would echo in a column taller or
-// a line wider than any screen, its OK button out of reach. Each line is cut to a width the
-// box shows without wrapping, and the lines to as many as the screen holds; a "…" stands for
-// what is left out.
-QString FitToScreen(const std::string& text, const QFontMetrics& metrics, const QSize& available) {
-  const int width = std::min(available.width() / 2, kMessageWrapWidth) - kMessageMargins;
-  const int lines = std::clamp(
-      (available.height() - kMessageChrome) / std::max(metrics.lineSpacing(), 1), 1, kMessageLines);
+// a line wider than any screen, its OK button out of reach. Each line is cut to the width the
+// box has for it on the screen, in the box's own font, and the lines to as many as the screen
+// holds; a "…" stands for what is left out. `room` is the screen's area for windows less a
+// window's frame.
+void SetFittedText(QMessageBox& box, const std::string& text, const QSize& room) {
   // Qt measures and draws a text only up to a U+009C, its separator of alternative texts:
   // show it as a plain space.
   QString shown = ToQt(text);
   shown.replace(QChar(0x9C), QLatin1Char(' '));
-  return ToQt(FitMessage(
+  const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  const QFontMetrics metrics(label != nullptr ? label->font() : box.font());
+  // The box's margins and its OK button: what its layout needs beyond the text's own lines.
+  box.setText(shown);
+  const QSize whole = box.layout()->totalMinimumSize();
+  int widest = 0;
+  for (const QString& line : shown.split(QLatin1Char('\n'))) {
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  }
+  const int lineSpacing = std::max(metrics.lineSpacing(), 1);
+  const int height = label != nullptr
+                         ? label->minimumSizeHint().height()
+                         : static_cast<int>(shown.count(QLatin1Char('\n')) + 1) * lineSpacing;
+  const int width = room.width() - (whole.width() - widest);
+  const int lines =
+      std::clamp((room.height() - (whole.height() - height)) / lineSpacing, 1, kMessageLines);
+  box.setText(ToQt(FitMessage(
       shown.toStdString(),
-      [&metrics](std::string_view line) { return metrics.horizontalAdvance(ToQt(line)); }, width,
-      lines));
+      [&metrics](std::string_view line) { return metrics.horizontalAdvance(ToQt(line)); },
+      std::max(width, 1), lines)));
 }
 
 // Qt names a window without a title after the program, so an X window manager would caption
@@ -481,13 +540,21 @@ void Form1::FitScreen() {
   }
   // The room for the client area: the screen's area for windows less the frame, once the
   // window manager has put one around the window.
-  const QSize frame = frameGeometry().size() - size();
-  const QSize room = (shown->availableGeometry().size() - frame).expandedTo(QSize(1, 1));
+  const QMargins frame = FrameMargins();
+  const QSize room =
+      shown->availableGeometry().marginsRemoved(frame).size().expandedTo(QSize(1, 1));
   // Smaller than the design the window would have to scroll; larger, the log takes the room.
   setMinimumSize(QSize(Design::kClientWidth, Design::kClientHeight).boundedTo(room));
   if (width() > room.width() || height() > room.height()) {
     resize(size().boundedTo(room));
   }
+}
+
+QMargins Form1::FrameMargins() const {
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
 }
 
 void Form1::moveEvent(QMoveEvent* event) {
@@ -594,14 +661,13 @@ std::string Form1::ReadFieldText(InputField field) {
 void Form1::ShowMessage(const std::string& text) {
   const QPointer<QWidget> focused = QApplication::focusWidget();
   {
-    QMessageBox box(this);
+    MessageBox box(this);
     box.setWindowTitle(QString());
     // The text may echo what the user typed: never read it as markup.
     box.setTextFormat(Qt::PlainText);
-    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    const QFontMetrics metrics(label != nullptr ? label->font() : box.font());
-    box.setText(FitToScreen(text, metrics, screen()->availableGeometry().size()));
     box.setStandardButtons(QMessageBox::Ok);
+    // The box's frame is taken to be as wide as the window's.
+    SetFittedText(box, text, screen()->availableGeometry().marginsRemoved(FrameMargins()).size());
     EmptyCaption emptyCaption;
     box.installEventFilter(&emptyCaption);
     box.exec();

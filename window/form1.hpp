@@ -7,6 +7,7 @@
 #include "calculator/window_common.hpp"
 
 #include <QDialog>
+#include <QMargins>
 #include <QString>
 #include <QTextCursor>
 
@@ -46,6 +47,8 @@ class Form1 : public QDialog, private WindowOperations {
   void InitializeComponent();
   // Keeps the minimum size, and the size, within the screen's area for windows.
   void FitScreen();
+  // The window manager's frame around the window, as far as it is known.
+  QMargins FrameMargins() const;
 
   void Run(WindowAction action);
 

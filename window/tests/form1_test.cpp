@@ -723,6 +723,37 @@ TEST_F(Form1Test, ARejectedTextOfManyLinesIsShownByItsFirstLinesInABoxThatFits) 
   ExpectFitsTheScreen(shown);
 }
 
+// A large system font, as with a 26 pt desktop font, for the life of a test.
+class LargeFont {
+ public:
+  LargeFont() {
+    QFont large = saved_;
+    large.setPointSizeF(26);
+    QApplication::setFont(large);
+  }
+  ~LargeFont() { QApplication::setFont(saved_); }
+  LargeFont(const LargeFont&) = delete;
+  LargeFont& operator=(const LargeFont&) = delete;
+
+ private:
+  QFont saved_ = QApplication::font();
+};
+
+TEST_F(Form1Test, InALargeFontShortMessagesAreShownWholeInABoxThatFits) {
+  const LargeFont font;
+  MessageCatcher catcher;
+  QTest::mouseClick(buttonCopy, Qt::LeftButton);
+  Type(textBox1, "0.25x");
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(catcher.messages().size(), 2U);
+  EXPECT_EQ(catcher.messages()[0].text, "Copied on the clipboard.");
+  EXPECT_EQ(catcher.messages()[1].text, "Invalid value for p...p = 0.25x");
+  for (const ShownMessage& shown : catcher.messages()) {
+    SCOPED_TRACE(shown.text.toStdString());
+    ExpectFitsTheScreen(shown);
+  }
+}
+
 TEST_F(Form1Test, CopyPutsTheWholeLogOnTheClipboardAndSaysSo) {
   QTest::mouseClick(buttonOK, Qt::LeftButton);
   richTextBox1->setFocus();
