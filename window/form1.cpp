@@ -5,7 +5,9 @@
 
 #include "calculator/window_common.hpp"
 #include "design/form1_design.hpp"
+#include "window/x11.hpp"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColor>
@@ -38,14 +40,7 @@
 #include <QTextOption>
 #include <QWindow>
 
-#if defined(PELLMORA_X11_CAPTIONS) && QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
-
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -399,39 +394,11 @@ void SetFittedText(QMessageBox& box, const std::string& text, const QSize& room)
 // Qt names a window without a title after the program, so an X window manager would caption
 // each message box "pellmora". On X11 the box's window names are emptied when it is about to
 // be shown: Qt has set them then, and maps the window only after the show event.
-void ClearWindowName([[maybe_unused]] const QWidget* window) {
-#if defined(PELLMORA_X11_CAPTIONS) && QT_CONFIG(xcb)
-  // Other platforms may offer the X11 interface too (offscreen does, without a connection).
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  const auto id = static_cast<xcb_window_t>(window->internalWinId());
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr || id == 0 ||
-      x11->connection() == nullptr) {
-    return;
-  }
-  xcb_connection_t* connection = x11->connection();
-  const auto atom = [connection](const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return found;
-  };
-  const xcb_atom_t utf8 = atom("UTF8_STRING");
-  for (const xcb_atom_t name : {xcb_atom_t{XCB_ATOM_WM_NAME}, atom("_NET_WM_NAME")}) {
-    if (name != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
-      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, utf8, 8, 0, nullptr);
-    }
-  }
-  xcb_flush(connection);
-#endif
-}
-
 class EmptyCaption : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
-      ClearWindowName(static_cast<QWidget*>(watched));
+      X11::ClearWindowName(static_cast<QWidget*>(watched));
     }
     return false;
   }
@@ -553,8 +520,35 @@ void Form1::FitScreen() {
 QMargins Form1::FrameMargins() const {
   const QRect outer = frameGeometry();
   const QRect inner = geometry();
-  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-          outer.bottom() - inner.bottom()};
+  QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  // Qt learns of an X11 frame only when the window next moves or resizes, and at a scale
+  // may not learn of it at all: the window manager's own word for it is read.
+  if (const std::optional<QMargins> extents = X11::FrameExtents(this)) {
+    frame = QMargins(std::max(frame.left(), extents->left()), std::max(frame.top(), extents->top()),
+                     std::max(frame.right(), extents->right()),
+                     std::max(frame.bottom(), extents->bottom()));
+  }
+  return frame;
+}
+
+void Form1::FrameChanged() {
+  FitScreen();
+  const QScreen* shown = screen();
+  if (shown == nullptr || !isVisible()) {
+    return;
+  }
+  // Placed before its frame was known, the frame may stand out of the screen's area for
+  // windows, its title bar above the top: it is moved in, the top left corner first.
+  const QRect area = shown->availableGeometry();
+  const QMargins frame = FrameMargins();
+  const QRect outer = geometry().marginsAdded(frame);
+  QPoint to = outer.topLeft();
+  to.setX(std::max(std::min(to.x(), area.right() + 1 - outer.width()), area.left()));
+  to.setY(std::max(std::min(to.y(), area.bottom() + 1 - outer.height()), area.top()));
+  if (to != outer.topLeft()) {
+    windowHandle()->setPosition(to + QPoint(frame.left(), frame.top()));
+  }
 }
 
 void Form1::moveEvent(QMoveEvent* event) {
@@ -566,6 +560,7 @@ void Form1::moveEvent(QMoveEvent* event) {
 void Form1::showEvent(QShowEvent* event) {
   if (!watchingScreen_ && windowHandle() != nullptr) {
     watchingScreen_ = true;
+    frameWatch_ = X11::WatchFrameExtents(this, [this] { FrameChanged(); });
     const auto watch = [this](QScreen* screen) {
       disconnect(screenArea_);
       if (screen != nullptr) {

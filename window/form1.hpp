@@ -11,8 +11,10 @@
 #include <QString>
 #include <QTextCursor>
 
+#include <memory>
 #include <string>
 
+class QAbstractNativeEventFilter;
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
@@ -49,6 +51,8 @@ class Form1 : public QDialog, private WindowOperations {
   void FitScreen();
   // The window manager's frame around the window, as far as it is known.
   QMargins FrameMargins() const;
+  // The window manager has set the window's frame anew: the frame is fitted into the screen.
+  void FrameChanged();
 
   void Run(WindowAction action);
 
@@ -80,6 +84,7 @@ class Form1 : public QDialog, private WindowOperations {
   QWidget* canvas_ = nullptr;
   bool watchingScreen_ = false;
   QMetaObject::Connection screenArea_;
+  std::unique_ptr<QAbstractNativeEventFilter> frameWatch_;
   LogTextCache logText_;
   bool ownLogEdit_ = false;
 
