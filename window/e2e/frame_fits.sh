@@ -22,8 +22,8 @@ start_xvfb "${screen_width}x${screen_height}x24"
 wm_pid=
 stop_wm() {
   if [ -n "$wm_pid" ]; then
-    kill "$wm_pid" 2>/dev/null
-    wait "$wm_pid" 2>/dev/null
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
     wm_pid=
   fi
 }
