@@ -442,6 +442,19 @@ TEST_F(Form1Test, CalcWithTheDefaultsShowsBusyThenWritesTheBlockAndFocusesExit) 
   EXPECT_TRUE(catcher.messages().empty());
 }
 
+TEST_F(Form1Test, AfterCalcReturnClosesTheWindowAndTabTwiceReachesP) {
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(Focused(), buttonExit);
+  QTest::keyClick(Focused(), Qt::Key_Tab);
+  EXPECT_EQ(Focused(), richTextBox1);
+  QTest::keyClick(Focused(), Qt::Key_Tab);
+  EXPECT_EQ(Focused(), textBox1);
+
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  QTest::keyClick(Focused(), Qt::Key_Return);
+  EXPECT_FALSE(form.isVisible());
+}
+
 // Runs the action in the next pass over pending events: inside a running request, in its one
 // pass, as a click that arrives while it runs. Each call is an event of its own, as each click
 // of a burst is.
