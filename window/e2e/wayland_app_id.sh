@@ -45,8 +45,11 @@ fail() {
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 socket=pellmora-test
-weston --backend=headless-backend.so --socket="$socket" --idle-time=0 --no-config \
-  >"$work/weston.log" 2>&1 &
+# The kiosk shell and no input method: weston then starts no programs of its own, which would
+# outlive it when it is stopped by its process id.
+printf '[core]\nshell=kiosk-shell.so\n\n[input-method]\npath=\n' >"$work/weston.ini"
+weston --backend=headless-backend.so --socket="$socket" --idle-time=0 \
+  --config="$work/weston.ini" >"$work/weston.log" 2>&1 &
 weston_pid=$!
 weston_ready() { [ -S "$XDG_RUNTIME_DIR/$socket" ]; }
 wait_for 30 weston_ready || fail "weston did not start: $(cat "$work/weston.log")"
