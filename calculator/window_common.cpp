@@ -67,6 +67,31 @@ std::optional<std::string_view> LogTextCache::AddedAtEnd(std::string_view curren
   return replacement.substr(current.size());
 }
 
+void ClickQueue::Click(WindowAction action) {
+  if (busy_) {
+    pending_.push_back(action);
+    return;
+  }
+  busy_ = true;
+  // However the actions end, the next click runs at once.
+  struct Idle {
+    ClickQueue& queue;
+    ~Idle() {
+      queue.busy_ = false;
+      queue.pending_.clear();
+    }
+  } idle{*this};
+  for (;;) {
+    run_(action);
+    // The window is closed: what came after Exit, also while it closed, was meant for it.
+    if (action == WindowAction::Exit || pending_.empty()) {
+      return;
+    }
+    action = pending_.front();
+    pending_.pop_front();
+  }
+}
+
 std::string FitMessage(std::string_view text, const std::function<int(std::string_view)>& width,
                        int maxWidth, int maxLines) {
   std::vector<std::string_view> lines;

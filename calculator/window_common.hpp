@@ -3,10 +3,12 @@
 
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Pellmora {
 
@@ -33,6 +35,27 @@ class LogTextCache {
 
  private:
   std::optional<std::string> text_;
+};
+
+// What a click on a button asks for; Exit is also the window's close box.
+enum class WindowAction { Calc, Copy, Exit };
+
+// Runs each click's action, or, when the click arrives while an action runs (a Calc processing
+// pending events, a message box), keeps it to run after that action has ended, in the order of
+// arrival, as if the user had waited. Actions never nest, so a burst of clicks does not deepen
+// the stack. Exit drops the clicks queued after it, and so does a failure that leaves an action.
+class ClickQueue {
+ public:
+  explicit ClickQueue(std::function<void(WindowAction)> run) : run_(std::move(run)) {}
+
+  void Click(WindowAction action);
+  // An action runs: a click now waits for it.
+  bool Busy() const { return busy_; }
+
+ private:
+  std::function<void(WindowAction)> run_;
+  std::deque<WindowAction> pending_;
+  bool busy_ = false;
 };
 
 // A message cut to what a box on the screen can show: at most maxLines lines, the last of

@@ -15,7 +15,7 @@ run=(libqt6widgets6 fonts-ipafont-gothic)
 test=(xvfb xauth xdotool xclip x11-utils fonts-noto-cjk clang libclang-rt-14-dev
       libbenchmark-dev valgrind python3 python3-mpmath libx11-dev desktop-file-utils appstream man-db
       librsvg2-bin clang-format clang-tidy shellcheck locales qt6-base-private-dev imagemagick
-      r-mathlib reuse lintian)
+      r-mathlib reuse lintian openbox weston qt6-wayland)
 bench=(gnuplot-nox)
 screenshot=(xvfb xdotool imagemagick fonts-ipafont-gothic)
 

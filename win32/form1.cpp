@@ -428,41 +428,23 @@ void Form1::FocusControl(HWND control) {
   lastFocus_ = control;
 }
 
-void Form1::Close() { Click(nullptr); }
+void Form1::Close() { clicks_.Click(WindowAction::Exit); }
 
-// A click that arrives while another click's action runs (a Calc processing pending events,
-// or a message box) is not run inside it, where a burst of clicks would nest without bound:
-// it runs after that action has ended, in the order of arrival, as if the user had waited.
-void Form1::Click(HWND button) {
-  if (busy_) {
-    pendingClicks_.push_back(button);
+void Form1::Run(WindowAction action) {
+  // Nothing is left to act on once the window is gone.
+  if (window_ == nullptr) {
     return;
   }
-  busy_ = true;
-  struct Idle {
-    Form1& form;
-    ~Idle() {
-      form.busy_ = false;
-      form.pendingClicks_.clear();
-    }
-  } idle{*this};
-  RunClick(button);
-  while (window_ != nullptr && !pendingClicks_.empty()) {
-    const HWND next = pendingClicks_.front();
-    pendingClicks_.pop_front();
-    RunClick(next);
-  }
-}
-
-void Form1::RunClick(HWND button) {
-  if (button == nullptr) {
-    DestroyWindow(window_);
-  } else if (button == buttonOK) {
-    buttonOK_Click();
-  } else if (button == buttonCopy) {
-    buttonCopy_Click();
-  } else if (button == buttonExit) {
-    buttonExit_Click();
+  switch (action) {
+    case WindowAction::Calc:
+      buttonOK_Click();
+      return;
+    case WindowAction::Copy:
+      buttonCopy_Click();
+      return;
+    case WindowAction::Exit:
+      buttonExit_Click();
+      return;
   }
 }
 
@@ -631,7 +613,9 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // The dialog keys' IDOK and IDCANCEL come from no control and are ignored.
       if (code == BN_CLICKED && from != nullptr &&
           (from == buttonOK || from == buttonCopy || from == buttonExit)) {
-        Click(from);
+        clicks_.Click(from == buttonOK     ? WindowAction::Calc
+                      : from == buttonCopy ? WindowAction::Copy
+                                           : WindowAction::Exit);
       } else if (code == EN_CHANGE && from == richTextBox1 && !ownLogEdit_) {
         logText_.Invalidate();
       }

@@ -11,7 +11,6 @@
 
 #include <windows.h>
 
-#include <deque>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -54,9 +53,7 @@ class Form1 : private WindowOperations {
   void MoveFocus(bool forward);
   void FocusControl(HWND control);
   void Close();
-  // A button's click, or a close (nullptr), run at once or after the action that runs.
-  void Click(HWND button);
-  void RunClick(HWND button);
+  void Run(WindowAction action);
   bool DefersToAfterRequest(const MSG& message) const;
   // Ctrl+V, Shift+Insert, WM_PASTE and the context menu's Paste in the log: the clipboard's
   // text in place of the selection, as one edit that can be undone.
@@ -94,9 +91,8 @@ class Form1 : private WindowOperations {
   // The control that had the focus when the window was last deactivated.
   HWND lastFocus_ = nullptr;
   WNDPROC logProcedure_ = nullptr;
-  // While a click's action runs, clicks and closes that arrive wait here, in their order.
-  bool busy_ = false;
-  std::deque<HWND> pendingClicks_;
+  // Clicks and closes, each run after the action that runs when it arrives.
+  ClickQueue clicks_{[this](WindowAction action) { Run(action); }};
   LogTextCache logText_;
   bool ownLogEdit_ = false;
 

@@ -5,7 +5,9 @@
 
 #include "calculator/window_common.hpp"
 #include "design/form1_design.hpp"
+#include "window/x11.hpp"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColor>
@@ -16,6 +18,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -37,14 +40,7 @@
 #include <QTextOption>
 #include <QWindow>
 
-#if defined(PELLMORA_X11_CAPTIONS) && QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
-
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,13 +60,8 @@ constexpr FieldLabel kFieldLabels[] = {
     {"label1", "textBox1", "p"}, {"label2", "textBoxN", "n"}, {"label3", "textBoxX", "x"}};
 constexpr const char* kLogAccessibleName = "Results";
 
-// A message box shows at most this many lines, and its lines no wider than the width at which
-// the box would start to wrap them, less the box's margins.
+// A message box shows at most this many lines.
 constexpr int kMessageLines = 30;
-constexpr int kMessageWrapWidth = 500;
-constexpr int kMessageMargins = 80;
-// Room for the box's frame, margins and OK button below and above the text.
-constexpr int kMessageChrome = 160;
 
 QString ToQt(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -319,60 +310,95 @@ void SetDesignText(QWidget* control, const QString& text) {
   }
 }
 
+// Qt's message box wraps a text wider than half the screen, at most 500 pixels, whatever its
+// font. The text shown here is already cut to what the screen holds (below), so the box keeps
+// each line whole and takes the size it needs.
+class MessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QMessageBox::event(event);
+    switch (event->type()) {
+      case QEvent::LayoutRequest:
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+        KeepLinesWhole();
+        break;
+      default:
+        break;
+    }
+    return handled;
+  }
+
+  void showEvent(QShowEvent* event) override {
+    // Qt sizes the box, then places it by that size.
+    QMessageBox::showEvent(event);
+    if (KeepLinesWhole() && !event->spontaneous()) {
+      adjustPosition(parentWidget());
+    }
+  }
+
+ private:
+  // Whether the box changed its size.
+  bool KeepLinesWhole() {
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!isVisible() || label == nullptr || layout() == nullptr) {
+      return false;
+    }
+    label->setWordWrap(false);
+    const QSize whole = layout()->totalMinimumSize();
+    const bool changed = whole != size();
+    if (changed) {
+      setFixedSize(whole);
+    }
+    // As Qt's own sizing does: the layout is settled, and asking again would wrap the text.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    return changed;
+  }
+};
+
 // A field holds up to 32767 characters, which a message box would echo in a column taller or
-// a line wider than any screen, its OK button out of reach. Each line is cut to a width the
-// box shows without wrapping, and the lines to as many as the screen holds; a "…" stands for
-// what is left out.
-QString FitToScreen(const std::string& text, const QFontMetrics& metrics, const QSize& available) {
-  const int width = std::min(available.width() / 2, kMessageWrapWidth) - kMessageMargins;
-  const int lines = std::clamp(
-      (available.height() - kMessageChrome) / std::max(metrics.lineSpacing(), 1), 1, kMessageLines);
+// a line wider than any screen, its OK button out of reach. Each line is cut to the width the
+// box has for it on the screen, in the box's own font, and the lines to as many as the screen
+// holds; a "…" stands for what is left out. `room` is the screen's area for windows less a
+// window's frame.
+void SetFittedText(QMessageBox& box, const std::string& text, const QSize& room) {
   // Qt measures and draws a text only up to a U+009C, its separator of alternative texts:
   // show it as a plain space.
   QString shown = ToQt(text);
   shown.replace(QChar(0x9C), QLatin1Char(' '));
-  return ToQt(FitMessage(
+  const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  const QFontMetrics metrics(label != nullptr ? label->font() : box.font());
+  // The box's margins and its OK button: what its layout needs beyond the text's own lines.
+  box.setText(shown);
+  const QSize whole = box.layout()->totalMinimumSize();
+  int widest = 0;
+  for (const QString& line : shown.split(QLatin1Char('\n'))) {
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  }
+  const int lineSpacing = std::max(metrics.lineSpacing(), 1);
+  const int height = label != nullptr
+                         ? label->minimumSizeHint().height()
+                         : static_cast<int>(shown.count(QLatin1Char('\n')) + 1) * lineSpacing;
+  const int width = room.width() - (whole.width() - widest);
+  const int lines =
+      std::clamp((room.height() - (whole.height() - height)) / lineSpacing, 1, kMessageLines);
+  box.setText(ToQt(FitMessage(
       shown.toStdString(),
-      [&metrics](std::string_view line) { return metrics.horizontalAdvance(ToQt(line)); }, width,
-      lines));
+      [&metrics](std::string_view line) { return metrics.horizontalAdvance(ToQt(line)); },
+      std::max(width, 1), lines)));
 }
 
 // Qt names a window without a title after the program, so an X window manager would caption
 // each message box "pellmora". On X11 the box's window names are emptied when it is about to
 // be shown: Qt has set them then, and maps the window only after the show event.
-void ClearWindowName([[maybe_unused]] const QWidget* window) {
-#if defined(PELLMORA_X11_CAPTIONS) && QT_CONFIG(xcb)
-  // Other platforms may offer the X11 interface too (offscreen does, without a connection).
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  const auto id = static_cast<xcb_window_t>(window->internalWinId());
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr || id == 0 ||
-      x11->connection() == nullptr) {
-    return;
-  }
-  xcb_connection_t* connection = x11->connection();
-  const auto atom = [connection](const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return found;
-  };
-  const xcb_atom_t utf8 = atom("UTF8_STRING");
-  for (const xcb_atom_t name : {xcb_atom_t{XCB_ATOM_WM_NAME}, atom("_NET_WM_NAME")}) {
-    if (name != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
-      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, utf8, 8, 0, nullptr);
-    }
-  }
-  xcb_flush(connection);
-#endif
-}
-
 class EmptyCaption : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
-      ClearWindowName(static_cast<QWidget*>(watched));
+      X11::ClearWindowName(static_cast<QWidget*>(watched));
     }
     return false;
   }
@@ -481,12 +507,47 @@ void Form1::FitScreen() {
   }
   // The room for the client area: the screen's area for windows less the frame, once the
   // window manager has put one around the window.
-  const QSize frame = frameGeometry().size() - size();
-  const QSize room = (shown->availableGeometry().size() - frame).expandedTo(QSize(1, 1));
+  const QMargins frame = FrameMargins();
+  const QSize room =
+      shown->availableGeometry().marginsRemoved(frame).size().expandedTo(QSize(1, 1));
   // Smaller than the design the window would have to scroll; larger, the log takes the room.
   setMinimumSize(QSize(Design::kClientWidth, Design::kClientHeight).boundedTo(room));
   if (width() > room.width() || height() > room.height()) {
     resize(size().boundedTo(room));
+  }
+}
+
+QMargins Form1::FrameMargins() const {
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  // Qt learns of an X11 frame only when the window next moves or resizes, and at a scale
+  // may not learn of it at all: the window manager's own word for it is read.
+  if (const std::optional<QMargins> extents = X11::FrameExtents(this)) {
+    frame = QMargins(std::max(frame.left(), extents->left()), std::max(frame.top(), extents->top()),
+                     std::max(frame.right(), extents->right()),
+                     std::max(frame.bottom(), extents->bottom()));
+  }
+  return frame;
+}
+
+void Form1::FrameChanged() {
+  FitScreen();
+  const QScreen* shown = screen();
+  if (shown == nullptr || !isVisible()) {
+    return;
+  }
+  // Placed before its frame was known, the frame may stand out of the screen's area for
+  // windows, its title bar above the top: it is moved in, the top left corner first.
+  const QRect area = shown->availableGeometry();
+  const QMargins frame = FrameMargins();
+  const QRect outer = geometry().marginsAdded(frame);
+  QPoint to = outer.topLeft();
+  to.setX(std::max(std::min(to.x(), area.right() + 1 - outer.width()), area.left()));
+  to.setY(std::max(std::min(to.y(), area.bottom() + 1 - outer.height()), area.top()));
+  if (to != outer.topLeft()) {
+    windowHandle()->setPosition(to + QPoint(frame.left(), frame.top()));
   }
 }
 
@@ -499,6 +560,7 @@ void Form1::moveEvent(QMoveEvent* event) {
 void Form1::showEvent(QShowEvent* event) {
   if (!watchingScreen_ && windowHandle() != nullptr) {
     watchingScreen_ = true;
+    frameWatch_ = X11::WatchFrameExtents(this, [this] { FrameChanged(); });
     const auto watch = [this](QScreen* screen) {
       disconnect(screenArea_);
       if (screen != nullptr) {
@@ -539,48 +601,25 @@ void Form1::resizeEvent(QResizeEvent* event) {
 void Form1::closeEvent(QCloseEvent* event) {
   // The close box while an action runs closes the window once the actions before it end,
   // as a queued Exit does.
-  if (performing_ && !exiting_) {
+  if (clicks_.Busy() && !exiting_) {
     event->ignore();
-    pending_.push_back(Action::Exit);
+    clicks_.Click(WindowAction::Exit);
     return;
   }
   QDialog::closeEvent(event);
 }
 
-void Form1::Perform(Action action) {
-  if (performing_) {
-    pending_.push_back(action);
-    return;
-  }
-  // Reset however the action ends, so a failure does not leave every later click queued.
-  struct Performing {
-    Form1& form;
-    explicit Performing(Form1& f) : form(f) { form.performing_ = true; }
-    ~Performing() { form.performing_ = false; }
-    Performing(const Performing&) = delete;
-    Performing& operator=(const Performing&) = delete;
-  } performing(*this);
-  Run(action);
-  while (!pending_.empty()) {
-    const Action next = pending_.front();
-    pending_.pop_front();
-    Run(next);
-  }
-}
-
-void Form1::Run(Action action) {
+void Form1::Run(WindowAction action) {
   switch (action) {
-    case Action::Calc:
+    case WindowAction::Calc:
       RunCalcRequest(*this, numberFormat_);
       return;
-    case Action::Copy:
+    case WindowAction::Copy:
       richTextBox1->selectAll();
       richTextBox1->copy();
       ShowMessage(kCopied);
       return;
-    case Action::Exit:
-      // Clicks queued after Exit were made on a window that is closing.
-      pending_.clear();
+    case WindowAction::Exit:
       exiting_ = true;
       close();
       exiting_ = false;
@@ -588,11 +627,11 @@ void Form1::Run(Action action) {
   }
 }
 
-void Form1::buttonOK_Click() { Perform(Action::Calc); }
+void Form1::buttonOK_Click() { clicks_.Click(WindowAction::Calc); }
 
-void Form1::buttonCopy_Click() { Perform(Action::Copy); }
+void Form1::buttonCopy_Click() { clicks_.Click(WindowAction::Copy); }
 
-void Form1::buttonExit_Click() { Perform(Action::Exit); }
+void Form1::buttonExit_Click() { clicks_.Click(WindowAction::Exit); }
 
 // A label without an accessible name of its own tells screen readers of each new text (a
 // name change), so that they speak the status line.
@@ -617,14 +656,13 @@ std::string Form1::ReadFieldText(InputField field) {
 void Form1::ShowMessage(const std::string& text) {
   const QPointer<QWidget> focused = QApplication::focusWidget();
   {
-    QMessageBox box(this);
+    MessageBox box(this);
     box.setWindowTitle(QString());
     // The text may echo what the user typed: never read it as markup.
     box.setTextFormat(Qt::PlainText);
-    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    const QFontMetrics metrics(label != nullptr ? label->font() : box.font());
-    box.setText(FitToScreen(text, metrics, screen()->availableGeometry().size()));
     box.setStandardButtons(QMessageBox::Ok);
+    // The box's frame is taken to be as wide as the window's.
+    SetFittedText(box, text, screen()->availableGeometry().marginsRemoved(FrameMargins()).size());
     EmptyCaption emptyCaption;
     box.installEventFilter(&emptyCaption);
     box.exec();

@@ -7,12 +7,14 @@
 #include "calculator/window_common.hpp"
 
 #include <QDialog>
+#include <QMargins>
 #include <QString>
 #include <QTextCursor>
 
-#include <deque>
+#include <memory>
 #include <string>
 
+class QAbstractNativeEventFilter;
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
@@ -44,17 +46,15 @@ class Form1 : public QDialog, private WindowOperations {
   void showEvent(QShowEvent* event) override;
 
  private:
-  enum class Action { Calc, Copy, Exit };
-
   void InitializeComponent();
   // Keeps the minimum size, and the size, within the screen's area for windows.
   void FitScreen();
+  // The window manager's frame around the window, as far as it is known.
+  QMargins FrameMargins() const;
+  // The window manager has set the window's frame anew: the frame is fitted into the screen.
+  void FrameChanged();
 
-  // Runs the button's action, or, while another action runs (a Calc processing pending
-  // events, a message box), queues it to run after that one in arrival order, so that
-  // actions never nest.
-  void Perform(Action action);
-  void Run(Action action);
+  void Run(WindowAction action);
 
   void buttonOK_Click();
   void buttonCopy_Click();
@@ -78,13 +78,13 @@ class Form1 : public QDialog, private WindowOperations {
   QTextCursor InsertAtLogEnd(const QString& text);
 
   const NumberFormat numberFormat_;
-  std::deque<Action> pending_;
-  bool performing_ = false;
+  ClickQueue clicks_{[this](WindowAction action) { Run(action); }};
   bool exiting_ = false;
   QScrollArea* canvasArea_ = nullptr;
   QWidget* canvas_ = nullptr;
   bool watchingScreen_ = false;
   QMetaObject::Connection screenArea_;
+  std::unique_ptr<QAbstractNativeEventFilter> frameWatch_;
   LogTextCache logText_;
   bool ownLogEdit_ = false;
 

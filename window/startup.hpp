@@ -9,7 +9,7 @@ class QApplication;
 
 namespace Pellmora {
 
-// Exit code of the window program when it cannot reach a display.
+// Exit code of the window program when it cannot reach a display, or has no platform plugin.
 inline constexpr int kExitNoDisplay = 1;
 
 // What the window program prints on stderr when it cannot reach a display.
@@ -21,8 +21,9 @@ inline constexpr const char* kNoDisplayMessage =
 // True when the environment names a display, or a Qt platform chosen by the user.
 bool DisplayNamed();
 
-// Builds the QApplication. When Qt cannot open its display connection, prints
-// kNoDisplayMessage and ends the process with kExitNoDisplay instead of aborting.
+// Builds the QApplication, named by its desktop file. When Qt cannot start a platform, prints
+// a message that names the platform plugins Qt found not installed, if any, kNoDisplayMessage
+// otherwise, and ends the process with kExitNoDisplay instead of aborting.
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
 
 // Lets the design family "MS UI Gothic" resolve to an installed Japanese Gothic font, so

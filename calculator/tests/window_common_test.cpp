@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Pellmora {
 namespace {
@@ -63,6 +67,104 @@ TEST(LogTextCache, AddsAtTheEndOnlyWhatExtendsTheText) {
   EXPECT_EQ(LogTextCache::AddedAtEnd("a\n", "a\np = 1"), "p = 1");
   EXPECT_EQ(LogTextCache::AddedAtEnd("", ""), "");
   EXPECT_EQ(LogTextCache::AddedAtEnd("ab", "ax"), std::nullopt);
+}
+
+// Runs each action as a window would, recording it with the depth of actions it ran in; while
+// an action runs, the clicks planned for it arrive, as clicks do while a Calc processes pending
+// events.
+class ClickRecorder {
+ public:
+  struct Run {
+    WindowAction action;
+    int depth;
+    bool busy;
+    bool operator==(const Run&) const = default;
+  };
+
+  // Clicks that arrive while the n-th action (from 0) runs.
+  void During(std::size_t n, std::vector<WindowAction> clicks) {
+    if (during_.size() <= n) {
+      during_.resize(n + 1);
+    }
+    during_[n] = std::move(clicks);
+  }
+  void FailAt(std::size_t n) { failAt_ = n; }
+
+  ClickQueue queue{[this](WindowAction action) { Perform(action); }};
+  std::vector<Run> runs;
+
+ private:
+  void Perform(WindowAction action) {
+    const std::size_t n = runs.size();
+    runs.push_back({action, ++depth_, queue.Busy()});
+    if (n < during_.size()) {
+      for (const WindowAction click : during_[n]) {
+        queue.Click(click);
+      }
+    }
+    --depth_;
+    if (n == failAt_) {
+      throw std::runtime_error("failed");
+    }
+  }
+
+  std::vector<std::vector<WindowAction>> during_;
+  std::size_t failAt_ = SIZE_MAX;
+  int depth_ = 0;
+};
+
+constexpr WindowAction kCalc = WindowAction::Calc;
+constexpr WindowAction kCopy = WindowAction::Copy;
+constexpr WindowAction kExit = WindowAction::Exit;
+
+TEST(ClickQueue, RunsClicksDuringAnActionAfterItInTheirOrderNeverNested) {
+  ClickRecorder recorder;
+  recorder.During(0, {kCopy, kCalc});
+  recorder.During(1, {kCalc});
+  recorder.queue.Click(kCalc);
+  EXPECT_FALSE(recorder.queue.Busy());
+  // The Calc queued by Copy comes after the one queued before it.
+  EXPECT_EQ(recorder.runs,
+            (std::vector<ClickRecorder::Run>{
+                {kCalc, 1, true}, {kCopy, 1, true}, {kCalc, 1, true}, {kCalc, 1, true}}));
+  recorder.queue.Click(kCopy);
+  EXPECT_EQ(recorder.runs.back(), (ClickRecorder::Run{kCopy, 1, true}));
+}
+
+TEST(ClickQueue, ExitDropsTheClicksAfterItAlsoThoseWhileItCloses) {
+  ClickRecorder recorder;
+  recorder.During(0, {kCalc, kExit, kCalc, kCopy});
+  recorder.During(2, {kCalc});
+  recorder.queue.Click(kCalc);
+  EXPECT_EQ(recorder.runs, (std::vector<ClickRecorder::Run>{
+                               {kCalc, 1, true}, {kCalc, 1, true}, {kExit, 1, true}}));
+  EXPECT_FALSE(recorder.queue.Busy());
+}
+
+TEST(ClickQueue, AFailureDropsTheQueuedClicksAndTheNextClickRunsAtOnce) {
+  ClickRecorder recorder;
+  recorder.During(0, {kCalc, kCopy});
+  recorder.FailAt(1);
+  EXPECT_THROW(recorder.queue.Click(kCalc), std::runtime_error);
+  EXPECT_EQ(recorder.runs.size(), 2U);
+  EXPECT_FALSE(recorder.queue.Busy());
+  recorder.queue.Click(kCopy);
+  EXPECT_EQ(recorder.runs.size(), 3U);
+  EXPECT_EQ(recorder.runs.back(), (ClickRecorder::Run{kCopy, 1, true}));
+}
+
+TEST(ClickQueue, ABurstOfClicksRunsEachOnceAtTheSameDepth) {
+  // Each queued Calc brings the next click, as in a burst that lasts for the whole run.
+  constexpr std::size_t kBurst = 10000;
+  ClickRecorder recorder;
+  for (std::size_t n = 0; n < kBurst; ++n) {
+    recorder.During(n, {kCalc});
+  }
+  recorder.queue.Click(kCalc);
+  ASSERT_EQ(recorder.runs.size(), kBurst + 1);
+  for (const ClickRecorder::Run& run : recorder.runs) {
+    ASSERT_EQ(run, (ClickRecorder::Run{kCalc, 1, true}));
+  }
 }
 
 }  // namespace

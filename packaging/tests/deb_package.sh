@@ -65,6 +65,11 @@ if [ "$with_window" = window ]; then
   grep -qx 'fonts-ipafont-gothic | fonts-noto-cjk' <<<"$dependency_names" ||
     fail "Depends lacks the Japanese font: $depends"
 fi
+if [ "$with_window" = window ]; then
+  [ "$(field Recommends)" = qt6-wayland ] || fail "Recommends is '$(field Recommends)', not qt6-wayland"
+else
+  [ -z "$(field Recommends)" ] || fail "a package without the window recommends '$(field Recommends)'"
+fi
 if grep -E -e '-dev$|gtest|gmock|benchmark' <<<"$dependency_names"; then
   fail "Depends names build-only packages: $depends"
 fi

@@ -23,21 +23,21 @@ skip_without desktop-file-validate appstreamcli man file rsvg-convert
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The categories the launcher must carry have two main categories, which is only a hint.
+# Hints too: two main categories would list the launcher twice in a menu.
 desktop="$source_dir/$app_id.desktop"
 if ! desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1; then
   fail "desktop-file-validate rejects $desktop"
 fi
-if grep -v ': hint: ' "$work/desktop.log" | grep -q .; then
+if [ -s "$work/desktop.log" ]; then
+  cat "$work/desktop.log" >&2
   fail "desktop-file-validate reports on $desktop"
 fi
-cat "$work/desktop.log"
 for key in Name Comment Exec Icon; do
   grep -q "^$key=." "$desktop" || fail "$desktop has no $key"
 done
 grep -qx 'Exec=pellmora' "$desktop" || fail "$desktop does not start pellmora"
 grep -qx 'Terminal=false' "$desktop" || fail "$desktop does not say Terminal=false"
-grep -qx 'Categories=Utility;Calculator;Education;Math;' "$desktop" ||
+grep -qx 'Categories=Utility;Calculator;' "$desktop" ||
   fail "$desktop has other categories"
 grep -qx "Icon=$app_id" "$desktop" || fail "$desktop names another icon"
 

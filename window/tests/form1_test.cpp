@@ -442,6 +442,19 @@ TEST_F(Form1Test, CalcWithTheDefaultsShowsBusyThenWritesTheBlockAndFocusesExit) 
   EXPECT_TRUE(catcher.messages().empty());
 }
 
+TEST_F(Form1Test, AfterCalcReturnClosesTheWindowAndTabTwiceReachesP) {
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(Focused(), buttonExit);
+  QTest::keyClick(Focused(), Qt::Key_Tab);
+  EXPECT_EQ(Focused(), richTextBox1);
+  QTest::keyClick(Focused(), Qt::Key_Tab);
+  EXPECT_EQ(Focused(), textBox1);
+
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  QTest::keyClick(Focused(), Qt::Key_Return);
+  EXPECT_FALSE(form.isVisible());
+}
+
 // Runs the action in the next pass over pending events: inside a running request, in its one
 // pass, as a click that arrives while it runs. Each call is an event of its own, as each click
 // of a burst is.
@@ -721,6 +734,37 @@ TEST_F(Form1Test, ARejectedTextOfManyLinesIsShownByItsFirstLinesInABoxThatFits) 
   }
   EXPECT_EQ(lines.back(), QString(QChar(0x2026)));
   ExpectFitsTheScreen(shown);
+}
+
+// A large system font, as with a 26 pt desktop font, for the life of a test.
+class LargeFont {
+ public:
+  LargeFont() {
+    QFont large = saved_;
+    large.setPointSizeF(26);
+    QApplication::setFont(large);
+  }
+  ~LargeFont() { QApplication::setFont(saved_); }
+  LargeFont(const LargeFont&) = delete;
+  LargeFont& operator=(const LargeFont&) = delete;
+
+ private:
+  QFont saved_ = QApplication::font();
+};
+
+TEST_F(Form1Test, InALargeFontShortMessagesAreShownWholeInABoxThatFits) {
+  const LargeFont font;
+  MessageCatcher catcher;
+  QTest::mouseClick(buttonCopy, Qt::LeftButton);
+  Type(textBox1, "0.25x");
+  QTest::mouseClick(buttonOK, Qt::LeftButton);
+  ASSERT_EQ(catcher.messages().size(), 2U);
+  EXPECT_EQ(catcher.messages()[0].text, "Copied on the clipboard.");
+  EXPECT_EQ(catcher.messages()[1].text, "Invalid value for p...p = 0.25x");
+  for (const ShownMessage& shown : catcher.messages()) {
+    SCOPED_TRACE(shown.text.toStdString());
+    ExpectFitsTheScreen(shown);
+  }
 }
 
 TEST_F(Form1Test, CopyPutsTheWholeLogOnTheClipboardAndSaysSo) {
