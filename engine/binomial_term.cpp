@@ -57,35 +57,31 @@ constexpr std::array<double, 32> kOddReciprocal = [] {
   return table;
 }();
 
-// power / (2 j + 1) + power w / (2 j + 3) + ... for 0 <= w < 1 / 16, in double: at most 30
-// terms reach 1e-18 of the first (the loop's bound).
-double OddSeries(double w, double power, int j) {
-  double series = 0.0;
-  for (; j < 32; ++j) {
-    const double next = series + power * kOddReciprocal[j];
-    if (next == series) {
-      break;
-    }
-    series = next;
-    power *= w;
-  }
-  return series;
-}
-
-// The same from j = 2 for 2^-7 <= w < 1/16, where the loop takes 9 to 14 terms one after the
-// other, as one polynomial to w^15 / 31 by Estrin's scheme: the first term left out is below
-// 2^-58 of the sum at w = 1/16. 0.8 % off the small means of the random set.
-double OddSeriesFar(double w) {
+// w^2 / 5 + w^3 / 7 + w^4 / 9 + ... for 0 <= w < 1/16, in double, to within 2^-58 of the sum:
+// a polynomial by Estrin's scheme whose length the size of w picks, so that no term waits for
+// the one before (a loop over the terms, each added while it changed the sum, took a sixth of
+// the binomial term's time). The first term left out is below 2^-58 of the first: w^3 at w
+// below 2^-20, w^6 below 2^-10, w^14 below 1/16.
+double OddSeries(double w) {
   const double w2 = w * w;
-  const double w4 = w2 * w2;
-  const double w8 = w4 * w4;
   const auto c = [](int j) { return kOddReciprocal[j]; };
+  if (w < 0x1p-20) {
+    return w2 * (c(2) + w * c(3));
+  }
+  const double w4 = w2 * w2;
+  if (w < 0x1p-10) {
+    return w2 * ((c(2) + w * c(3)) + w2 * (c(4) + w * c(5)) + w4 * c(6));
+  }
+  const double w8 = w4 * w4;
   const double a0 = (c(2) + w * c(3)) + w2 * (c(4) + w * c(5));
   const double a1 = (c(6) + w * c(7)) + w2 * (c(8) + w * c(9));
   const double a2 = (c(10) + w * c(11)) + w2 * (c(12) + w * c(13));
   const double a3 = c(14) + w * c(15);
   return w2 * ((a0 + w4 * a1) + w8 * (a2 + w4 * a3));
 }
+
+// w / 3 + w^2 / 5 + ..., the same from its first term.
+double OddSeriesFromThird(double w) { return w * (1.0 / 3) + OddSeries(w); }
 
 // log(y) for 1/2 < y <= 1 in pairs, for the table below only (at compile time): 2 atanh(s),
 // s = (y - 1) / (y + 1), |s| <= 1/3, to s^79, whose term is below 2^-110 of the sum.
@@ -120,7 +116,7 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
 // pair (the product's rounding error by TwoProd), and log(1 + r) = r - r^2 / 2 + ... with the
 // terms after r, below 2^-17, in double to r^7 / 7 (the next is below 2^-67) by Estrin's scheme,
 // which took 1 % off the random set.
-Dd LogInner(Dd u) {
+[[gnu::always_inline]] inline Dd LogInner(Dd u) {
   int e = 0;
   if (u.hi < 0x1p-1000) {
     u = u * 0x1p+200;
@@ -152,7 +148,7 @@ Dd LogInner(Dd u) {
 // pairs, the rest, below v^4 / 5 of the whole, in double. Else by the logarithm. Without
 // `accurate`, a deviance below kDoubleDeviance is formed in double alone (CoarseDeviance):
 // a few ulps of it are below 3e-17 absolute, far less than a tail's exponent needs.
-Dd Deviance(double x, Dd m, Dd d, bool accurate) {
+[[gnu::always_inline]] inline Dd Deviance(double x, Dd m, Dd d, bool accurate) {
   const Dd sum = m + x;
   if (std::fabs(d.hi) < kDevianceSeries * sum.hi) {
     if (!accurate && std::fabs(d.hi * d.hi) < kDoubleDeviance * sum.hi) {
@@ -160,7 +156,7 @@ Dd Deviance(double x, Dd m, Dd d, bool accurate) {
     }
     const Dd v = d / sum;
     const double w = v.hi * v.hi;
-    const double series = w >= kOddSeriesEstrin ? OddSeriesFar(w) : OddSeries(w, w * w, 2);
+    const double series = OddSeries(w);
     if (!accurate) {
       // Only d v needs pairs where the rest, d (1 + v) (v^2 / 3 + ...), is below
       // kDoubleDeviance: its rounding in double is then below 3e-17 too.
@@ -318,6 +314,24 @@ double StirlingErrorDouble(std::int64_t m) noexcept {
   return inverse * (1.0 / 12 - inverse2 * StirlingSeries(inverse2));
 }
 
+double StirlingErrors(std::int64_t n, std::int64_t k, std::int64_t r) noexcept {
+  if (k < kStirlingTable || r < kStirlingTable) {
+    return StirlingErrorDouble(n) - StirlingErrorDouble(k) - StirlingErrorDouble(r);
+  }
+  // One division for the three reciprocals, each then within 3 ulps: below 2e-18 absolute in
+  // errors of at most 0.0052.
+  const auto nn = static_cast<double>(n);
+  const auto kk = static_cast<double>(k);
+  const auto rr = static_cast<double>(r);
+  const double kr = kk * rr;
+  const double inverse = 1.0 / (nn * kr);
+  const auto error = [](double i) {
+    const double i2 = i * i;
+    return i * (1.0 / 12 - i2 * StirlingSeries(i2));
+  };
+  return error(kr * inverse) - error(nn * rr * inverse) - error(nn * kk * inverse);
+}
+
 Power Exp(Dd x, bool accurate) noexcept {
   // x = j ln 2 + r, |r| <= ln 2 / 2 (j 0 down to e^-708, where exp(x.hi) stays normal).
   if (!accurate) {
@@ -372,6 +386,25 @@ Power Resolve(const Term& term, bool accurate) {
 }  // namespace
 
 double ToDouble(const Term& term, bool accurate) noexcept {
+  if (!accurate && !IsZero(term)) {
+    // The library's exponential of the leading double, times the factor and 1 plus the low
+    // part, about 1.5 ulps; below e^-650 of x - j ln 2, |x - j ln 2| <= ln 2 / 2, scaled by 2^j
+    // once at the end, where the result may fall among the subnormals.
+    const double x = term.log.hi;
+    if (x >= kExpReduced && term.scale == 0) {
+      const double e = std::exp(x);
+      return e * (term.factor.hi + (term.factor.hi * term.log.lo + term.factor.lo));
+    }
+    if (Log2Estimate(term) < -1100.0) {
+      return 0.0;
+    }
+    // j has at most 12 bits here: j kLn2High is exact, and so is x less it.
+    const double j = std::nearbyint(x * (1.0 / kLn2.hi));
+    const double r = ((x - j * kLn2High) - j * kLn2Low) + term.log.lo;
+    const double e = std::exp(r);
+    return Scaled(e * term.factor.hi + e * term.factor.lo,
+                  static_cast<std::int64_t>(j) + term.scale);
+  }
   const Power v = Resolve(term, accurate);
   const double value = Rounded(v.value);
   return v.exponent == 0 ? value : Scaled(value, v.exponent);
@@ -394,7 +427,11 @@ Dd LogValue(const Term& term) noexcept {
   if (term.factor.hi == 1.0 && term.factor.lo == 0.0 && term.scale == 0) {
     return term.log;
   }
-  return term.log + (Log(term.factor) + static_cast<double>(term.scale) * kLn2);
+  // The factor's logarithm in double: it is at most about the magnitude of the whole (a term's
+  // exponent is below 0.09, and the factor carries the rest), so its ulp is at most about two
+  // of the whole's.
+  const double factorLog = std::log(term.factor.hi) + term.factor.lo / term.factor.hi;
+  return term.log + (factorLog + static_cast<double>(term.scale) * kLn2);
 }
 
 Dd Log(Dd u) noexcept { return LogInner(u); }
@@ -419,7 +456,8 @@ Dd Excess(double count, double trials, double p, double q) noexcept {
   return TwoProd(trials, q) + (count - trials);
 }
 
-Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexcept {
+[[gnu::always_inline]] inline Dd SaddleExponentInline(double a, double b, Dd up, Dd down, Dd e,
+                                                      bool accurate) {
   const Dd upper = up + a;
   const Dd lower = down + b;
   const double d = e.hi;
@@ -436,7 +474,7 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexc
         std::fabs(d * v1 * v1) <= kSaddleRest && std::fabs(d * v2 * v2) <= kSaddleRest)) {
     return Deviance(a, up, e, accurate) + Deviance(b, down, -e, accurate);
   }
-  const auto rest = [](double dd, double v) { return dd * (1.0 + v) * OddSeries(v * v, v * v, 1); };
+  const auto rest = [](double dd, double v) { return dd * (1.0 + v) * OddSeriesFromThird(v * v); };
   if (accurate) {
     const Dd leading = e * e * (2.0 * (a + b)) / (upper * lower);
     return leading + (rest(d, v1) + rest(-d, v2));
@@ -455,6 +493,10 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexc
   const double denominatorRest = denominator.lo + upper.hi * lower.lo + upper.lo * lower.hi;
   const Dd leading = FastTwoSum(q0, (remainder + numeratorRest - q0 * denominatorRest) * inverse);
   return leading + (rest(d, v1) + rest(-d, v2));
+}
+
+Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexcept {
+  return SaddleExponentInline(a, b, up, down, e, accurate);
 }
 
 Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
@@ -506,11 +548,10 @@ Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
     }
   }
   const bool accurate = need.accurate;
-  const Dd stirling =
-      accurate ? StirlingError(n) - StirlingError(k) - StirlingError(n - k)
-               : Dd(StirlingErrorDouble(n) - StirlingErrorDouble(k) - StirlingErrorDouble(n - k));
+  const Dd stirling = accurate ? StirlingError(n) - StirlingError(k) - StirlingError(n - k)
+                               : Dd(StirlingErrors(n, k, n - k));
   const Dd exponent =
-      stirling - SaddleExponent(kk, rest, kk - excess, excess + rest, excess, accurate);
+      stirling - SaddleExponentInline(kk, rest, kk - excess, excess + rest, excess, accurate);
   if (!accurate) {
     return {exponent, std::sqrt(nn / (kTwoPi.hi * kk * rest))};
   }
@@ -525,8 +566,7 @@ Term CoarseTerm(Count k, Count n, double p, double q) noexcept {
   const auto kk = static_cast<double>(k);
   const auto rest = static_cast<double>(n - k);
   const double d = Excess(kk, static_cast<double>(n), p, q).hi;
-  const double exponent = StirlingErrorDouble(n) - StirlingErrorDouble(k) -
-                          StirlingErrorDouble(n - k) - CoarseDeviance(kk, kk - d, d) -
+  const double exponent = StirlingErrors(n, k, n - k) - CoarseDeviance(kk, kk - d, d) -
                           CoarseDeviance(rest, rest + d, -d);
   return {exponent, std::sqrt(static_cast<double>(n) / (2.0 * std::numbers::pi * kk * rest))};
 }
@@ -535,7 +575,7 @@ double CoarseDeviance(double x, double m, double e) noexcept {
   const double sum = x + m;
   if (std::fabs(e) < kDevianceSeries * sum) {
     const double v = e / sum;
-    return e * v + e * (1.0 + v) * OddSeries(v * v, v * v, 1);
+    return e * v + e * (1.0 + v) * OddSeriesFromThird(v * v);
   }
   return x * std::log1p(e / m) - e;
 }

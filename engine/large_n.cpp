@@ -185,10 +185,9 @@ double SpreadLog(Count k, Count n) {
 }
 
 // Whether Prob(Sn >= k), k >= (n + 1) p, lies below 2^-1075, half the least subnormal, so that
-// it rounds to 0: by the bound of TailLogBound (below) with the second deviance itself,
-// D2 = (n - k) log1p(-d / (n q)) + d, in double, whose rounding (below 1e-6 up to n = 2^53) the
-// limit's margin of 0.01 covers. Within kUnderflowVariances of the mean the bound cannot pass,
-// and the logarithms are not taken.
+// it rounds to 0, by bounds on the deviances without logarithms: true only where the tail
+// certainly lies below, false where it does not or where the bounds cannot tell. Within
+// kUnderflowVariances of the mean the bounds cannot pass and are not formed.
 bool UnderflowsToZero(Count k, Count n, double p, double q) {
   const double up = static_cast<double>(n) * p;
   const double down = static_cast<double>(n) * q;
@@ -224,8 +223,10 @@ bool UnderflowsToZero(Count k, Count n, double p, double q) {
       -limit) {
     return false;
   }
-  const double deviances = kk * std::log1p(d / up) - d + (rest * std::log1p(-d / down) + d);
-  return -deviances < limit;
+  // Between the bounds, within a few units of the edge: the deviances themselves would take two
+  // logarithms, 15 ns, where the tail's own term takes them anyway, in full, and its exponent
+  // then decides (SmallUpper, Fraction) at no further cost.
+  return false;
 }
 
 // The method for Prob(Sn >= k), k >= (n + 1) p exactly, 1 <= k <= n: the first of these that
@@ -304,9 +305,17 @@ Tail SmallUpper(Count k, Count n, double p, double q, const Ask& ask,
     case Method::kZero:
       return {{}, Method::kZero, 0};
     case Method::kTermSum: {
-      const Term first = term(true);
+      // Past UnderflowsToZero (all but the few terms up to n) an estimate of the term first
+      // would not pay.
+      const bool few = ask.need.accurate || n - k + 1 <= kTermSumMaximum;
+      const Term first = term(few);
       if (IsZero(first)) {
         return {first, Method::kSingleTerm, 0};
+      }
+      // The terms from k on sum to at most twice the first (their ratios are at most 1/2): below
+      // 2^-1076 by its estimate (within half a unit of its binary logarithm) the tail rounds to 0.
+      if (!few && !ask.need.logs && Log2Estimate(first) < -1077.0) {
+        return {{}, Method::kZero, 0};
       }
       if (ask.need.accurate) {
         return AccurateTermSum(k, n, p, q, first);
@@ -495,7 +504,8 @@ TailPair Tails(double p, Count n, Count x, Output output) noexcept {
 
 TailResult Point(double p, Count n, Count x, Output output) noexcept {
   const Need need = NeedOf(output, false);
-  return Finished({BinomialTerm(x, n, p, 1.0 - p, need), Method::kSingleTerm, 0}, need);
+  // No estimate first: a term that underflows costs no more than one that does not.
+  return Finished({BinomialTerm(x, n, p, 1.0 - p, need, false), Method::kSingleTerm, 0}, need);
 }
 
 TailResult UpperBy(Method method, double p, Count n, Count k) noexcept {

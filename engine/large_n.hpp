@@ -29,16 +29,21 @@ inline int BinaryExponent(double t) {
 // v 2^e, rounded once as std::ldexp rounds it, by a multiplication where 2^e is a normal
 // double: the library call was a tenth of the time of a fraction 38 standard deviations out.
 inline double Scaled(double v, std::int64_t e) {
+  const auto power = [](std::int64_t exponent) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
+  };
   if (e >= -1022 && e <= 1023) {
-    return v * std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+    return v * power(e);
   }
-  if (e < -2200) {
-    return 0.0 * v;
+  // Below the normal doubles in two steps, the first exact for the factors here (2^-60 to
+  // 2^60), the second rounding once into the subnormals, without the library's ldexp.
+  if (e < -1022 && e >= -1622) {
+    return v * power(e + 600) * 0x1p-600;
   }
-  if (e > 2200) {
-    return v * 0x1p+1023 * 0x1p+1023;
+  if (e < 0) {
+    return v * 0x1p-1022 * 0x1p-1022;
   }
-  return std::ldexp(v, static_cast<int>(e));
+  return v * 0x1p+1023 * 0x1p+1023;
 }
 
 // How much of a quantity is asked for. The value as a double rounds to 0 below half the least
@@ -113,6 +118,8 @@ Dd StirlingError(std::int64_t m) noexcept;
 // The same in double, within an ulp of it: below 7e-18 absolute, where a tail's exponent
 // needs 1e-17 only.
 double StirlingErrorDouble(std::int64_t m) noexcept;
+// S(n) - S(k) - S(r) in double, the same to within 2e-18.
+double StirlingErrors(std::int64_t n, std::int64_t k, std::int64_t r) noexcept;
 
 // A smaller tail, I_p(k, n - k + 1) or the failures' one, before its final rounding.
 struct Tail {

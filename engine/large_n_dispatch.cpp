@@ -29,13 +29,13 @@ PELLMORA_LARGE_N_DECLARE(Fma)
 #ifdef PELLMORA_LARGE_N_HAS_FMA
 namespace {
 
-bool WithFma() noexcept {
-  static const bool fma = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma") != 0;
-  }();
-  return fma;
-}
+// Read once when the program loads, not tested for its initialisation on every call.
+const bool kWithFma = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("fma") != 0;
+}();
+
+bool WithFma() noexcept { return kWithFma; }
 
 }  // namespace
 #define PELLMORA_LARGE_N_CALL(NAME, ...) \

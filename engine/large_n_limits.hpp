@@ -147,9 +147,6 @@ inline constexpr double kEstimateVariances = 1000.0;
 // formed in full, and rounds to 0 anyway). Re-derived by knob/underflow_estimate.
 inline constexpr double kUnderflowVariances =
     2.0 * (-Limit::kUnderflowLog - Limit::kSpreadLogFloor + Limit::kLn2 - 1.0 / 12);
-// The deviance's odd series by Estrin's scheme from this w = v^2 on, where the loop took 9 to
-// 14 terms one after the other. Re-derived by knob/odd_series.
-inline constexpr double kOddSeriesEstrin = 0x1p-7;
 
 }  // namespace Knob
 

@@ -149,8 +149,7 @@ std::optional<Tail> Series(Count k, Count n, Dd excess, double absolute, bool co
     return std::nullopt;
   }
   m += 2;  // the terms taken, 0 ... m + 1
-  const double d =
-      StirlingErrorDouble(n + 1) - StirlingErrorDouble(k) - StirlingErrorDouble(n - k + 1);
+  const double d = StirlingErrors(n + 1, k, n - k + 1);
   // |d| < 1 / (12 min(a, b)) < 0.005 here: six terms of e^d reach double precision.
   const double scale =
       std::fabs(d) < Limit::kSeriesScaleTaylor
