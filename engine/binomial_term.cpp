@@ -178,6 +178,42 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
   return LogInner(Dd(u, rest * inverse)) * x - d;
 }
 
+// The same for the fast tails, |d| < kDevianceSeries (x + m), given sum = x + m as a pair and r
+// within a few ulps of 1 / sum.hi (one division shared by the two deviances of a term): v = d /
+// sum as a pair from q = d r and the exact remainder d - q sum times r, within about 2^-100; then
+// d v in pairs, and the rest d (1 + v) (v^2 / 3 + ...) in double while it is below
+// kDoubleDeviance, else its leading part d v (v + v^2) / 3 in pairs and what follows, below v^2 /
+// 5 of it, in double.
+[[gnu::always_inline]] inline Dd SeriesDeviance(double x, Dd m, Dd sum, double r, Dd d) {
+  if (std::fabs(d.hi * d.hi) < kDoubleDeviance * sum.hi) {
+    return CoarseDeviance(x, m.hi, d.hi);
+  }
+  const double q = d.hi * r;
+  const Dd back = TwoProd(q, sum.hi);
+  const Dd v = FastTwoSum(q, (((d.hi - back.hi) - back.lo) + (d.lo - q * sum.lo)) * r);
+  const double w = v.hi * v.hi;
+  const double tail = OddSeries(w);
+  const Dd dv = d * v;
+  const double scale = d.hi * (1.0 + v.hi);
+  const double rest = scale * (w * kThird.hi + tail);
+  if (std::fabs(rest) < kDoubleDeviance) {
+    return dv + rest;
+  }
+  const Dd u = (v + v * v) * kThird;
+  return (dv + dv * u) + scale * tail;
+}
+
+// The same far from m, |d| >= kDevianceSeries (x + m), by the logarithm: x / m as its quotient
+// in double, u, and the rest (x - u m) / m beside it, so that the logarithm starts from u at once,
+// not from the pair's rounded quotient at the end of a division.
+[[gnu::always_inline]] inline Dd LogDeviance(double x, Dd m, Dd d) {
+  const double inverse = 1.0 / m.hi;
+  const double u = x * inverse;
+  const Dd back = TwoProd(u, m.hi);
+  const double rest = ((x - back.hi) - back.lo) - u * m.lo;
+  return LogInner(Dd(u, rest * inverse)) * x - d;
+}
+
 // log(p) where the smaller of p and q = 1 - p is exact. For q below 2^-10 the series
 // -(q + q^2 / 2 + q^3 / 3 + ...): eight terms reach 2^-64 of the first, and those after
 // q^2 / 2, below 3.3e-7 of the whole, are summed in double. Else log(1 - q), with 1 - q exact
@@ -194,11 +230,11 @@ Dd LogOf(double p, double q) {
   return LogInner(TwoSum(1.0, -q));
 }
 
-// 1 / k! for k = 0 ... kTinyMeanCount - 1 as pairs, each within a few 2^-104 of its value.
-constexpr std::array<Dd, kTinyMeanCount> kInverseFactorial = [] {
-  std::array<Dd, kTinyMeanCount> table{};
+// 1 / k! for k = 0 ... kSmallCount - 1 as pairs, each within a few 2^-104 of its value.
+constexpr std::array<Dd, kSmallCount> kInverseFactorial = [] {
+  std::array<Dd, kSmallCount> table{};
   Dd factorial = 1.0;
-  for (int k = 0; k < kTinyMeanCount; ++k) {
+  for (int k = 0; k < kSmallCount; ++k) {
     factorial = factorial * static_cast<double>(k > 0 ? k : 1);
     table[k] = Dd(1.0) / factorial;
   }
@@ -206,7 +242,7 @@ constexpr std::array<Dd, kTinyMeanCount> kInverseFactorial = [] {
 }();
 
 // Prob(Sn = k) for 1 <= k < kSmallCount, n p <= kSmallCountMean and p >= 1e-60, where most
-// tails with few successes are, and for k < kTinyMeanCount below a mean of 1: n (n - 1) ... (n - k
+// tails with few successes are: n (n - 1) ... (n - k
 // + 1) p^k / k! e^((n - k) log q). The factors (n - i) p go into four chains of compensated
 // products, each a rounded product and the sum of the roundings' errors beside it (Graillat,
 // 2009), within about k 2^-106 of the exact product: a rounded product and a few operations a
@@ -260,7 +296,7 @@ Term SmallCountTerm(Count k, Count n, double p, double q) {
 }
 
 // Whether the falling product of a small count's term, started at 2^512 below a mean of 1, may
-// fall below the normal doubles: its factors are above (n p) / 2 for k < kTinyMeanCount <= n / 2,
+// fall below the normal doubles: its factors are above (n p) / 2 for k < kSmallCount <= n / 2,
 // and 1 / k! is above 2^-300. Such a term underflows in double anyway; its logarithm takes
 // Loader's form.
 bool SmallCountUnderflows(Count k, double mean) {
@@ -332,16 +368,55 @@ double StirlingErrors(std::int64_t n, std::int64_t k, std::int64_t r) noexcept {
   return error(kr * inverse) - error(nn * rr * inverse) - error(nn * kk * inverse);
 }
 
+namespace {
+
+// 2^(j / 128) for j = 0 ... 127 as pairs, from the Taylor series of e^(j ln 2 / 128) in pairs at
+// compile time (to its 30th term, below 2^-110 of the sum).
+constexpr std::array<Dd, 128> kExp2Table = [] {
+  std::array<Dd, 128> table{};
+  for (int j = 0; j < 128; ++j) {
+    const Dd y = kLn2 * (static_cast<double>(j) / 128.0);
+    Dd term = 1.0;
+    Dd sum = 1.0;
+    for (int i = 1; i <= 30; ++i) {
+      term = term * y / static_cast<double>(i);
+      sum = sum + term;
+    }
+    table[j] = sum;
+  }
+  return table;
+}();
+
+// ln 2 / 128 with 33 bits, so that an integer of up to 20 bits times it is exact, and the rest.
+constexpr double kLn2By128High = 0x1.62e42fefp-8;
+constexpr double kLn2By128Low = 0x1.473de6af278edp-41;
+
+}  // namespace
+
+double ExpDouble(double x) noexcept {
+  // x = (128 k + j) ln 2 / 128 + r, |r| <= ln 2 / 256, then 2^k 2^(j / 128) e^r with e^r - 1 to r^5
+  // / 120 (the next term is below 2^-62 of it): within about 0.51 ulp, one table lookup and a dozen
+  // operations, where the library's exp took about a tenth of a point probability's time.
+  const double t = std::nearbyint(x * (128.0 / kLn2.hi));
+  const double r = (x - t * kLn2By128High) - t * kLn2By128Low;
+  const auto i = static_cast<std::int64_t>(t);
+  const Dd& entry = kExp2Table[static_cast<std::size_t>(i & 127)];
+  const double r2 = r * r;
+  const double poly = r + r2 * ((0.5 + r * (1.0 / 6)) + r2 * (1.0 / 24 + r * (1.0 / 120)));
+  const double mantissa = entry.hi + (entry.hi * poly + entry.lo);
+  return Scaled(mantissa, i >> 7);
+}
+
 Power Exp(Dd x, bool accurate) noexcept {
   // x = j ln 2 + r, |r| <= ln 2 / 2 (j 0 down to e^-708, where exp(x.hi) stays normal).
   if (!accurate) {
     if (x.hi >= kExpReduced) {
-      const double e = std::exp(x.hi);
+      const double e = ExpDouble(x.hi);
       return {FastTwoSum(e, e * x.lo), 0};
     }
     const double j = std::nearbyint(x.hi * (1.0 / kLn2.hi));
     const Dd r = (x - j * kLn2High) - j * kLn2Low;
-    const double e = std::exp(r.hi);
+    const double e = ExpDouble(r.hi);
     return {FastTwoSum(e, e * r.lo), static_cast<std::int64_t>(j)};
   }
   // Then e^r = (e^(r / 1024))^1024: the Taylor series of e^(r / 1024), |r / 1024| < 3.4e-4, to
@@ -392,7 +467,7 @@ double ToDouble(const Term& term, bool accurate) noexcept {
     // once at the end, where the result may fall among the subnormals.
     const double x = term.log.hi;
     if (x >= kExpReduced && term.scale == 0) {
-      const double e = std::exp(x);
+      const double e = ExpDouble(x);
       return e * (term.factor.hi + (term.factor.hi * term.log.lo + term.factor.lo));
     }
     if (Log2Estimate(term) < -1100.0) {
@@ -401,7 +476,7 @@ double ToDouble(const Term& term, bool accurate) noexcept {
     // j has at most 12 bits here: j kLn2High is exact, and so is x less it.
     const double j = std::nearbyint(x * (1.0 / kLn2.hi));
     const double r = ((x - j * kLn2High) - j * kLn2Low) + term.log.lo;
-    const double e = std::exp(r);
+    const double e = ExpDouble(r);
     return Scaled(e * term.factor.hi + e * term.factor.lo,
                   static_cast<std::int64_t>(j) + term.scale);
   }
@@ -427,11 +502,13 @@ Dd LogValue(const Term& term) noexcept {
   if (term.factor.hi == 1.0 && term.factor.lo == 0.0 && term.scale == 0) {
     return term.log;
   }
-  // The factor's logarithm in double: it is at most about the magnitude of the whole (a term's
-  // exponent is below 0.09, and the factor carries the rest), so its ulp is at most about two
-  // of the whole's.
-  const double factorLog = std::log(term.factor.hi) + term.factor.lo / term.factor.hi;
-  return term.log + (factorLog + static_cast<double>(term.scale) * kLn2);
+  // The factor as f 2^e, 1 <= f < 2, and the logarithm of f in double: e and the scale go in
+  // whole through ln 2 as a pair, so that a factor formed 2^512 higher loses nothing to
+  // cancellation, and log f is at most ln 2, within an ulp of it.
+  const int e = BinaryExponent(term.factor.hi);
+  const double f = Scaled(term.factor.hi, -e);
+  const double factorLog = std::log(f) + term.factor.lo / term.factor.hi;
+  return (term.log + static_cast<double>(e + term.scale) * kLn2) + factorLog;
 }
 
 Dd Log(Dd u) noexcept { return LogInner(u); }
@@ -470,9 +547,27 @@ Dd Excess(double count, double trials, double p, double q) noexcept {
   // while the rest, about d v^2 / 3, is below about 2 (and |v| < 0.25), where rounding it to
   // double costs at most 2e-16 of the result; otherwise (far from the mean) the deviances
   // one by one.
-  if (!(std::fabs(v1) < kDevianceSeries && std::fabs(v2) < kDevianceSeries &&
-        std::fabs(d * v1 * v1) <= kSaddleRest && std::fabs(d * v2 * v2) <= kSaddleRest)) {
-    return Deviance(a, up, e, accurate) + Deviance(b, down, -e, accurate);
+  const bool near1 = std::fabs(v1) < kDevianceSeries;
+  const bool near2 = std::fabs(v2) < kDevianceSeries;
+  if (!(near1 && near2 && std::fabs(d * v1 * v1) <= kSaddleRest &&
+        std::fabs(d * v2 * v2) <= kSaddleRest)) {
+    if (accurate) {
+      return Deviance(a, up, e, accurate) + Deviance(b, down, -e, accurate);
+    }
+    // Each on its own: by its series where the rest after d v is small enough for double, the
+    // quotient from the shared reciprocal; else by the logarithm in pairs, which is accurate
+    // however near x lies to m (it loses a factor of about 1 / v to the cancellation of x log(x /
+    // m) and d, far inside its 2^-66) and was the cheaper beside the rest's pairs (50 against 75
+    // operations).
+    const bool series1 = near1 && (std::fabs(v1) < kLogDevianceFrom ||
+                                   std::fabs(d * v1 * v1) < kDoubleDeviance * 3.0);
+    const bool series2 = near2 && (std::fabs(v2) < kLogDevianceFrom ||
+                                   std::fabs(d * v2 * v2) < kDoubleDeviance * 3.0);
+    const Dd first =
+        series1 ? SeriesDeviance(a, up, upper, lower.hi * inverse, e) : LogDeviance(a, up, e);
+    const Dd second =
+        series2 ? SeriesDeviance(b, down, lower, upper.hi * inverse, -e) : LogDeviance(b, down, -e);
+    return first + second;
   }
   const auto rest = [](double dd, double v) { return dd * (1.0 + v) * OddSeriesFromThird(v * v); };
   if (accurate) {
@@ -499,31 +594,13 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexc
   return SaddleExponentInline(a, b, up, down, e, accurate);
 }
 
-Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
-                  bool mayUnderflow) noexcept {
-  if (p < kTinyP && k > 0) {
-    if (need.logs) {
-      return TinyPTerm(k, n, p);
-    }
-    // n p < 2^-847: q^(n - k) rounds to 1, and so does n - 1 against n; (n p)^2 underflows.
-    // The product is formed 2^1000 higher, where p is normal.
-    if (k == 1) {
-      return {0.0, TwoProd(static_cast<double>(n), p * 0x1p+1000), -1000};
-    }
-    return {};
-  }
-  const double mean = static_cast<double>(n) * p;
-  if (k > 0 && k < n && p >= kSmallCountMinP &&
-      ((k < kSmallCount && mean <= kSmallCountMean) || (k < kTinyMeanCount && mean < 1.0)) &&
-      !(need.logs && mean < 1.0 && SmallCountUnderflows(k, mean))) {
-    return SmallCountTerm(k, n, p, q);
-  }
-  if (k == 0 || k == n) {
-    // q^n or p^n.
-    const double base = k == 0 ? q : p;
-    const double other = k == 0 ? p : q;
-    return {LogOf(base, other) * static_cast<double>(n), 1.0};
-  }
+namespace {
+
+// Loader's saddle-point form for 0 < k < n: e^(S(n) - S(k) - S(n - k) - D1 - D2)
+// sqrt(n / (2 pi k (n - k))), with S the Stirling errors and D1, D2 the deviances of k from n p
+// and of n - k from n q, every part of it a sum without cancellation of large terms.
+[[gnu::always_inline]] inline Term LoaderTerm(Count k, Count n, double p, double q,
+                                              const Need& need, bool mayUnderflow) {
   const auto nn = static_cast<double>(n);
   const auto kk = static_cast<double>(k);
   const auto rest = static_cast<double>(n - k);
@@ -559,16 +636,53 @@ Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
   return {exponent, Sqrt(Dd(nn) / (kTwoPi * TwoProd(kk, rest)))};
 }
 
-Term CoarseTerm(Count k, Count n, double p, double q) noexcept {
+}  // namespace
+
+Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
+                  bool mayUnderflow) noexcept {
+  if (p < kTinyP && k > 0) {
+    if (need.logs) {
+      return TinyPTerm(k, n, p);
+    }
+    // n p < 2^-847: q^(n - k) rounds to 1, and so does n - 1 against n; (n p)^2 underflows.
+    // The product is formed 2^1000 higher, where p is normal.
+    if (k == 1) {
+      return {0.0, TwoProd(static_cast<double>(n), p * 0x1p+1000), -1000};
+    }
+    return {};
+  }
+  const double mean = static_cast<double>(n) * p;
+  const auto kk = static_cast<double>(k);
+  if (k > 0 && k < n && k < kSmallCount && mean <= kSmallCountMean && p >= kSmallCountMinP &&
+      !(mean >= kSmallCountNearMean && std::fabs(kk - mean) < kDevianceSeries * (kk + mean)) &&
+      !(need.logs && mean < 1.0 && SmallCountUnderflows(k, mean))) {
+    return SmallCountTerm(k, n, p, q);
+  }
+  if (k == 0 || k == n) {
+    // q^n or p^n.
+    const double base = k == 0 ? q : p;
+    const double other = k == 0 ? p : q;
+    return {LogOf(base, other) * static_cast<double>(n), 1.0};
+  }
+  return LoaderTerm(k, n, p, q, need, mayUnderflow);
+}
+
+Term CoarseTerm(Count k, Count n, double p, double q, const Need& need) noexcept {
   if (k == 0 || k == n || k < kSmallCount || p < kTinyP) {
-    return BinomialTerm(k, n, p, q, Need{});
+    return BinomialTerm(k, n, p, q, need);
   }
   const auto kk = static_cast<double>(k);
+  const auto nn = static_cast<double>(n);
   const auto rest = static_cast<double>(n - k);
-  const double d = Excess(kk, static_cast<double>(n), p, q).hi;
-  const double exponent = StirlingErrors(n, k, n - k) - CoarseDeviance(kk, kk - d, d) -
-                          CoarseDeviance(rest, rest + d, -d);
-  return {exponent, std::sqrt(static_cast<double>(n) / (2.0 * std::numbers::pi * kk * rest))};
+  const double d = Excess(kk, nn, p, q).hi;
+  // n p and n q each within an ulp, from the smaller of p and q, which is exact: not as k - d and
+  // n - k + d, which lose the digits of a small mean to the cancellation.
+  const double small = nn * (p <= q ? p : q);
+  const double up = p <= q ? small : nn - small;
+  const double down = p <= q ? nn - small : small;
+  const double exponent =
+      StirlingErrors(n, k, n - k) - CoarseDeviance(kk, up, d) - CoarseDeviance(rest, down, -d);
+  return {exponent, std::sqrt(nn / (2.0 * std::numbers::pi * kk * rest))};
 }
 
 double CoarseDeviance(double x, double m, double e) noexcept {
@@ -578,6 +692,11 @@ double CoarseDeviance(double x, double m, double e) noexcept {
     return e * v + e * (1.0 + v) * OddSeriesFromThird(v * v);
   }
   return x * std::log1p(e / m) - e;
+}
+
+double TermBy(bool fallingProduct, double p, Count n, Count k) noexcept {
+  const double q = 1.0 - p;
+  return ToDouble(fallingProduct ? SmallCountTerm(k, n, p, q) : LoaderTerm(k, n, p, q, {}, false));
 }
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

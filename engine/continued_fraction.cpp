@@ -13,7 +13,6 @@
 // division a step, for the convergence test, which the next step does not wait for; Lentz's
 // method divides twice a step on the critical path, which made it about twice as slow.
 
-#include "engine/convergents.hpp"
 #include "engine/large_n.hpp"
 
 #include <algorithm>
@@ -22,13 +21,22 @@
 
 namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 
-// The convergents (convergents.hpp) fall on either side of the value in turn, so the last
+// The convergents fall on either side of the value in turn, so the last
 // change bounds the error: it stops below epsilon relative, or below `absolute` in the tail,
 // whichever is reached first; the tail is at most the prefix over b0, as the value is above
 // b0. a_b = 0 ends the fraction at m = b at the latest (b - m is exact), so the loop ends
 // without a cap; where the choice uses it, it settles in at most about 60 steps.
-Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, double absolute,
-              const Need& need) noexcept {
+namespace {
+
+// The continued fraction's value F, the tail being the prefix over it, and its steps, to
+// `tolerance` relative.
+struct FractionValue {
+  double value;
+  std::uint32_t steps;
+};
+
+[[gnu::always_inline]] inline FractionValue ContinuedFraction(Count k, Count n, double p, Dd excess,
+                                                              double tolerance) {
   const auto a = static_cast<double>(k);
   const double b = static_cast<double>(n - k) + 1.0;
   const double x = p;
@@ -43,37 +51,13 @@ Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, 
   const double twoMinusX = 2.0 - x;
   const double aMinus1 = a - 1.0;
   const double abMinus1 = a + b - 1.0;
-  Convergents<double> convergents(a * c);
-  double value = convergents.last;
+  double value = a * c;
   // a + 2m - 3, the factor level m - 1 gave a_m; 1 for m = 1, as the whole is scaled by a + 1.
   double previousLow = 1.0;
-  // q exactly: 1 - p as a pair where p is the smaller (and q its rounding).
-  const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
-  const Dd prefix = pmf.factor * exactQ * a * (a + 1.0);
-  // The tail is at most prefix / b0 (the first convergent, a c here) times the term's other
-  // parts: below half the least subnormal it rounds to 0 whatever the fraction's value. An
-  // estimate within a factor of 2 of the magnitudes, with a margin of 2^5 for it.
-  const Term bound{pmf.log, prefix, pmf.scale};
-  const double magnitude = Log2Estimate(bound) - BinaryExponent(value);
-  if (!need.logs && magnitude < -1080.0) {
-    return {{}, Method::kZero, 0};
-  }
-  // The convergents' tolerance for an absolute error of `absolute` in the tail, from the
-  // magnitude's estimate raised by its factor of 2, so that it is never looser than asked.
-  const double tolerance = std::max(std::numeric_limits<double>::epsilon(),
-                                    absolute * Scaled(1.0, -static_cast<int>(magnitude) - 2));
   Count m = 1;
   // b, where a_b = 0 ends the fraction and that convergent is its value: tested as an integer,
   // since the same test on b - m in double cost a sixth of the fraction's time.
   const Count end = n - k + 1;
-  // One step of the recurrence; true once the convergents have settled.
-  const auto step = [&](double bm, double am) {
-    convergents.Step(bm, am);
-    const double updated = convergents.Value();
-    const bool settled = std::fabs(updated - value) <= tolerance * updated;
-    value = updated;
-    return settled;
-  };
   // The integer factors of the terms, exact, each two more (four for a + 2m - 1) at the next
   // pair of steps.
   Lanes md = {1.0, 2.0};
@@ -82,6 +66,14 @@ Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, 
   Lanes aPlus = a + md;
   Lanes aMinus1Plus = aMinus1 + md;
   Lanes abMinus1Plus = abMinus1 + md;
+  // Two steps of the recurrence at once, X_(m+1) = (b_(m+1) b_m + a_(m+1)) X_(m-1) + b_(m+1) a_m
+  // X_(m-2) beside X_m = b_m X_(m-1) + a_m X_(m-2): both from the same two convergents, so the
+  // chain the loop waits on is one product and one sum a pair of steps, not one a step, while the
+  // coefficients, all positive as before, are formed beside it.
+  double before = 1.0;   // A_(m-2)
+  double beforeB = 0.0;  // B_(m-2)
+  double last = a * c;   // A_(m-1)
+  double lastB = 1.0;    // B_(m-1)
   for (;; m += 2) {
     const Lanes high = low + 2.0;
     const Lanes bm = md * high * (low + rest * x) + aPlus * (c + md * twoMinusX) * low;
@@ -94,17 +86,70 @@ Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, 
     aPlus += 2.0;
     aMinus1Plus += 2.0;
     abMinus1Plus += 2.0;
-    if (step(bm[0], am[0]) || m == end) {
+    const double first = bm[1] * bm[0] + am[1];
+    const double second = bm[1] * am[0];
+    const double even = bm[0] * last + am[0] * before;
+    const double evenB = bm[0] * lastB + am[0] * beforeB;
+    const double odd = first * last + second * before;
+    const double oddB = first * lastB + second * beforeB;
+    const double evenValue = even / evenB;
+    if (m == end) {
+      value = evenValue;
       break;
     }
-    ++m;
-    if (step(bm[1], am[1]) || m == end) {
+    const double oddValue = odd / oddB;
+    // The convergents fall on either side of the value in turn: the change from one to the
+    // next bounds the error of both.
+    const bool settled = std::fabs(oddValue - evenValue) <= tolerance * oddValue;
+    value = oddValue;
+    if (settled || m + 1 == end) {
+      ++m;
       break;
     }
-    --m;
+    before = even;
+    beforeB = evenB;
+    last = odd;
+    lastB = oddB;
+    if (lastB > 0x1p+512) {
+      before *= 0x1p-512;
+      beforeB *= 0x1p-512;
+      last *= 0x1p-512;
+      lastB *= 0x1p-512;
+    }
   }
-  return {
-      {pmf.log, prefix / value, pmf.scale}, Method::kFraction, static_cast<std::uint32_t>(m + 1)};
+  return {value, static_cast<std::uint32_t>(m + 1)};
+}
+
+// k (k + 1) q Prob(Sn = k), the fraction's prefix, with q exactly: 1 - p as a pair where p is the
+// smaller (and q its rounding).
+Dd Prefix(Count k, double p, double q, const Term& pmf) {
+  const auto a = static_cast<double>(k);
+  const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
+  return pmf.factor * exactQ * a * (a + 1.0);
+}
+
+// log2 of the tail's bound prefix / b0 (the first convergent, a c, below the value), within a
+// few units: below 2^-1080 the tail rounds to 0 whatever the fraction's value.
+double MagnitudeBound(Count k, const Term& pmf, const Dd& prefix, Dd excess) {
+  const double c = Rounded(excess + 1.0);
+  return Log2Estimate({pmf.log, prefix, pmf.scale}) - BinaryExponent(static_cast<double>(k) * c);
+}
+
+}  // namespace
+
+Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, double absolute,
+              const Need& need) noexcept {
+  const Dd prefix = Prefix(k, p, q, pmf);
+  const double magnitude = MagnitudeBound(k, pmf, prefix, excess);
+  if (!need.logs && magnitude < -1080.0) {
+    return {{}, Method::kZero, 0};
+  }
+  // The convergents' tolerance for an absolute error of `absolute` in the tail, from the
+  // magnitude's estimate raised by its factor of 2, so that it is never looser than asked.
+  const double tolerance = std::max(std::numeric_limits<double>::epsilon(),
+                                    absolute * Scaled(1.0, -static_cast<int>(magnitude) - 2));
+  const FractionValue f = ContinuedFraction(k, n, p, excess, tolerance);
+  return {{pmf.log, prefix / f.value, pmf.scale}, Method::kFraction, f.steps};
 }
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -76,6 +76,9 @@ TailResult Point(double p, std::int64_t n, std::int64_t x, Output output = Outpu
 // that re-derive the knobs of large_n_limits.hpp, and the tests that hold each method to the
 // others. NaN where the series runs out of rows.
 TailResult UpperBy(Method method, double p, std::int64_t n, std::int64_t k) noexcept;
+// Prob(Sn = k), 0 < k < n, by the falling product of small counts or by Loader's form, for the
+// benchmark of the switch between them.
+double TermBy(bool fallingProduct, double p, std::int64_t n, std::int64_t k) noexcept;
 
 // erfc(z) e^(z^2) for 0 <= z < 8 as the series takes it (saddle_series.cpp), for its test.
 double ScaledErfc(double z) noexcept;

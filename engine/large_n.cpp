@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -184,49 +185,30 @@ double SpreadLog(Count k, Count n) {
   return 0.5 * std::numbers::ln2 * static_cast<double>(BinaryExponent(spread) + 1);
 }
 
-// Whether Prob(Sn >= k), k >= (n + 1) p, lies below 2^-1075, half the least subnormal, so that
-// it rounds to 0, by bounds on the deviances without logarithms: true only where the tail
-// certainly lies below, false where it does not or where the bounds cannot tell. Within
-// kUnderflowVariances of the mean the bounds cannot pass and are not formed.
-bool UnderflowsToZero(Count k, Count n, double p, double q) {
-  const double up = static_cast<double>(n) * p;
-  const double down = static_cast<double>(n) * q;
-  const double d = static_cast<double>(k) - up;
-  if (d * d < kUnderflowVariances * up * q) {
-    return false;
-  }
-  const auto kk = static_cast<double>(k);
-  const auto rest = static_cast<double>(n - k);
-  // The deviances lie between d^2 / (k + n p) + d^2 / (2 n q) and d^2 / (2 n p) + d^2 / (n - k
-  // + n q) (from 2y / (2 + y) <= log1p(y) and the second-order bounds of (1 + y) log1p(y) - y,
-  // for y above and below 0): where either settles the question the logarithms are not taken,
-  // and the answer is theirs. Far past the edge the lower one passes even without the
-  // square-root factor, whose division is then left out (4 ns of 40 at the edges, 0 and n).
-  const double square = d * d;
-  const double lower = square / (up + kk) + square / (2.0 * down);
-  const double without = kUnderflowLog - 1.0 / 12 - GeometricLog(k, n, p, q);
-  if (lower > -without) {
-    return true;
-  }
-  const double limit = without - SpreadLog(k, n);
-  if (lower > -limit) {
-    return true;
-  }
-  const double second = square / (down + rest);
-  if (square / (2.0 * up) + second <= -limit) {
-    return false;
-  }
-  // Far above a tiny mean d^2 / (2 n p) is far above D1 = k log(k / (n p)) - d itself, whose
-  // logarithm is below ln 2 (e + 1) for k / (n p) = 2^e f, 1 <= f < 2: without the two
-  // logarithms the pair at p = 1.5663e-8, n = 33985, x = 1 went from 170 to 141 ns.
-  if (kk * std::numbers::ln2 * static_cast<double>(BinaryExponent(kk / up) + 1) - d + second <=
-      -limit) {
-    return false;
-  }
-  // Between the bounds, within a few units of the edge: the deviances themselves would take two
-  // logarithms, 15 ns, where the tail's own term takes them anyway, in full, and its exponent
-  // then decides (SmallUpper, Fraction) at no further cost.
-  return false;
+// log sqrt(n / (2 pi k (n - k))) bounded above by binary exponents alone, without the division:
+// n = 2^e1 f1 and 2 pi k (n - k) = 2^e2 f2 with 1 <= f < 2 put the quotient below 2^(e1 - e2 + 1).
+double SpreadLogBound(double kk, double nn) {
+  const int e = BinaryExponent(nn) - BinaryExponent(kTwoPi.hi * kk * (nn - kk)) + 1;
+  return 0.5 * std::numbers::ln2 * static_cast<double>(e);
+}
+
+// Whether Prob(Sn >= k), k >= (n + 1) p, k < n, lies below 2^-1075, half the least subnormal, so
+// that it rounds to 0, by a bound without logarithms: the tail is at most its term over 1 - r, r =
+// `fall` the ratio of the terms at k + 1 and k, and the term at most sqrt(n / (2 pi k (n - k)))
+// e^(1/12 - D1 - D2) by Stirling's bounds, where each deviance m h(y), h(y) = (1 + y) log1p(y) -
+// y, y = d / m, is at least m y^2 / (2 (1 + y / 3)) for every y > -1 (the bound of Bennett's
+// inequality by Bernstein's), 2.3 % below it at y = 0.86. Within a few units of the edge the
+// bound cannot tell, and the tail's own term, which takes the deviances in full, decides after it
+// (SmallUpper, Fraction).
+bool UnderflowsToZero(double kk, double nn, double up, double down, double d, double fall) {
+  // m y^2 / (2 (1 + y / 3)) = d^2 / (2 m + 2 d / 3), with d and -d for the two deviances, over
+  // one division.
+  const double third = d * (2.0 / 3.0);
+  const double first = 2.0 * up + third;
+  const double second = 2.0 * down - third;
+  const double deviances = d * d * (first + second) / (first * second);
+  const double geometric = -std::numbers::ln2 * static_cast<double>(BinaryExponent(1.0 - fall));
+  return 1.0 / 12 + geometric + SpreadLogBound(kk, nn) - deviances < kUnderflowLog;
 }
 
 // The method for Prob(Sn >= k), k >= (n + 1) p exactly, 1 <= k <= n: the first of these that
@@ -238,8 +220,8 @@ bool UnderflowsToZero(Count k, Count n, double p, double q) {
 //   3. kTermSum     b <= kTermSumMaximum: the few terms up to n.
 //   4. kZero        value mode, beyond kUnderflowVariances, where UnderflowsToZero's bound puts
 //                   the tail below 2^-1075.
-//   5. kTermSum     r_k <= kTermFall, or kLargeCountFall once k and b are both kLargeCount or
-//                   more: the terms one by one in double, falling at least twofold.
+//   5. kTermSum     r_k <= kTermFall with the smaller of k and b below kLargeCount: the terms
+//                   one by one in double, falling at least eightfold.
 //   6. kSeries      k and b both kSeriesMinimum or more, and d^2 below kSeriesVariances
 //                   variances for the smaller of them (its binary exponent picks the row); where
 //                   the series runs out of rows before it settles, the fraction.
@@ -260,19 +242,26 @@ Choice Choose(Count k, Count n, double p, double q, const Ask& ask) {
   if (ask.need.accurate || b <= kTermSumMaximum) {
     return {Method::kTermSum, {}};
   }
-  if (!ask.need.logs && UnderflowsToZero(k, n, p, q)) {
+  const auto kk = static_cast<double>(k);
+  const auto nn = static_cast<double>(n);
+  const double up = nn * p;
+  const double d = kk - up;
+  // The ratio of the terms at k + 1 and k, below 1 here, which bounds every later one.
+  const double fall = (nn - kk) * p / ((kk + 1.0) * q);
+  // Within kUnderflowVariances of the mean the underflow bound cannot pass, and is not formed.
+  if (!ask.need.logs && d * d >= kUnderflowVariances * up * q &&
+      UnderflowsToZero(kk, nn, up, nn * q, d, fall)) {
     return {Method::kZero, {}};
   }
   const Count smaller = std::min(k, b);
-  const double fall = static_cast<double>(n - k) * (p / q) / static_cast<double>(k + 1);
-  if (fall <= (smaller < kLargeCount ? kTermFall : kLargeCountFall)) {
+  if (smaller < kLargeCount && fall <= kTermFall) {
     return {Method::kTermSum, {}};
   }
-  const Dd excess = Excess(static_cast<double>(k), static_cast<double>(n) + 1.0, p, q);
-  const double variance = static_cast<double>(n) * p * q;
+  const Dd excess = Excess(kk, nn + 1.0, p, q);
+  constexpr int kLastRow = static_cast<int>(std::size(kSeriesVariances)) - 1;
   const int row = std::clamp(
-      BinaryExponent(static_cast<double>(smaller)) - kSeriesVariancesFirstExponent, 0, 6);
-  if (smaller >= kSeriesMinimum && excess.hi * excess.hi < kSeriesVariances[row] * variance) {
+      BinaryExponent(static_cast<double>(smaller)) - kSeriesVariancesFirstExponent, 0, kLastRow);
+  if (smaller >= kSeriesMinimum && excess.hi * excess.hi < kSeriesVariances[row] * up * q) {
     return {Method::kSeries, excess};
   }
   return {Method::kFraction, excess};
@@ -288,7 +277,7 @@ Tail SmallUpper(Count k, Count n, double p, double q, const Ask& ask,
   // slot, or moved from the term at k - 1.
   const auto term = [&](bool mayUnderflow) {
     if (ask.coarse) {
-      return CoarseTerm(k, n, p, q);
+      return CoarseTerm(k, n, p, q, ask.need);
     }
     if (source.base != nullptr) {
       const Term before = SlotTerm(source.base, k - 1, [&] {
@@ -323,8 +312,7 @@ Tail SmallUpper(Count k, Count n, double p, double q, const Ask& ask,
       if (n - k + 1 <= kTermSumMaximum) {
         return TermSum(k, n, p, q, first);
       }
-      // Past UnderflowsToZero the tail, and so the term, lies above about e^-745 in value mode;
-      // the floor needs the term within a factor of 2 only.
+      // The floor needs the term within a factor of 2 only.
       const double floor =
           ask.absolute > 0.0
               ? ask.absolute * Scaled(1.0, -static_cast<int>(Log2Estimate(first)) - 2)
@@ -337,8 +325,8 @@ Tail SmallUpper(Count k, Count n, double p, double q, const Ask& ask,
       }
       [[fallthrough]];
     default: {
-      // Past UnderflowsToZero the tail, and so the term, lies above about e^-745, where an
-      // estimate of the term first would not pay.
+      // Past UnderflowsToZero an estimate of the term first would not pay. (Formed after the
+      // fraction, which does not need it in full relative precision, the tails took longer.)
       const Term pmf = term(false);
       if (IsZero(pmf)) {
         return {pmf, Method::kSingleTerm, 0};
@@ -504,28 +492,31 @@ TailPair Tails(double p, Count n, Count x, Output output) noexcept {
 
 TailResult Point(double p, Count n, Count x, Output output) noexcept {
   const Need need = NeedOf(output, false);
-  // No estimate first: a term that underflows costs no more than one that does not.
-  return Finished({BinomialTerm(x, n, p, 1.0 - p, need, false), Method::kSingleTerm, 0}, need);
+  // No estimate first: a term that underflows costs no more than one that does not. A logarithm's
+  // error is relative to itself: the term's exponent in double is enough.
+  const double q = 1.0 - p;
+  const Term term =
+      need.logs ? CoarseTerm(x, n, p, q, need) : BinomialTerm(x, n, p, q, need, false);
+  return Finished({term, Method::kSingleTerm, 0}, need);
 }
 
 TailResult UpperBy(Method method, double p, Count n, Count k) noexcept {
   const double q = 1.0 - p;
   const Need need;
-  const Term term = BinomialTerm(k, n, p, q, need, false);
   const Dd excess = Excess(static_cast<double>(k), static_cast<double>(n) + 1.0, p, q);
-  switch (method) {
-    case Method::kTermSum:
-      return Finished(FallingSum(k, n, p, q, term, 0.0), need);
-    case Method::kSeries: {
-      const auto tail = Series(k, n, excess, 0.0, false);
-      if (!tail) {
-        return {std::numeric_limits<double>::quiet_NaN(), Method::kSeries, 0};
-      }
-      return Finished(*tail, need);
+  if (method == Method::kSeries) {
+    const auto tail = Series(k, n, excess, 0.0, false);
+    if (!tail) {
+      return {std::numeric_limits<double>::quiet_NaN(), Method::kSeries, 0};
     }
-    default:
-      return Finished(Fraction(k, n, p, q, term, excess, 0.0, need), need);
+    return Finished(*tail, need);
   }
+  const Term term = BinomialTerm(k, n, p, q, need, false);
+  if (method == Method::kTermSum) {
+    return Finished(n - k + 1 <= 64 ? TermSum(k, n, p, q, term) : FallingSum(k, n, p, q, term, 0.0),
+                    need);
+  }
+  return Finished(Fraction(k, n, p, q, term, excess, 0.0, need), need);
 }
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

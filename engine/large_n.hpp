@@ -77,6 +77,9 @@ struct Power {
 };
 Power Exp(Dd x, bool accurate) noexcept;
 
+// e^x for -708 < x < 709 in double, within about 0.51 ulp (binomial_term.cpp).
+double ExpDouble(double x) noexcept;
+
 // A term's value rounded to double, once (0 below half the least subnormal).
 double ToDouble(const Term& term, bool accurate = false) noexcept;
 // The same as a pair, for a tail under a complement, which needs it to 2^-62 absolute only.
@@ -97,9 +100,10 @@ Dd LogOneMinus(Dd t) noexcept;
 Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
                   bool mayUnderflow = true) noexcept;
 
-// The same term in double only, within about 4e-16 |log Prob(Sn = k)| relative: for a tail
-// under a complement that a bound puts below kCoarseTail, which needs no more.
-Term CoarseTerm(Count k, Count n, double p, double q) noexcept;
+// The same term with its exponent in double only, within about 5e-16 |log Prob(Sn = k)|
+// relative: for a tail under a complement that a bound puts below kCoarseTail, and for the
+// logarithms, whose error is relative to their own magnitude, which need no more.
+Term CoarseTerm(Count k, Count n, double p, double q, const Need& need) noexcept;
 
 // Loader's deviance x log(x / m) + m - x in double, given e = x - m, by its series near m so
 // that its rounding stays a few ulps of its value: for tails that need no more (CoarseTerm).
@@ -152,5 +156,6 @@ TailResult UpperTail(double p, Count n, Count x, Output output, bool accurate) n
 TailPair Tails(double p, Count n, Count x, Output output) noexcept;
 TailResult Point(double p, Count n, Count x, Output output) noexcept;
 TailResult UpperBy(Method method, double p, Count n, Count k) noexcept;
+double TermBy(bool fallingProduct, double p, Count n, Count k) noexcept;
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

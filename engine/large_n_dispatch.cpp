@@ -9,16 +9,17 @@
 namespace Pellmora::LargeN {
 
 // Each copy's entry points, with the signatures of the functions they stand behind.
-#define PELLMORA_LARGE_N_DECLARE(VARIANT)                                               \
-  namespace VARIANT {                                                                   \
-  TailResult LowerTail(double p, std::int64_t n, std::int64_t x, Output output,         \
-                       bool accurate) noexcept;                                         \
-  TailResult UpperTail(double p, std::int64_t n, std::int64_t x, Output output,         \
-                       bool accurate) noexcept;                                         \
-  TailPair Tails(double p, std::int64_t n, std::int64_t x, Output output) noexcept;     \
-  TailResult Point(double p, std::int64_t n, std::int64_t x, Output output) noexcept;   \
-  TailResult UpperBy(Method method, double p, std::int64_t n, std::int64_t k) noexcept; \
-  double ScaledErfc(double z) noexcept;                                                 \
+#define PELLMORA_LARGE_N_DECLARE(VARIANT)                                                \
+  namespace VARIANT {                                                                    \
+  TailResult LowerTail(double p, std::int64_t n, std::int64_t x, Output output,          \
+                       bool accurate) noexcept;                                          \
+  TailResult UpperTail(double p, std::int64_t n, std::int64_t x, Output output,          \
+                       bool accurate) noexcept;                                          \
+  TailPair Tails(double p, std::int64_t n, std::int64_t x, Output output) noexcept;      \
+  TailResult Point(double p, std::int64_t n, std::int64_t x, Output output) noexcept;    \
+  TailResult UpperBy(Method method, double p, std::int64_t n, std::int64_t k) noexcept;  \
+  double TermBy(bool fallingProduct, double p, std::int64_t n, std::int64_t k) noexcept; \
+  double ScaledErfc(double z) noexcept;                                                  \
   }
 PELLMORA_LARGE_N_DECLARE(Portable)
 #ifdef PELLMORA_LARGE_N_HAS_FMA
@@ -64,6 +65,10 @@ TailResult Point(double p, std::int64_t n, std::int64_t x, Output output) noexce
 
 TailResult UpperBy(Method method, double p, std::int64_t n, std::int64_t k) noexcept {
   return PELLMORA_LARGE_N_CALL(UpperBy, method, p, n, k);
+}
+
+double TermBy(bool fallingProduct, double p, std::int64_t n, std::int64_t k) noexcept {
+  return PELLMORA_LARGE_N_CALL(TermBy, fallingProduct, p, n, k);
 }
 
 double ScaledErfc(double z) noexcept { return Portable::ScaledErfc(z); }

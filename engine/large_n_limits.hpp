@@ -33,6 +33,11 @@ inline constexpr double kSpreadLogFloor = 0.5 * (kLogTwoPi + 51.0 * kLn2);
 // A tail whose bound (large_n.cpp, UnderflowsToZero) puts it below e^kUnderflowLog, 2^-1075
 // with a margin of 0.01 for the bound's rounding in double, is 0 without its term.
 inline constexpr double kUnderflowLog = kHalfSubnormalLog - 0.01;
+// While the squared distance from the mean is below this many variances, d^2 / (2 n p q), the
+// leading part of the deviances, lies below -kUnderflowLog less the square-root factor and plus
+// the bound's geometric factor: the underflow bound cannot pass there, and is not formed.
+inline constexpr double kUnderflowVariances =
+    2.0 * (-kUnderflowLog - kSpreadLogFloor + kLn2 - 1.0 / 12);
 
 // A term whose natural logarithm is below this rounds to 0 in double even after the largest
 // factor any method puts on it: the tail over its term, at most about n p q / d (below 2^27
@@ -94,6 +99,10 @@ inline constexpr std::int64_t kStirlingTable = 16;
 // Loader's deviance near the mean by its series in v = d / (x + m) within this |v|, where the
 // series' terms fall at least sixteenfold; beyond, by the logarithm, which no longer cancels.
 inline constexpr double kDevianceSeries = 0.25;
+// Loader's deviance by the logarithm in pairs from this |v| on where its series' rest would need
+// pairs too: the logarithm, within 2^-66, loses a factor of about 1 / |v| to the cancellation of x
+// log(x / m) against d, which keeps it within 2^-61 of the deviance from here on.
+inline constexpr double kLogDevianceFrom = 0.05;
 // The two deviances of the saddle point as one quotient plus their rests in double while each
 // rest, about d v^2 / 3, is below this: its rounding is then at most 2e-16 of the exponent.
 inline constexpr double kSaddleRest = 2.0;
@@ -110,44 +119,44 @@ inline constexpr double kSeriesScaleTaylor = 0.005;
 
 namespace Knob {
 
-// The saddle-point series needs both parameters of the beta function, k and n - k + 1, at
-// least this large: below 40 it took up to 41 terms, where the fraction settles in at most about
-// 30 steps. Re-derived by knob/series_minimum.
-inline constexpr std::int64_t kSeriesMinimum = 40;
-// The series runs within a number of variances of the mean (squared distance) that grows with
-// the smaller parameter, looked up by its binary exponent e from 2^5: beyond, the fraction
-// with its binomial term was the cheaper; from 2^11 on eight standard deviations, beyond which
-// the fraction was the cheaper at every n. Re-derived by knob/series_reach.
-inline constexpr double kSeriesVariances[7] = {10.3, 20.3, 30.4, 40.4, 50.5, 60.5, 64.0};
-inline constexpr int kSeriesVariancesFirstExponent = 5;
-// A tail with at most this many terms is summed term by term: below the fraction's cost at
-// its few steps. Re-derived by knob/term_sum_maximum.
-inline constexpr std::int64_t kTermSumMaximum = 24;
-// Far out from a small mean, where each term is at most this share of the one before, the terms
-// one by one in double, a few ns each after the binomial term: at most 58 reach kTermStop.
-// With both parameters from kLargeCount on the ratios hardly shrink over the sum, which takes
-// about log(1e-17) / log(fall) terms, so there the terms one by one only up to kLargeCountFall.
-// Re-derived by knob/term_fall.
-inline constexpr double kTermFall = 0.5;
-inline constexpr std::int64_t kLargeCount = 1024;
-inline constexpr double kLargeCountFall = 0.3;
+// The knobs below were re-derived on an AMD EPYC core with the fused multiply-add, with the
+// benchmarks each names (bench/engine_bench --benchmark_filter=knob/...), which time the two
+// methods on inputs across the threshold; docs/performance.md has the figures.
+
+// The saddle-point series against the continued fraction: the series runs for both parameters
+// of the beta function, k and n - k + 1, from kSeriesMinimum on, within a number of variances of
+// the mean (squared distance) that grows with the smaller parameter, looked up by its binary
+// exponent e from 2^7. Below 2^7 the fraction was the cheaper everywhere (109 against 90 ns at one
+// standard deviation for a mean of 2^5); from 2^17 on the series stayed the cheaper to ten
+// standard deviations (71 against 80 ns at 2^20). Where the series runs out of rows first, the
+// fraction takes over. Re-derived by knob/series_reach.
+inline constexpr std::int64_t kSeriesMinimum = 128;
+inline constexpr double kSeriesVariances[11] = {2.2,  6.2,  12.0, 20.0, 36.0, 36.0,
+                                                49.0, 64.0, 64.0, 72.0, 100.0};
+inline constexpr int kSeriesVariancesFirstExponent = 7;
+// A tail with at most this many terms up to n is summed term by term: from 4 on the fraction,
+// which ends at m = n - k + 1 whatever, was the cheaper (55 against 56 ns at four terms, 56
+// against 77 at 24). Re-derived by knob/term_sum_maximum.
+inline constexpr std::int64_t kTermSumMaximum = 4;
+// Far out from a small mean, where each term is at most kTermFall of the one before, the terms
+// one by one in double, a few ns each after the binomial term, while the smaller parameter is
+// below kLargeCount; from there on the fraction was the cheaper even where the terms fall
+// hundredfold (60 against 69 ns at k = 1000), as it was from a fall of 0.15 on below (81 against
+// 83 ns at k = 100). Re-derived by knob/term_fall.
+inline constexpr double kTermFall = 0.12;
+inline constexpr std::int64_t kLargeCount = 256;
 // Counts below this about a mean of at most kSmallCountMean have their term as the falling
-// product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k), cheaper there than Loader's form; below a
-// mean of 1 so do counts up to kTinyMeanCount. Re-derived by knob/small_count.
-inline constexpr std::int64_t kSmallCount = 20;
+// product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): 25 to 47 ns from k = 3 to 27, where
+// Loader's form took 44 to 47 with its logarithm; but near a mean of kSmallCountNearMean or more,
+// where Loader's deviances take their series (within kDevianceSeries), that form took 32 to 35
+// ns. Re-derived by knob/small_count.
+inline constexpr std::int64_t kSmallCount = 22;
 inline constexpr double kSmallCountMean = 64.0;
-inline constexpr std::int64_t kTinyMeanCount = 64;
+inline constexpr double kSmallCountNearMean = 8.0;
 // Beyond this many variances from the mean, in value mode, a double estimate of the term's
 // exponent comes first, to skip the work for a term that underflows. Re-derived by
 // knob/underflow_estimate.
 inline constexpr double kEstimateVariances = 1000.0;
-// The underflow bound of a tail is tried beyond this many variances only: within it the
-// deviances, about d^2 / (2 n p q), are below -kUnderflowLog less the square-root factor and
-// plus the bound's geometric factor, so the bound cannot pass there (a tail let through is
-// formed in full, and rounds to 0 anyway). Re-derived by knob/underflow_estimate.
-inline constexpr double kUnderflowVariances =
-    2.0 * (-Limit::kUnderflowLog - Limit::kSpreadLogFloor + Limit::kLn2 - 1.0 / 12);
-
 }  // namespace Knob
 
 }  // namespace Pellmora::LargeN

@@ -154,7 +154,7 @@ std::optional<Tail> Series(Count k, Count n, Dd excess, double absolute, bool co
   const double scale =
       std::fabs(d) < Limit::kSeriesScaleTaylor
           ? 1.0 + d * (1.0 + d * (0.5 + d * (1.0 / 6 + d * (1.0 / 24 + d * (1.0 / 120)))))
-          : std::exp(d);
+          : ExpDouble(d);
   return Tail{{0.0, TwoProd(scale, sum)}, Method::kSeries, static_cast<std::uint32_t>(m)};
 }
 

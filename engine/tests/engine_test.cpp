@@ -203,24 +203,45 @@ TEST(Tails, FewTermsAtTheMeanForTheLargestN) {
   }
 }
 
+// The work each method may take wherever the choice sends it: the terms one by one, which run
+// only where they fall at least eightfold, 24; the series 24 of its rows; the fraction 60 steps,
+// which it nears only at the mean of a smaller parameter below kSeriesMinimum (45 at p = 0.005,
+// n = 20000, x = 99, the most over 480,000 random and typed cases); the accurate sums up to n =
+// 1029 200 terms (at most n + 1 by their loop, and 147 at n = 1029, p = 1/2, x = 517).
+unsigned WorkBound(const LargeN::TailResult& r) {
+  switch (r.method) {
+    case LargeN::Method::kTermSum:
+    case LargeN::Method::kSeries:
+      return 24;
+    case LargeN::Method::kFraction:
+      return 60;
+    default:
+      return 0;
+  }
+}
+
 TEST(Tails, LargeNWorkDoesNotGrowWithN) {
-  // Whatever the method, the work per tail is bounded by the same small number at every n
-  // and at every distance from the mean, for the tails on their own and as a pair, which
-  // leaves the series less of its reach: the fraction's steps grow as n^(1/3) only at the
-  // mean, where the series takes over.
+  // Whatever the method, the work per tail is bounded by the same small number at every n and
+  // at every distance from the mean, for the tails and their logarithms, on their own and as a
+  // pair: near the mean the series takes over where the fraction's steps would grow with the
+  // standard deviation.
   for (const double p : {0.5, 0.3, 0.01, 1e-6, 1.0 - 1e-6}) {
-    for (const std::int32_t n : {1030, 10000, 1000000, 100000000, 2147483647}) {
-      const double mean = n * p;
+    const std::int64_t ns[] = {1030,     10000, 1000000, 100000000, 2147483647, 1000000000000000,
+                               kMaxCount};
+    for (const std::int64_t n : ns) {
+      const double mean = static_cast<double>(n) * p;
       const double sd = std::sqrt(mean * (1.0 - p));
-      for (const double offset : {0.0, 1.0, -1.0, 3.0, -3.0, 10.0, -10.0, 40.0, -40.0}) {
+      for (const double offset : {0.0, 0.5, -0.5, 1.0, -1.0, 3.0, -3.0, 10.0, -10.0, 40.0, -40.0}) {
         const double at = std::round(mean + offset * sd);
-        const auto x = static_cast<std::int32_t>(std::clamp(at, 1.0, n - 1.0));
+        const auto x = static_cast<std::int64_t>(std::clamp(at, 1.0, static_cast<double>(n) - 1.0));
         SCOPED_TRACE(testing::Message() << "p=" << p << " n=" << n << " x=" << x);
-        const LargeN::TailPair pair = LargeN::Tails(p, n, x);
-        for (const LargeN::TailResult& r :
-             {LargeN::LowerTail(p, n, x), LargeN::UpperTail(p, n, x), pair.lower, pair.upper}) {
-          // The terms one by one run only where they fall at least twofold: 58 at most.
-          EXPECT_LE(r.steps, r.method == LargeN::Method::kTermSum ? 58u : 40u);
+        for (const LargeN::Output output : {LargeN::Output::kValue, LargeN::Output::kLog}) {
+          const LargeN::TailPair pair = LargeN::Tails(p, n, x, output);
+          for (const LargeN::TailResult& r :
+               {LargeN::LowerTail(p, n, x, output), LargeN::UpperTail(p, n, x, output), pair.lower,
+                pair.upper}) {
+            EXPECT_LE(r.steps, WorkBound(r));
+          }
         }
       }
     }
@@ -228,29 +249,21 @@ TEST(Tails, LargeNWorkDoesNotGrowWithN) {
 }
 
 TEST(Tails, EachMethodWithinItsBoundWhereItsWorkIsLargest) {
-  // The inputs that took the most terms or steps of each method over 200,000 cases of
-  // bench::RandomCases and the benchmark grid: the series 26 of its 41 rows, the fraction
-  // 27 steps (held to 40), the terms one by one kTermSumMaximum at the far end and 54 where
-  // they fall at least twofold from x (held to their bound of 58), and the accurate sums up
-  // to n = 1029 147 terms (held to 200; at most n + 1 by their loop).
+  // The inputs that took the most terms or steps of each method over 480,000 random and typed
+  // cases (bench::RandomCases, SmallMeanCases and TypedCases), and the accurate sums' most.
   struct Case {
     double p;
-    std::int32_t n;
-    std::int32_t x;
+    std::int64_t n;
+    std::int64_t x;
     bool upper;
     bool accurate;
     LargeN::Method method;
     std::uint32_t bound;
   };
   const Case cases[] = {
-      {0.99999906495184721, 118387191, 118387128, true, false, LargeN::Method::kSeries, 40},
-      {0.12552541002753723, 3512, 792, true, false, LargeN::Method::kTermSum, 58},
-      // 7.0 standard deviations out with b = 40, where the series took all its rows: the terms
-      // one by one alone.
-      {0.99999429041889343, 20151482, 20151443, true, false, LargeN::Method::kTermSum, 58},
-      {0.99588988525199351, 34299, 34251, true, false, LargeN::Method::kTermSum, 58},
-      {0.0098073193948899108, 4200, 37, false, false, LargeN::Method::kFraction, 40},
-      {1.5645466039198617e-07, 570354733, 23, false, false, LargeN::Method::kTermSum, 24},
+      {0.2102511519347241, 1133, 272, true, false, LargeN::Method::kSeries, 24},
+      {0.005, 20000, 99, true, false, LargeN::Method::kFraction, 60},
+      {6.8128334398567231e-06, 3003311, 191, true, false, LargeN::Method::kTermSum, 24},
       {0.5, 1029, 517, false, true, LargeN::Method::kTermSum, 200},
   };
   for (const Case& c : cases) {
