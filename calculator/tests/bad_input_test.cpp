@@ -113,6 +113,12 @@ TEST(BadInput, ProbabilityField) {
                                     {"above one", "1.0000001", "1.0000001"},
                                     {"negative", "-1e-300", "-1E-300"},
                                     {"large", "1,000", "1000"},
+                                    // Group separators where they group no digits.
+                                    {"thousandth with a comma", "0,001", "0,001"},
+                                    {"group after a zero", "0,0.5", "0,0.5"},
+                                    {"group of one", "0,5", "0,5"},
+                                    {"groups of two", "12,34", "12,34"},
+                                    {"group before the point", "5,.5", "5,.5"},
                                 });
   for (const auto& e : entries) {
     SCOPED_TRACE(e.label);
@@ -122,7 +128,7 @@ TEST(BadInput, ProbabilityField) {
   const std::string valid[] = {
       "  .5  ",
       "5E-0001",
-      "0,0.5",
+      "5,000E-4",
       "0.5" + std::string(10000, '0'),
       std::string(1 << 20, '0') + ".5",
   };

@@ -108,12 +108,31 @@ TEST(LocaleRoundTrip, UserLocale) { ExpectRoundTrip(SystemNumberFormat(), "user"
 
 #else
 
+// Qt's text of a number, its digits as ASCII digits.
+std::string AsciiDigits(const QLocale& locale, const QString& text) {
+  const char32_t zero = locale.zeroDigit().toUcs4().front();
+  std::u32string codes = text.toStdU32String();
+  for (char32_t& code : codes) {
+    if (code >= zero && code <= zero + 9) {
+      code = U'0' + (code - zero);
+    }
+  }
+  return QString::fromStdU32String(codes).toStdString();
+}
+
 TEST(LocaleRoundTrip, EveryQtLocale) {
   const QList<QLocale> locales =
       QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
   ASSERT_GT(locales.size(), 100);
   for (const QLocale& locale : locales) {
-    ExpectRoundTrip(NumberFormatFromLocale(locale), locale.name().toStdString(), true);
+    const NumberFormat format = NumberFormatFromLocale(locale);
+    ExpectRoundTrip(format, locale.name().toStdString(), true);
+    // A number grouped as Qt groups it in the locale reads as that number. Its first group
+    // of three has as many digits as a locale may ask for before it groups at all, which Qt
+    // would otherwise take into the group after it.
+    const std::string grouped = AsciiDigits(locale, locale.toString(Q_INT64_C(123456789012)));
+    EXPECT_EQ(ReadProbability(grouped, format), 123456789012.0)
+        << locale.name().toStdString() << ": " << grouped;
   }
 }
 

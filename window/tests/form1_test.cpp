@@ -771,11 +771,11 @@ TEST(Form1Format, ReadsAndWritesWithTheFormatItIsGiven) {
   QTest::mouseClick(calc, Qt::LeftButton);
   EXPECT_EQ(log->toPlainText(),
             "\np = 0,3\nn = 20\nProb(Sn <= 7) = 0,7722718\nProb(Sn >= 7) = 0,3919902\n");
-  // A full stop groups digits here: "0.5" reads as 5.
+  // A full stop groups digits here, but only in groups of three: "0.5" is no number.
   set("textBox1", "0.5");
   QTest::mouseClick(calc, Qt::LeftButton);
   ASSERT_EQ(catcher.messages().size(), 1U);
-  EXPECT_EQ(catcher.messages()[0].text, "Invalid value for p...p = 5");
+  EXPECT_EQ(catcher.messages()[0].text, "Invalid value for p...p = 0.5");
 }
 
 TEST_F(Form1Test, TheLogTakesTheRoomOfAGrownWindowAndNothingShrinksBelowTheDesign) {
