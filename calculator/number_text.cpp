@@ -55,9 +55,13 @@ bool TakesAsciiSign(std::string_view sign, char ascii) {
   return bare == std::string_view(&ascii, 1) || (ascii == '-' && bare == "\u2212");
 }
 
+// Read as a minus in every locale, so that a number written where it is the locale's minus
+// (Swedish 1E−05) reads back elsewhere.
+constexpr std::string_view kUnicodeMinus = "\u2212";
+
 // Matches the positive or negative sign at `at`, preferring the longer one where one
-// is a prefix of the other, then the ASCII sign that stands for either. Returns the
-// length matched (0 for none).
+// is a prefix of the other, then the ASCII sign that stands for either, then the Unicode
+// minus. Returns the length matched (0 for none).
 std::size_t MatchSign(std::string_view text, std::size_t at, const NumberFormat& format,
                       bool& negative) {
   const bool positive = StartsWith(text, at, format.positiveSign);
@@ -77,6 +81,10 @@ std::size_t MatchSign(std::string_view text, std::size_t at, const NumberFormat&
   if (at < text.size() && text[at] == '+' && TakesAsciiSign(format.positiveSign, '+')) {
     negative = false;
     return 1;
+  }
+  if (text.substr(at).starts_with(kUnicodeMinus)) {
+    negative = true;
+    return kUnicodeMinus.size();
   }
   return 0;
 }

@@ -105,7 +105,8 @@ class Cursor {
     }
   }
   // Returns "-" for the negative sign, "" for the positive sign or none. The ASCII signs
-  // stand in for the Unicode minus and for ASCII signs between direction marks.
+  // stand in for the Unicode minus and for ASCII signs between direction marks, and the
+  // Unicode minus is a minus everywhere.
   std::string TakeSign(const NumberFormat& format) {
     if (Take(format.negativeSign)) {
       return "-";
@@ -116,8 +117,11 @@ class Cursor {
     if (PlainStandsFor(format.negativeSign, "-") && Take("-")) {
       return "-";
     }
-    if (PlainStandsFor(format.positiveSign, "+")) {
-      Take("+");
+    if (PlainStandsFor(format.positiveSign, "+") && Take("+")) {
+      return "";
+    }
+    if (Take("\u2212")) {
+      return "-";
     }
     return "";
   }

@@ -112,6 +112,7 @@ TEST(BadInput, ProbabilityField) {
                                     {"exponent without digits", "5e-", "5e-"},
                                     {"above one", "1.0000001", "1.0000001"},
                                     {"negative", "-1e-300", "-1E-300"},
+                                    {"Unicode minus", "\u22121e-300", "-1E-300"},
                                     {"large", "1,000", "1000"},
                                     // Group separators where they group no digits.
                                     {"thousandth with a comma", "0,001", "0,001"},
@@ -128,7 +129,7 @@ TEST(BadInput, ProbabilityField) {
   const std::string valid[] = {
       "  .5  ",
       "5E-0001",
-      "5,000E-4",
+      "5,000E\u22124",
       "0.5" + std::string(10000, '0'),
       std::string(1 << 20, '0') + ".5",
   };
@@ -136,7 +137,7 @@ TEST(BadInput, ProbabilityField) {
     SCOPED_TRACE(text.substr(0, 20));
     ExpectOutcome(text, "10", "5", "", TestSupport::kDefaultBlock);
   }
-  for (const char* zero : {"1e-400", "-0", "-0e-0"}) {
+  for (const char* zero : {"1e-400", "-0", "-0e-0", "\u22120"}) {
     SCOPED_TRACE(zero);
     ExpectOutcome(zero, "10", "5", "",
                   "\np = 0\nn = 10\nProb(Sn <= 5) = 1.0000000\nProb(Sn >= 5) = 0.0000000\n");
@@ -170,6 +171,8 @@ TEST(BadInput, CountFields) {
   ExpectOutcome("0.5", "10", "-2147483648", "Invalid value for x...x = -2147483648", "");
   ExpectOutcome("0.5", "2147483646", "2147483647", "Invalid value for x...x = 2147483647", "");
   ExpectOutcome("0.5", " +0010 ", "00011", "Invalid value for x...x = 11", "");
+  ExpectOutcome("0.5", "\u22121", "5", "Invalid value for n...n = -1", "");
+  ExpectOutcome("0.5", "10", "\u22121", "Invalid value for x...x = -1", "");
   // At the 32-bit limit itself.
   ExpectOutcome("0", "2147483647", "2147483647", "",
                 "\np = 0\nn = 2147483647\nProb(Sn <= 2147483647) = 1.0000000\n"

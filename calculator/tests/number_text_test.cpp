@@ -261,6 +261,36 @@ TEST(ReadProbability, AsciiSignsForUnicodeMinusAndDirectionMarks) {
   ExpectReads(hyphenPlus, {{"-5", 5.0}, {"\u22125", -5.0}});
 }
 
+// Every locale reads U+2212 as a minus, before the number and in its exponent, beside its
+// own signs: what a locale whose minus it is writes (1E−05) reads back in any other.
+TEST(ReadProbability, UnicodeMinusInEveryLocale) {
+  NumberFormat tilde = kEnglish;
+  tilde.negativeSign = "~-";
+  for (const NumberFormat& format :
+       {kEnglish, German(), MultiByte(), TestSupport::Arabic(), tilde}) {
+    const std::string point = format.decimalSeparator;
+    SCOPED_TRACE(format.negativeSign);
+    ExpectReads(format, {
+                            {"1E\u221205", 1e-5},
+                            {("\u22120" + point + "5").c_str(), -0.5},
+                            {("\u22121" + point + "5E\u221207").c_str(), -1.5e-7},
+                            {"\u22120", 0.0},
+                            {(format.negativeSign + "5").c_str(), -5.0},
+                            {"\u2212\u22125", std::nullopt},
+                            {("\u2212" + format.negativeSign + "5").c_str(), std::nullopt},
+                            {(format.positiveSign + "\u22125").c_str(), std::nullopt},
+                            {"5e\u2212", std::nullopt},
+                            {"\u2212 5", std::nullopt},
+                            {"\u2212\u221E", std::nullopt},  // the symbols stay as they are
+                        });
+    EXPECT_EQ(ReadCount("\u22127", format), -7);
+    EXPECT_EQ(ReadCount("\u2212\u22127", format), std::nullopt);
+  }
+  // A sign that merely starts with U+2212 is still matched whole, and half of it is a minus
+  // followed by what is no number.
+  ExpectReads(MultiByte(), {{"\u2212minus5", -5.0}, {"\u2212mi5", std::nullopt}});
+}
+
 TEST(ReadProbability, VeryLongTexts) {
   std::string digits = "0." + std::string(10000, '3');
   EXPECT_EQ(ReadProbability(digits, kEnglish), 1.0 / 3.0);

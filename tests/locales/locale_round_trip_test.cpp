@@ -59,14 +59,17 @@ std::vector<WrittenProbability> WrittenProbabilities() {
   };
 }
 
-// Each writer's text reads back through the locale's format, and with `plainSigns` also
+// Each writer's text reads back through the locale's format, and so does the text written
+// with U+2212 for the minus, as a locale whose minus it is writes it; with `plainSigns` also
 // the text written with the keyboard's "+" and "-" in place of the locale's signs.
 void ExpectRoundTrip(const NumberFormat& format, const std::string& label, bool plainSigns) {
   SCOPED_TRACE(label);
   NumberFormat plain = format;
   plain.positiveSign = "+";
   plain.negativeSign = "-";
-  std::vector<const NumberFormat*> writers = {&format};
+  NumberFormat unicodeMinus = format;
+  unicodeMinus.negativeSign = "\u2212";
+  std::vector<const NumberFormat*> writers = {&format, &unicodeMinus};
   if (plainSigns) {
     writers.push_back(&plain);
   }
