@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Pellmora {
@@ -179,6 +180,45 @@ TEST(BadInput, CountFields) {
                 "Prob(Sn >= 2147483647) = 0.0000000\n");
   ExpectOutcome("1", std::string(1 << 20, '0') + "1", "+1", "",
                 "\np = 1\nn = 1\nProb(Sn <= 1) = 1.0000000\nProb(Sn >= 1) = 1.0000000\n");
+}
+
+// An echo shows the characters that are invisible or turn the text's direction as escapes,
+// so that it cannot look like a valid or another value; the same character written by the
+// locale's sign is no echo and stays.
+TEST(BadInput, EchoesShowInvisibleCharactersAsEscapes) {
+  const struct {
+    std::string typed;
+    std::string shown;
+  } cases[] = {
+      {"\u202E5.0", "\\u202e5.0"},  // shown right to left, it would look like 0.5
+      {"\uFEFF0.3", "\\ufeff0.3"},
+      {"0.\u200B5", "0.\\u200b5"},
+      {"\u200C\u200D\u200E\u200F", "\\u200c\\u200d\\u200e\\u200f"},
+      {"\u202A\u202B\u202C\u202D", "\\u202a\\u202b\\u202c\\u202d"},
+      {"\u2066\u2067\u2068\u2069", "\\u2066\\u2067\\u2068\\u2069"},
+      {"\u061C-1", "\\u061c-1"},
+      // Their neighbours stay, and so do bytes that are no UTF-8, an overlong U+061C and
+      // the start of a mark cut short.
+      {"\u200A\u2010\u2029\u206A\u2065\u061B\uFEFE", "\u200A\u2010\u2029\u206A\u2065\u061B\uFEFE"},
+      {"\xE0\x98\x9C\xFF\xE2\x80", "\xE0\x98\x9C\xFF\xE2\x80"},
+      {"\xE2\xE2\x80\x8B", "\xE2\\u200b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ExpectOutcome(c.typed, "10", "5", "Invalid value for p...p = " + c.shown, "");
+    ExpectOutcome("0.5", " " + c.typed + " ", "5", "Invalid value for n...n = " + c.shown, "");
+    ExpectOutcome("0.5", "10", c.typed, "Invalid value for x...x = " + c.shown, "");
+  }
+  // A mark cut short at the very end of the field's bytes: nothing past them is read (the
+  // field is no string with a terminator behind it here, as in the console's lines).
+  const std::vector<char> cut = {'1', '\xE2', '\x80'};
+  EXPECT_EQ(
+      Calculate("0.5", "10", std::string_view(cut.data(), cut.size()), TestSupport::English()).text,
+      "Invalid value for x...x = 1\xE2\x80");
+  NumberFormat arabic = TestSupport::Arabic();
+  EXPECT_EQ(Calculate("\u061C-2", "10", "5", arabic).text, "Invalid value for p...p = \u061C-2");
+  EXPECT_EQ(Calculate("0\u066B5", "\u061C-2", "5", arabic).text,
+            "Invalid value for n...n = \u061C-2");
 }
 
 TEST(BadInput, FirstBadFieldWins) {

@@ -246,6 +246,17 @@ TEST(ConsoleBinary, FollowsTheLocaleOfTheEnvironment) {
   EXPECT_EQ(english.err, "line 2: Invalid value for p...p = 0,001\n");
 }
 
+// A right-to-left override would show "5.0" as "0.5", and a byte-order mark cannot be seen:
+// the echo writes them as escapes.
+TEST(ConsoleBinary, EchoesShowInvisibleCharactersAsEscapes) {
+  const Result run = RunBinary({"LC_ALL=C.UTF-8"}, {}, "\u202e5.0 10 5\n\uFEFF0.3 20 7\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "line 1: Invalid value for p...p = \\u202e5.0\n"
+            "line 2: Invalid value for p...p = \\ufeff0.3\n");
+}
+
 // pellmora-calc with pipes on stdin and stdout, as a program that drives it holds them;
 // `nonBlocking` sets O_NONBLOCK on the program's ends. Stderr goes to `errPath`.
 class CoProcess {

@@ -4,9 +4,9 @@
 # The Win32 window end to end under Wine, on a private Xvfb display with a Wine prefix and
 # server of its own: the manifest and the classic look, the layout and fonts at 96 and 144 dpi
 # and after a change of DPI, typed inputs and the Tab order, Calc, Copy with the clipboard read
-# from outside Wine, a rejected p and its message box, and Exit, the close box
-# (WM_DELETE_WINDOW), Alt+F4 and an Exit queued behind a Calc, each of which must end the
-# program with code 0.
+# from outside Wine, a rejected p and its message box (an invisible character in it shown as
+# an escape), and Exit, the close box (WM_DELETE_WINDOW), Alt+F4 and an Exit queued behind a
+# Calc, each of which must end the program with code 0.
 #   win32_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # PROBE_EXE (form1_probe.cpp) reads the window's controls, focus and message box from inside
 # Wine; by default the one the build left in win32/e2e/ beside PELLMORA_EXE's folder, where
@@ -220,6 +220,13 @@ esac
 probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
 dismiss_box
 ok "a message of $((26 + ${#long_p})) characters shows ${#shown}, cut to the box: $(cat "$work/boxfit.txt")"
+
+# A right-to-left override would show "5.0" as "0.5": the box shows it as an escape.
+probe set textBox1 "$(printf '\342\200\256')5.0" || fail "could not set the p field"
+click_calc
+box_is 'Invalid value for p...p = \u202e5.0'
+dismiss_box
+ok "p = U+202E 5.0: the message box shows the override as an escape"
 
 click_exit
 exits_zero "Exit"

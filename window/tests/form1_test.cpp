@@ -659,6 +659,36 @@ TEST_F(Form1Test, RejectedInputShowsItsMessageAndChangesNothing) {
   }
 }
 
+// A right-to-left override would show "5.0" as "0.5", and a byte-order mark or a zero-width
+// space cannot be seen: pasted into a field, they are shown as escapes.
+TEST_F(Form1Test, InvisibleCharactersInARejectedTextAreShownAsEscapes) {
+  const struct {
+    QLineEdit* field;
+    QString pasted;
+    QString message;
+  } cases[] = {
+      {textBox1, "\u202E5.0", "Invalid value for p...p = \\u202e5.0"},
+      // Built from its character: QString drops a byte-order mark that starts UTF-8.
+      {textBox1, QChar(0xFEFF) + QStringLiteral("0.3"), "Invalid value for p...p = \\ufeff0.3"},
+      {textBoxN, "1\u200B0", "Invalid value for n...n = 1\\u200b0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    Type(textBox1, "0.5");
+    Type(textBoxN, "10");
+    c.field->setFocus();
+    QTest::keyClick(c.field, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(c.pasted);
+    QTest::keyClick(c.field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(c.field->text(), c.pasted);
+    MessageCatcher catcher;
+    QTest::mouseClick(buttonOK, Qt::LeftButton);
+    ASSERT_EQ(catcher.messages().size(), 1U);
+    EXPECT_EQ(catcher.messages()[0].text, c.message);
+    EXPECT_EQ(c.field->text(), c.pasted);
+  }
+}
+
 // The box must fit the screen with its OK button, whatever the message: long lines end in
 // "…", and a last line "…" stands for the lines left out.
 void ExpectFitsTheScreen(const ShownMessage& shown) {
