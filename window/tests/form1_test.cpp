@@ -808,6 +808,33 @@ TEST(Form1Format, ReadsAndWritesWithTheFormatItIsGiven) {
   EXPECT_EQ(catcher.messages()[0].text, "Invalid value for p...p = 0.5");
 }
 
+// The default p is written with the locale's decimal separator, so that the first Calc
+// gives the default block in every locale.
+TEST(Form1Format, TheDefaultsReadInTheirLocale) {
+  for (const NumberFormat& format :
+       {Pellmora::TestSupport::German(), Pellmora::TestSupport::MultiByte()}) {
+    SCOPED_TRACE(format.decimalSeparator);
+    Form1 form(format);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* p = form.findChild<QLineEdit*>(QStringLiteral("textBox1"));
+    auto* calc = form.findChild<QPushButton*>(QStringLiteral("buttonOK"));
+    auto* log = form.findChild<QPlainTextEdit*>(QStringLiteral("richTextBox1"));
+    ASSERT_TRUE(p && calc && log);
+    const QString point = QString::fromStdString(format.decimalSeparator);
+    EXPECT_EQ(p->text(), "0" + point + "5");
+    EXPECT_EQ(p->selectedText(), p->text());
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("textBoxN"))->text(), "10");
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("textBoxX"))->text(), "5");
+    MessageCatcher catcher;
+    QTest::mouseClick(calc, Qt::LeftButton);
+    EXPECT_TRUE(catcher.messages().empty());
+    EXPECT_EQ(log->toPlainText(), "\np = 0" + point + "5\nn = 10\nProb(Sn <= 5) = 0" + point +
+                                      "6230469\nProb(Sn >= 5) = 0" + point + "6230469\n");
+  }
+}
+
 TEST_F(Form1Test, TheLogTakesTheRoomOfAGrownWindowAndNothingShrinksBelowTheDesign) {
   EXPECT_EQ(form.minimumSize(), QSize(707, 504));
   QHash<QString, QRect> placed;
