@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,10 +25,54 @@ struct Checked {
   std::string message;
 };
 
+// Characters that show nothing or turn the direction of what follows, so that their echo
+// would read as other text ("\u202e5.0" shows as "0.5"): the byte-order mark, the
+// zero-width and direction marks, embeddings, overrides and isolates.
+bool IsInvisible(char32_t code) {
+  return code == 0x061C || (code >= 0x200B && code <= 0x200F) ||
+         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
+}
+
+// The text with each invisible character written as an escape (\ufeff); every other byte,
+// valid UTF-8 or not, stays as it is.
+std::string ShowInvisible(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  const auto continuation = [&text](std::size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0U) == 0x80U;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    // Every invisible character takes two or three bytes.
+    const std::size_t length = lead >= 0xC2U && lead <= 0xDFU   ? 2
+                               : lead >= 0xE0U && lead <= 0xEFU ? 3
+                                                                : 0;
+    bool whole = length != 0;
+    char32_t code = length == 2 ? lead & 0x1FU : lead & 0x0FU;
+    for (std::size_t i = 1; whole && i < length; ++i) {
+      whole = continuation(at + i);
+      if (whole) {
+        code = (code << 6U) | (static_cast<unsigned char>(text[at + i]) & 0x3FU);
+      }
+    }
+    // Three bytes for a code below U+0800 are an overlong form, no character.
+    if (whole && IsInvisible(code) && (length == 2) == (code < 0x800)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+      shown += escape;
+      at += length;
+    } else {
+      shown.push_back(text[at]);
+      ++at;
+    }
+  }
+  return shown;
+}
+
 // Text its reader does not accept is reported as typed, without the surrounding white
-// space, under the field's message.
+// space and with its invisible characters shown, under the field's message.
 std::string Unreadable(const char* message, std::string_view text) {
-  return message + std::string(TrimNumberWhiteSpace(text));
+  return message + ShowInvisible(TrimNumberWhiteSpace(text));
 }
 
 Checked<double> CheckP(std::string_view text, const NumberFormat& format) {

@@ -55,9 +55,13 @@ bool TakesAsciiSign(std::string_view sign, char ascii) {
   return bare == std::string_view(&ascii, 1) || (ascii == '-' && bare == "\u2212");
 }
 
+// Read as a minus in every locale, so that a number written where it is the locale's minus
+// (Swedish 1E−05) reads back elsewhere.
+constexpr std::string_view kUnicodeMinus = "\u2212";
+
 // Matches the positive or negative sign at `at`, preferring the longer one where one
-// is a prefix of the other, then the ASCII sign that stands for either. Returns the
-// length matched (0 for none).
+// is a prefix of the other, then the ASCII sign that stands for either, then the Unicode
+// minus. Returns the length matched (0 for none).
 std::size_t MatchSign(std::string_view text, std::size_t at, const NumberFormat& format,
                       bool& negative) {
   const bool positive = StartsWith(text, at, format.positiveSign);
@@ -77,6 +81,10 @@ std::size_t MatchSign(std::string_view text, std::size_t at, const NumberFormat&
   if (at < text.size() && text[at] == '+' && TakesAsciiSign(format.positiveSign, '+')) {
     negative = false;
     return 1;
+  }
+  if (text.substr(at).starts_with(kUnicodeMinus)) {
+    negative = true;
+    return kUnicodeMinus.size();
   }
   return 0;
 }
@@ -103,25 +111,55 @@ std::optional<long long> LeadingExponent(std::string_view integerDigits,
   return std::nullopt;
 }
 
+// Whether the group of digits that a group separator ends fits the locale's grouping: the
+// first group holds 1 to the secondary size of digits (any number where that is 0), not
+// starting with 0; each one after it exactly the secondary size.
+bool GroupEndFits(std::string_view digits, std::size_t groupStart, const NumberFormat& format) {
+  const std::size_t length = digits.size() - groupStart;
+  const auto secondary = static_cast<std::size_t>(std::max(format.secondaryGroupSize, 0));
+  if (groupStart == 0) {
+    return digits.front() != '0' && (secondary == 0 || length <= secondary);
+  }
+  return length == secondary;
+}
+
+// Whether the digits after the last group separator are one primary group.
+bool LastGroupFits(std::string_view digits, std::size_t groupStart, const NumberFormat& format) {
+  return format.primaryGroupSize > 0 &&
+         digits.size() - groupStart == static_cast<std::size_t>(format.primaryGroupSize);
+}
+
 std::optional<double> ReadDecimal(std::string_view text, const NumberFormat& format) {
   std::size_t at = SkipWhiteSpace(text, 0);
   bool negative = false;
   at += MatchSign(text, at, format, negative);
 
   std::string integerDigits;
+  // Where the current group of digits starts, and whether every group so far fits.
+  std::size_t groupStart = 0;
+  bool grouped = true;
   while (at < text.size()) {
     if (IsDigit(text[at])) {
       integerDigits.push_back(text[at]);
       ++at;
       continue;
     }
+    // A group separator is one only between digits; elsewhere it is what follows the
+    // integer part (trailing white space, where the separator is a space).
     const bool decimal = StartsWith(text, at, format.decimalSeparator);
-    const bool group = !integerDigits.empty() && StartsWith(text, at, format.groupSeparator);
+    const std::size_t next = at + format.groupSeparator.size();
+    const bool group = !integerDigits.empty() && StartsWith(text, at, format.groupSeparator) &&
+                       next < text.size() && IsDigit(text[next]);
     if (group && (!decimal || format.groupSeparator.size() > format.decimalSeparator.size())) {
-      at += format.groupSeparator.size();
+      grouped = grouped && GroupEndFits(integerDigits, groupStart, format);
+      groupStart = integerDigits.size();
+      at = next;
       continue;
     }
     break;
+  }
+  if (groupStart > 0 && !(grouped && LastGroupFits(integerDigits, groupStart, format))) {
+    return std::nullopt;
   }
   std::string fractionDigits;
   if (StartsWith(text, at, format.decimalSeparator)) {

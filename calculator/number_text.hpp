@@ -18,9 +18,12 @@ std::string_view TrimNumberWhiteSpace(std::string_view text);
 
 // A decimal number with optional sign, group separators in the integer part and an
 // exponent, or one of the locale's symbols for NaN and the infinities. Fails on
-// anything else and on a finite number beyond the double range. Where the locale's sign
-// is the Unicode minus or an ASCII sign between direction marks, the plain ASCII sign is
-// read as well, before the number and in its exponent (the count reader too).
+// anything else and on a finite number beyond the double range. Group separators stand
+// only between groups of the locale's sizes, after a first group that does not start
+// with 0 (1,234,567 but not 0,5 or 12,34). Where the locale's sign is the Unicode minus or
+// an ASCII sign between direction marks, the plain ASCII sign is read as well, and the
+// Unicode minus is a minus in every locale, before the number and in its exponent (the
+// count reader too).
 std::optional<double> ReadProbability(std::string_view text, const NumberFormat& format);
 
 // Optional sign and decimal digits only, within the 32-bit signed range.

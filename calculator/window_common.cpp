@@ -46,6 +46,18 @@ std::string ElideLine(std::string_view line, const std::function<int(std::string
 
 }  // namespace
 
+std::string FieldDefault(std::string_view designText, const NumberFormat& format) {
+  std::string text;
+  for (const char c : designText) {
+    if (c == '.') {
+      text += format.decimalSeparator;
+    } else {
+      text.push_back(c);
+    }
+  }
+  return text;
+}
+
 const std::string& LogTextCache::Get(const std::function<std::string()>& read) {
   if (!text_) {
     text_ = read();

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "calculator/number_format.hpp"
+
 #include <deque>
 #include <functional>
 #include <optional>
@@ -15,6 +17,11 @@ namespace Pellmora {
 // What every toolkit's Form1 does alike, written once; all texts are UTF-8.
 
 inline constexpr const char* kCopied = "Copied on the clipboard.";
+
+// A field's first text in the locale's form: the design writes its defaults with a full stop
+// for the decimal separator ("0.5"), which a locale with another one would not read back
+// ("0,5" in German).
+std::string FieldDefault(std::string_view designText, const NumberFormat& format);
 
 // The log's text with LF line breaks, kept while only the request edits the log, so that a
 // Calc on a long log does not read and convert the whole control three times over.

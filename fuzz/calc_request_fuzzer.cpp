@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -69,6 +70,31 @@ std::string Trim(std::string text) {
   return text;
 }
 
+// An unreadable field as its message echoes it: trimmed, each invisible or
+// direction-changing character written as an escape.
+std::string Echo(const std::string& field) {
+  std::string text = Trim(field);
+  const char32_t invisible[] = {0x061C, 0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202B,
+                                0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF};
+  for (const char32_t code : invisible) {
+    std::string utf8;
+    if (code < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+    } else {
+      utf8 = {static_cast<char>(0xE0 | (code >> 12)),
+              static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (code & 0x3F))};
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+    for (std::size_t at = 0; (at = text.find(utf8, at)) != std::string::npos;) {
+      text.replace(at, utf8.size(), escape);
+      at += std::strlen(escape);
+    }
+  }
+  return text;
+}
+
 std::string Integer(std::int64_t value, const NumberFormat& format) {
   return value < 0 ? format.negativeSign + std::to_string(-value) : std::to_string(value);
 }
@@ -87,7 +113,7 @@ Prediction Predict(const FakeWindow& window, const NumberFormat& format) {
   prediction.reads = {"read p"};
   const auto p = Fuzz::ExpectedProbability(window.fields[0], format);
   if (!p) {
-    prediction.message = kInvalidP + Trim(window.fields[0]);
+    prediction.message = kInvalidP + Echo(window.fields[0]);
     return prediction;
   }
   if (!(*p >= 0.0 && *p <= 1.0)) {  // NaN included
@@ -97,13 +123,13 @@ Prediction Predict(const FakeWindow& window, const NumberFormat& format) {
   prediction.reads.push_back("read n");
   const auto n = Fuzz::ExpectedCount(window.fields[1], format);
   if (!n || *n < 1) {
-    prediction.message = kInvalidN + (n ? Integer(*n, format) : Trim(window.fields[1]));
+    prediction.message = kInvalidN + (n ? Integer(*n, format) : Echo(window.fields[1]));
     return prediction;
   }
   prediction.reads.push_back("read x");
   const auto x = Fuzz::ExpectedCount(window.fields[2], format);
   if (!x || *x < 0 || *x > *n) {
-    prediction.message = kInvalidX + (x ? Integer(*x, format) : Trim(window.fields[2]));
+    prediction.message = kInvalidX + (x ? Integer(*x, format) : Echo(window.fields[2]));
     return prediction;
   }
   prediction.p = *p;

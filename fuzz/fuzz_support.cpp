@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include <locale.h>
 #include <stdlib.h>
@@ -89,13 +90,23 @@ class Cursor {
     return true;
   }
   bool TakeExponentLetter() { return Take("e") || Take("E"); }
+  // The separator, when a digit follows it.
+  bool TakeBeforeDigit(std::string_view symbol) {
+    if (symbol.empty() || !rest_.starts_with(symbol) || rest_.size() == symbol.size() ||
+        !IsAsciiDigit(rest_[symbol.size()])) {
+      return false;
+    }
+    rest_.remove_prefix(symbol.size());
+    return true;
+  }
   void SkipSpace() {
     while (!rest_.empty() && IsSpace(rest_.front())) {
       rest_.remove_prefix(1);
     }
   }
   // Returns "-" for the negative sign, "" for the positive sign or none. The ASCII signs
-  // stand in for the Unicode minus and for ASCII signs between direction marks.
+  // stand in for the Unicode minus and for ASCII signs between direction marks, and the
+  // Unicode minus is a minus everywhere.
   std::string TakeSign(const NumberFormat& format) {
     if (Take(format.negativeSign)) {
       return "-";
@@ -106,8 +117,11 @@ class Cursor {
     if (PlainStandsFor(format.negativeSign, "-") && Take("-")) {
       return "-";
     }
-    if (PlainStandsFor(format.positiveSign, "+")) {
-      Take("+");
+    if (PlainStandsFor(format.positiveSign, "+") && Take("+")) {
+      return "";
+    }
+    if (Take("\u2212")) {
+      return "-";
     }
     return "";
   }
@@ -135,8 +149,34 @@ std::optional<std::string> NormaliseDecimal(std::string_view text, const NumberF
   Cursor cursor(text);
   cursor.SkipSpace();
   const std::string sign = cursor.TakeSign(format);
+  // The integer digits, and the length of each group where separators split them.
   std::string integer;
-  while (cursor.TakeDigit(integer) || (!integer.empty() && cursor.Take(format.groupSeparator))) {
+  std::vector<std::size_t> groups;
+  std::size_t groupStart = 0;
+  for (;;) {
+    if (cursor.TakeDigit(integer)) {
+      continue;
+    }
+    if (!integer.empty() && cursor.TakeBeforeDigit(format.groupSeparator)) {
+      groups.push_back(integer.size() - groupStart);
+      groupStart = integer.size();
+      continue;
+    }
+    break;
+  }
+  if (!groups.empty()) {
+    groups.push_back(integer.size() - groupStart);
+    const auto primary = static_cast<std::size_t>(format.primaryGroupSize);
+    const auto secondary = static_cast<std::size_t>(format.secondaryGroupSize);
+    if (integer.front() == '0' || primary == 0 || groups.back() != primary ||
+        (secondary != 0 && groups.front() > secondary) || (secondary == 0 && groups.size() > 2)) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 1; i + 1 < groups.size(); ++i) {
+      if (groups[i] != secondary) {
+        return std::nullopt;
+      }
+    }
   }
   std::string fraction;
   if (cursor.Take(format.decimalSeparator)) {

@@ -7,9 +7,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Pellmora {
 namespace {
@@ -37,6 +39,32 @@ void Take(std::string& symbol, std::optional<std::string> text, bool mayBeEmpty 
   }
 }
 
+// The locale's grouping, "3;0" (groups of three), "3;2;0" (12,34,567), "3" (1234,567) or
+// "0;0" (none): sizes from the decimal separator leftwards, where a final 0 repeats the size
+// before it. Beyond the second size every group is taken as the second one, which covers
+// every grouping Control Panel offers.
+void TakeGroupSizes(const std::string& grouping, NumberFormat& format) {
+  std::vector<int> sizes;
+  for (std::size_t at = 0; at <= grouping.size();) {
+    const std::size_t end = std::min(grouping.find(';', at), grouping.size());
+    int size = 0;
+    for (std::size_t i = at; i < end; ++i) {
+      if (grouping[i] < '0' || grouping[i] > '9') {
+        return;  // not a grouping: the defaults stay
+      }
+      size = std::min(size * 10 + (grouping[i] - '0'), 9);
+    }
+    sizes.push_back(size);
+    at = end + 1;
+  }
+  format.primaryGroupSize = sizes[0];
+  if (sizes.size() == 1) {
+    format.secondaryGroupSize = 0;
+  } else {
+    format.secondaryGroupSize = sizes[1] == 0 ? sizes[0] : sizes[1];
+  }
+}
+
 }  // namespace
 
 NumberFormat NumberFormatFromLocaleName(const wchar_t* localeName) {
@@ -45,6 +73,9 @@ NumberFormat NumberFormatFromLocaleName(const wchar_t* localeName) {
   Take(format.decimalSeparator, LocaleText(name, LOCALE_SDECIMAL));
   // No group separator is a user's choice (Control Panel allows it), unlike no positive sign.
   Take(format.groupSeparator, LocaleText(name, LOCALE_STHOUSAND), true);
+  if (const auto grouping = LocaleText(name, LOCALE_SGROUPING)) {
+    TakeGroupSizes(*grouping, format);
+  }
   Take(format.positiveSign, LocaleText(name, LOCALE_SPOSITIVESIGN));
   Take(format.negativeSign, LocaleText(name, LOCALE_SNEGATIVESIGN));
   Take(format.nanSymbol, LocaleText(name, LOCALE_SNAN));

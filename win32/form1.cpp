@@ -199,7 +199,9 @@ void Form1::InitializeComponent() {
     const Design::Control& control = Design::Find(name);
     const ControlClass kind = ClassOf(control.kind);
     const auto id = static_cast<INT_PTR>(ControlId(control.name));
-    const std::wstring text = ToUtf16(control.text);
+    const std::wstring text =
+        ToUtf16(control.kind == Design::Kind::TextField ? FieldDefault(control.text, numberFormat_)
+                                                        : std::string(control.text));
     const HWND handle =
         CreateWindowExW(kind.exStyle, kind.className, text.c_str(), kind.style, 0, 0, 0, 0, window_,
                         reinterpret_cast<HMENU>(id), instance_, nullptr);

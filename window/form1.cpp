@@ -431,7 +431,9 @@ void Form1::InitializeComponent() {
     } else {
       control->setGeometry(design.x, design.y, design.width, design.height);
     }
-    SetDesignText(control, ToQt(design.text));
+    SetDesignText(control, ToQt(design.kind == Design::Kind::TextField
+                                    ? FieldDefault(design.text, numberFormat_)
+                                    : std::string(design.text)));
   }
   const auto control = [this](std::string_view name) {
     return canvas_->findChild<QWidget*>(ToQt(name), Qt::FindDirectChildrenOnly);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Pellmora {
@@ -112,7 +113,14 @@ TEST(BadInput, ProbabilityField) {
                                     {"exponent without digits", "5e-", "5e-"},
                                     {"above one", "1.0000001", "1.0000001"},
                                     {"negative", "-1e-300", "-1E-300"},
+                                    {"Unicode minus", "\u22121e-300", "-1E-300"},
                                     {"large", "1,000", "1000"},
+                                    // Group separators where they group no digits.
+                                    {"thousandth with a comma", "0,001", "0,001"},
+                                    {"group after a zero", "0,0.5", "0,0.5"},
+                                    {"group of one", "0,5", "0,5"},
+                                    {"groups of two", "12,34", "12,34"},
+                                    {"group before the point", "5,.5", "5,.5"},
                                 });
   for (const auto& e : entries) {
     SCOPED_TRACE(e.label);
@@ -122,7 +130,7 @@ TEST(BadInput, ProbabilityField) {
   const std::string valid[] = {
       "  .5  ",
       "5E-0001",
-      "0,0.5",
+      "5,000E\u22124",
       "0.5" + std::string(10000, '0'),
       std::string(1 << 20, '0') + ".5",
   };
@@ -130,7 +138,7 @@ TEST(BadInput, ProbabilityField) {
     SCOPED_TRACE(text.substr(0, 20));
     ExpectOutcome(text, "10", "5", "", TestSupport::kDefaultBlock);
   }
-  for (const char* zero : {"1e-400", "-0", "-0e-0"}) {
+  for (const char* zero : {"1e-400", "-0", "-0e-0", "\u22120"}) {
     SCOPED_TRACE(zero);
     ExpectOutcome(zero, "10", "5", "",
                   "\np = 0\nn = 10\nProb(Sn <= 5) = 1.0000000\nProb(Sn >= 5) = 0.0000000\n");
@@ -164,12 +172,53 @@ TEST(BadInput, CountFields) {
   ExpectOutcome("0.5", "10", "-2147483648", "Invalid value for x...x = -2147483648", "");
   ExpectOutcome("0.5", "2147483646", "2147483647", "Invalid value for x...x = 2147483647", "");
   ExpectOutcome("0.5", " +0010 ", "00011", "Invalid value for x...x = 11", "");
+  ExpectOutcome("0.5", "\u22121", "5", "Invalid value for n...n = -1", "");
+  ExpectOutcome("0.5", "10", "\u22121", "Invalid value for x...x = -1", "");
   // At the 32-bit limit itself.
   ExpectOutcome("0", "2147483647", "2147483647", "",
                 "\np = 0\nn = 2147483647\nProb(Sn <= 2147483647) = 1.0000000\n"
                 "Prob(Sn >= 2147483647) = 0.0000000\n");
   ExpectOutcome("1", std::string(1 << 20, '0') + "1", "+1", "",
                 "\np = 1\nn = 1\nProb(Sn <= 1) = 1.0000000\nProb(Sn >= 1) = 1.0000000\n");
+}
+
+// An echo shows the characters that are invisible or turn the text's direction as escapes,
+// so that it cannot look like a valid or another value; the same character written by the
+// locale's sign is no echo and stays.
+TEST(BadInput, EchoesShowInvisibleCharactersAsEscapes) {
+  const struct {
+    std::string typed;
+    std::string shown;
+  } cases[] = {
+      {"\u202E5.0", "\\u202e5.0"},  // shown right to left, it would look like 0.5
+      {"\uFEFF0.3", "\\ufeff0.3"},
+      {"0.\u200B5", "0.\\u200b5"},
+      {"\u200C\u200D\u200E\u200F", "\\u200c\\u200d\\u200e\\u200f"},
+      {"\u202A\u202B\u202C\u202D", "\\u202a\\u202b\\u202c\\u202d"},
+      {"\u2066\u2067\u2068\u2069", "\\u2066\\u2067\\u2068\\u2069"},
+      {"\u061C-1", "\\u061c-1"},
+      // Their neighbours stay, and so do bytes that are no UTF-8, an overlong U+061C and
+      // the start of a mark cut short.
+      {"\u200A\u2010\u2029\u206A\u2065\u061B\uFEFE", "\u200A\u2010\u2029\u206A\u2065\u061B\uFEFE"},
+      {"\xE0\x98\x9C\xFF\xE2\x80", "\xE0\x98\x9C\xFF\xE2\x80"},
+      {"\xE2\xE2\x80\x8B", "\xE2\\u200b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ExpectOutcome(c.typed, "10", "5", "Invalid value for p...p = " + c.shown, "");
+    ExpectOutcome("0.5", " " + c.typed + " ", "5", "Invalid value for n...n = " + c.shown, "");
+    ExpectOutcome("0.5", "10", c.typed, "Invalid value for x...x = " + c.shown, "");
+  }
+  // A mark cut short at the very end of the field's bytes: nothing past them is read (the
+  // field is no string with a terminator behind it here, as in the console's lines).
+  const std::vector<char> cut = {'1', '\xE2', '\x80'};
+  EXPECT_EQ(
+      Calculate("0.5", "10", std::string_view(cut.data(), cut.size()), TestSupport::English()).text,
+      "Invalid value for x...x = 1\xE2\x80");
+  NumberFormat arabic = TestSupport::Arabic();
+  EXPECT_EQ(Calculate("\u061C-2", "10", "5", arabic).text, "Invalid value for p...p = \u061C-2");
+  EXPECT_EQ(Calculate("0\u066B5", "\u061C-2", "5", arabic).text,
+            "Invalid value for n...n = \u061C-2");
 }
 
 TEST(BadInput, FirstBadFieldWins) {

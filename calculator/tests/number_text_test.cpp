@@ -45,9 +45,6 @@ TEST(ReadProbability, FullStopLocale) {
                             {"0.50", 0.5},
                             {"5.", 5.0},
                             {"1,000.5", 1000.5},
-                            {"0,5", 5.0},
-                            {"1,,0,00", 1000.0},
-                            {"5,.5", 5.5},
                             {"-0", 0.0},
                             {"-0.0e-5", 0.0},
                             {"\t\n\v\f\r0.25\r\n", 0.25},
@@ -93,7 +90,93 @@ TEST(ReadProbability, Symbols) {
 }
 
 TEST(ReadProbability, CommaLocale) {
-  ExpectReads(German(), {{"0,5", 0.5}, {"1.000,5", 1000.5}, {"0.5", 5.0}, {"1,5e1", 15.0}});
+  ExpectReads(German(), {{"0,5", 0.5},
+                         {"1.000,5", 1000.5},
+                         {"1,5e1", 15.0},
+                         {"0.5", std::nullopt},
+                         {"0.001", std::nullopt}});
+}
+
+// A group separator reads only between groups of the locale's sizes, after a first group
+// that does not start with 0; anywhere else the text is no number.
+TEST(ReadProbability, GroupSeparatorsOnlyWhereTheyGroup) {
+  ExpectReads(kEnglish, {
+                            {"1,000", 1000.0},
+                            {"12,345", 12345.0},
+                            {"123,456,789", 123456789.0},
+                            {"1,000.", 1000.0},
+                            {"1,000,000.25", 1000000.25},
+                            {"-1,000", -1000.0},
+                            {" 1,000 ", 1000.0},
+                            {"1,000e-3", 1.0},
+                            {"1000000", 1000000.0},
+                            {"0001000", 1000.0},
+                            {"0,5", std::nullopt},
+                            {"0,001", std::nullopt},
+                            {"0,000", std::nullopt},
+                            {"00,100", std::nullopt},
+                            {"0,0.5", std::nullopt},
+                            {"0,5e-1", std::nullopt},
+                            {"-0,5", std::nullopt},
+                            {"1,0", std::nullopt},
+                            {"1,00", std::nullopt},
+                            {"1,0000", std::nullopt},
+                            {"12,34", std::nullopt},
+                            {"1234,567", std::nullopt},
+                            {"1,000,00", std::nullopt},
+                            {"1,000,0000", std::nullopt},
+                            {"1,,000", std::nullopt},
+                            {"1,000,", std::nullopt},
+                            {"1,000,.5", std::nullopt},
+                            {"5,.5", std::nullopt},
+                            {"1,2e-1", std::nullopt},
+                        });
+  // Indian grouping: three digits before the point, two in each group before them.
+  NumberFormat indian = kEnglish;
+  indian.secondaryGroupSize = 2;
+  ExpectReads(indian, {
+                          {"1,23,456", 123456.0},
+                          {"12,34,56,789", 123456789.0},
+                          {"1,000", 1000.0},
+                          {"12,345", 12345.0},
+                          {"123,456", std::nullopt},
+                          {"1,234,567", std::nullopt},
+                          {"1,23,45", std::nullopt},
+                          {"0,23,456", std::nullopt},
+                      });
+  // One group before the point, the rest ungrouped (Windows' grouping "3").
+  NumberFormat once = kEnglish;
+  once.secondaryGroupSize = 0;
+  ExpectReads(once, {{"1234567,890", 1234567890.0},
+                     {"1,000", 1000.0},
+                     {"1,234,567", std::nullopt},
+                     {"0234,567", std::nullopt}});
+  // No grouping at all.
+  NumberFormat none = kEnglish;
+  none.primaryGroupSize = 0;
+  ExpectReads(none, {{"1000", 1000.0}, {"1,000", std::nullopt}});
+  // A space as the group separator, as a Windows user may choose: after the last digit it is
+  // trailing white space.
+  NumberFormat spaced = German();
+  spaced.groupSeparator = " ";
+  ExpectReads(spaced, {{"1 000", 1000.0},
+                       {"5 ", 5.0},
+                       {"1 000 ", 1000.0},
+                       {"0,5 ", 0.5},
+                       {"1 00", std::nullopt},
+                       {"0 500", std::nullopt}});
+  // Sizes no locale has, with a separator of two characters of two bytes each.
+  NumberFormat odd = MultiByte();
+  odd.primaryGroupSize = 4;
+  odd.secondaryGroupSize = 1;
+  const std::string group = odd.groupSeparator;
+  ExpectReads(odd, {
+                       {("1" + group + "2" + group + "3456").c_str(), 123456.0},
+                       {("12" + group + "3456").c_str(), std::nullopt},
+                       {("1" + group + "000").c_str(), std::nullopt},
+                       {("1" + group + "2345" + group + "6789").c_str(), std::nullopt},
+                       {("0" + group + "1234").c_str(), std::nullopt},
+                   });
 }
 
 TEST(ReadProbability, MultiByteSeparatorsAndSigns) {
@@ -176,6 +259,36 @@ TEST(ReadProbability, AsciiSignsForUnicodeMinusAndDirectionMarks) {
   NumberFormat hyphenPlus = swedish;
   hyphenPlus.positiveSign = "-";
   ExpectReads(hyphenPlus, {{"-5", 5.0}, {"\u22125", -5.0}});
+}
+
+// Every locale reads U+2212 as a minus, before the number and in its exponent, beside its
+// own signs: what a locale whose minus it is writes (1E−05) reads back in any other.
+TEST(ReadProbability, UnicodeMinusInEveryLocale) {
+  NumberFormat tilde = kEnglish;
+  tilde.negativeSign = "~-";
+  for (const NumberFormat& format :
+       {kEnglish, German(), MultiByte(), TestSupport::Arabic(), tilde}) {
+    const std::string point = format.decimalSeparator;
+    SCOPED_TRACE(format.negativeSign);
+    ExpectReads(format, {
+                            {"1E\u221205", 1e-5},
+                            {("\u22120" + point + "5").c_str(), -0.5},
+                            {("\u22121" + point + "5E\u221207").c_str(), -1.5e-7},
+                            {"\u22120", 0.0},
+                            {(format.negativeSign + "5").c_str(), -5.0},
+                            {"\u2212\u22125", std::nullopt},
+                            {("\u2212" + format.negativeSign + "5").c_str(), std::nullopt},
+                            {(format.positiveSign + "\u22125").c_str(), std::nullopt},
+                            {"5e\u2212", std::nullopt},
+                            {"\u2212 5", std::nullopt},
+                            {"\u2212\u221E", std::nullopt},  // the symbols stay as they are
+                        });
+    EXPECT_EQ(ReadCount("\u22127", format), -7);
+    EXPECT_EQ(ReadCount("\u2212\u22127", format), std::nullopt);
+  }
+  // A sign that merely starts with U+2212 is still matched whole, and half of it is a minus
+  // followed by what is no number.
+  ExpectReads(MultiByte(), {{"\u2212minus5", -5.0}, {"\u2212mi5", std::nullopt}});
 }
 
 TEST(ReadProbability, VeryLongTexts) {

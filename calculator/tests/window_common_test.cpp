@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: MIT
 
 #include "calculator/window_common.hpp"
+#include "calculator/calc_request.hpp"
+#include "calculator/number_text.hpp"
+#include "design/form1_design.hpp"
+#include "tests/support/number_formats.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,28 @@ TEST(FitMessage, LeavesOutLinesBeyondTheLimitWithAFinalEllipsisLine) {
   }
   EXPECT_EQ(FitMessage(lines, Characters, 10, 4), "p = 0\n1\n2\n\u2026");
   EXPECT_EQ(FitMessage(lines, Characters, 10, 0), "\u2026");
+}
+
+// The design's defaults in each locale's form: the first Calc takes them and gives the
+// default block, written in that form.
+TEST(FieldDefault, TheDefaultsReadInEveryLocale) {
+  const auto text = [](std::string_view name, const NumberFormat& format) {
+    return FieldDefault(Design::Find(name).text, format);
+  };
+  EXPECT_EQ(text("textBox1", TestSupport::English()), "0.5");
+  EXPECT_EQ(text("textBox1", TestSupport::German()), "0,5");
+  for (const NumberFormat& format : {TestSupport::English(), TestSupport::German(),
+                                     TestSupport::MultiByte(), TestSupport::Arabic()}) {
+    SCOPED_TRACE(format.decimalSeparator);
+    EXPECT_EQ(text("textBoxN", format), "10");
+    EXPECT_EQ(text("textBoxX", format), "5");
+    const CalcOutcome outcome = Calculate(text("textBox1", format), text("textBoxN", format),
+                                          text("textBoxX", format), format);
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.text, "\np = " + WriteGeneral(0.5, format) +
+                                "\nn = 10\nProb(Sn <= 5) = " + WriteFixed(0.623046875, format) +
+                                "\nProb(Sn >= 5) = " + WriteFixed(0.623046875, format) + "\n");
+  }
 }
 
 TEST(LogTextCache, ReadsOnceUntilInvalidated) {

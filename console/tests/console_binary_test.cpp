@@ -237,6 +237,24 @@ TEST(ConsoleBinary, FollowsTheLocaleOfTheEnvironment) {
   EXPECT_EQ(swedish.err, "Invalid value for p...p = \u22120,5\n");
   EXPECT_EQ(RunBinary({"LANG=C", "LC_ALL=", "LC_NUMERIC=de_DE.UTF-8"}, {"0,5", "10", "5"}).out,
             "\np = 0,5\nn = 10\nProb(Sn <= 5) = 0,6230469\nProb(Sn >= 5) = 0,6230469\n");
+  // What the Swedish locale writes reads in English too; a thousandth typed with a comma for
+  // the point is no number there, not 1.
+  const Result english = RunBinary({"LC_ALL=en_US.UTF-8"}, {}, "1E\u221205 10 0\n0,001 10 5\n");
+  EXPECT_EQ(english.status, 1);
+  EXPECT_EQ(english.out,
+            "\np = 1E-05\nn = 10\nProb(Sn <= 0) = 0.9999000\nProb(Sn >= 0) = 1.0000000\n");
+  EXPECT_EQ(english.err, "line 2: Invalid value for p...p = 0,001\n");
+}
+
+// A right-to-left override would show "5.0" as "0.5", and a byte-order mark cannot be seen:
+// the echo writes them as escapes.
+TEST(ConsoleBinary, EchoesShowInvisibleCharactersAsEscapes) {
+  const Result run = RunBinary({"LC_ALL=C.UTF-8"}, {}, "\u202e5.0 10 5\n\uFEFF0.3 20 7\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "line 1: Invalid value for p...p = \\u202e5.0\n"
+            "line 2: Invalid value for p...p = \\ufeff0.3\n");
 }
 
 // pellmora-calc with pipes on stdin and stdout, as a program that drives it holds them;

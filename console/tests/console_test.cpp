@@ -401,18 +401,17 @@ TEST(Console, ByteOrderMarkOnTheFirstLineOnly) {
   EXPECT_EQ(first.status, kExitDone);
   EXPECT_EQ(first.out, kDefaultBlock);
   EXPECT_EQ(first.err, "");
-  // Anywhere else it is no white space, and the message shows it as it stands.
-  const Result later = RunInProcess({}, "0.5 10 5\n" + bom + "0.5 10 5\n0.5 " + bom + "10 5\n");
+  // Anywhere else it is no white space, and the message shows it as an escape, so that the
+  // echo does not look like a valid p.
+  const Result later = RunInProcess({}, "0.5 10 5\n" + bom + "0.3 10 5\n0.5 " + bom + "10 5\n");
   EXPECT_EQ(later.status, kExitRejected);
   EXPECT_EQ(later.out, kDefaultBlock);
-  EXPECT_EQ(later.err, "line 2: Invalid value for p...p = " + bom +
-                           "0.5\n"
-                           "line 3: Invalid value for n...n = " +
-                           bom + "10\n");
+  EXPECT_EQ(later.err,
+            "line 2: Invalid value for p...p = \\ufeff0.3\n"
+            "line 3: Invalid value for n...n = \\ufeff10\n");
   // A BOM alone on the first line leaves an empty line; one on the command line stays.
   EXPECT_EQ(RunInProcess({}, bom + "\n0.5 10 5\n").out, kDefaultBlock);
-  EXPECT_EQ(RunInProcess({bom + "0.5", "10", "5"}).err,
-            "Invalid value for p...p = " + bom + "0.5\n");
+  EXPECT_EQ(RunInProcess({bom + "0.5", "10", "5"}).err, "Invalid value for p...p = \\ufeff0.5\n");
 }
 
 // Control characters and bytes that are not UTF-8 are written as escapes, whatever part of
@@ -435,6 +434,8 @@ TEST(Console, MessagesAreSafeForATerminal) {
       {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
       {"\xe2\x82", "\\xe2\\x82"},           // cut short
       {"\u00e9\u2212\U0001F600", "\u00e9\u2212\U0001F600"},
+      // Invisible and direction-changing characters, as every front end shows them.
+      {"\u202e5\u200b", "\\u202e5\\u200b"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RunInProcess({}, "0.5 " + c.field + " 5\n").err,

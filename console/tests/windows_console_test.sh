@@ -134,8 +134,8 @@ if "$here/../../cmake/wine-locale.sh" "$locales" de_DE.UTF-8; then
   locale=(LOCPATH="$locales" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8)
   check "German" 0 $'\np = 0,3\nn = 20\nProb(Sn <= 7) = 0,7722718\nProb(Sn >= 7) = 0,3919902\n' "" \
     -- 0,3 20 7
-  # The full stop groups digits in German, so 0.5 is 5.
-  check "German reads 0.5 as 5" 1 "" $'Invalid value for p...p = 5\n' -- 0.5 10 5
+  # The full stop groups digits in German, in groups of three only: 0.5 is no number.
+  check "German rejects 0.5 as typed" 1 "" $'Invalid value for p...p = 0.5\n' -- 0.5 10 5
 else
   echo "no German locale: its cases skipped"
 fi

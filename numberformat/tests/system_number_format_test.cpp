@@ -35,5 +35,28 @@ TEST(NumberFormatFromLocale, MultiByteSymbolsSurviveAsUtf8) {
   EXPECT_EQ(swedish.groupSeparator, "\u00A0");
 }
 
+// The sizes Qt groups by in CLDR's data: three digits, and in Indian locales three before
+// the point and two in each group before them. Spanish lets its first group run longer in
+// Qt's own text (1234.567.890), which the sizes do not follow.
+TEST(NumberFormatFromLocale, GroupSizesAsQtGroups) {
+  const struct {
+    QLocale locale;
+    int primary;
+    int secondary;
+  } cases[] = {
+      {QLocale::c(), 3, 3},
+      {QLocale(QLocale::German, QLocale::Germany), 3, 3},
+      {QLocale(QLocale::English, QLocale::India), 3, 2},
+      {QLocale(QLocale::Bangla, QLocale::Bangladesh), 3, 2},
+      {QLocale(QLocale::Spanish, QLocale::Spain), 3, 3},
+      {QLocale(QLocale::Arabic, QLocale::Egypt), 3, 3},
+  };
+  for (const auto& c : cases) {
+    const NumberFormat format = NumberFormatFromLocale(c.locale);
+    EXPECT_EQ(format.primaryGroupSize, c.primary) << c.locale.name().toStdString();
+    EXPECT_EQ(format.secondaryGroupSize, c.secondary) << c.locale.name().toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace Pellmora

@@ -19,6 +19,10 @@ std::vector<std::string> Symbols(const NumberFormat& f) {
           f.nanSymbol,        f.positiveInfinitySymbol, f.negativeInfinitySymbol};
 }
 
+std::vector<int> GroupSizes(const NumberFormat& f) {
+  return {f.primaryGroupSize, f.secondaryGroupSize};
+}
+
 TEST(NumberFormatFromLocaleName, NamedLocales) {
   // The locales' own data as Wine 8 has it: no positive sign, so "+"; Swiss German groups
   // with U+2019 and Swedish with U+00A0, which must arrive as UTF-8.
@@ -40,6 +44,14 @@ TEST(NumberFormatFromLocaleName, NamedLocales) {
 
 TEST(NumberFormatFromLocaleName, UnknownLocaleKeepsTheDefaults) {
   EXPECT_EQ(Symbols(NumberFormatFromLocaleName(L"xx-XX")), Symbols(NumberFormat{}));
+  EXPECT_EQ(GroupSizes(NumberFormatFromLocaleName(L"xx-XX")), GroupSizes(NumberFormat{}));
+}
+
+// The locales' grouping as Wine 8 has it: "3;0" for groups of three, "3;2;0" in India.
+TEST(NumberFormatFromLocaleName, GroupSizes) {
+  EXPECT_EQ(GroupSizes(NumberFormatFromLocaleName(L"en-US")), (std::vector<int>{3, 3}));
+  EXPECT_EQ(GroupSizes(NumberFormatFromLocaleName(L"de-DE")), (std::vector<int>{3, 3}));
+  EXPECT_EQ(GroupSizes(NumberFormatFromLocaleName(L"hi-IN")), (std::vector<int>{3, 2}));
 }
 
 // The user's locale with its Control Panel overrides, which windows_user_locale_test.sh sets
@@ -65,6 +77,13 @@ TEST(SystemNumberFormat, UserLocaleWithOverrides) {
     GTEST_SKIP() << "run by windows_user_locale_test.sh";
   }
   EXPECT_EQ(Symbols(SystemNumberFormat()), ExpectedFromEnvironment(expected));
+  // And the grouping, as "primary;secondary".
+  if (const char* sizes = std::getenv("PELLMORA_EXPECTED_GROUPS")) {
+    const NumberFormat format = SystemNumberFormat();
+    EXPECT_EQ(
+        std::to_string(format.primaryGroupSize) + ";" + std::to_string(format.secondaryGroupSize),
+        sizes);
+  }
 }
 
 }  // namespace

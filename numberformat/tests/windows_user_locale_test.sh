@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 The Pellmora developers
 # SPDX-License-Identifier: MIT
 # windows_user_locale_test.sh LOCALE_DIR TEST_EXE ROUND_TRIP_EXE RUNNER...: the user's number
-# symbols under Wine, first those of the German locale, then with Control Panel overrides of
-# several characters each, which the writers and readers must then take back (ROUND_TRIP_EXE).
+# symbols and grouping under Wine, first those of the German locale, then with Control Panel
+# overrides of several characters each, which the writers and readers must then take back
+# (ROUND_TRIP_EXE).
 # RUNNER runs a Windows program in the build's Wine prefix.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -25,7 +26,7 @@ hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
 expect() {
   local joined="" symbol
   for symbol in "$@"; do joined+="${joined:+,}$(hex "$symbol")"; done
-  PELLMORA_EXPECTED_FORMAT="$joined" "${runner[@]}" "$test_exe" \
+  PELLMORA_EXPECTED_FORMAT="$joined" PELLMORA_EXPECTED_GROUPS="$groups" "${runner[@]}" "$test_exe" \
     --gtest_filter=SystemNumberFormat.UserLocaleWithOverrides >"$locales/run.out" 2>&1 || true
   if ! grep -q '^\[       OK \] SystemNumberFormat.UserLocaleWithOverrides' "$locales/run.out"; then
     cat "$locales/run.out"
@@ -35,13 +36,17 @@ expect() {
 }
 
 reset
-# German has no positive sign of its own.
+# German has no positive sign of its own, and groups by three.
+groups="3;3"
 expect "," "." "+" "-" "NaN" "∞" "-∞"
 
 "${runner[@]}" reg add "$key" /v sDecimal /d '·|' /f >/dev/null
 "${runner[@]}" reg add "$key" /v sThousand /d "_'" /f >/dev/null
 "${runner[@]}" reg add "$key" /v sPositiveSign /d 'plus' /f >/dev/null
 "${runner[@]}" reg add "$key" /v sNegativeSign /d '~−' /f >/dev/null
+# Control Panel's 123456,789: one group before the point.
+"${runner[@]}" reg add "$key" /v sGrouping /d '3' /f >/dev/null
+groups="3;0"
 # The infinities are the locale's own: Control Panel has no override for them.
 expect "·|" "_'" "plus" "~−" "NaN" "∞" "-∞"
 "${runner[@]}" "$round_trip_exe" --gtest_filter=LocaleRoundTrip.UserLocale >"$locales/run.out" 2>&1 ||

@@ -59,14 +59,17 @@ std::vector<WrittenProbability> WrittenProbabilities() {
   };
 }
 
-// Each writer's text reads back through the locale's format, and with `plainSigns` also
+// Each writer's text reads back through the locale's format, and so does the text written
+// with U+2212 for the minus, as a locale whose minus it is writes it; with `plainSigns` also
 // the text written with the keyboard's "+" and "-" in place of the locale's signs.
 void ExpectRoundTrip(const NumberFormat& format, const std::string& label, bool plainSigns) {
   SCOPED_TRACE(label);
   NumberFormat plain = format;
   plain.positiveSign = "+";
   plain.negativeSign = "-";
-  std::vector<const NumberFormat*> writers = {&format};
+  NumberFormat unicodeMinus = format;
+  unicodeMinus.negativeSign = "\u2212";
+  std::vector<const NumberFormat*> writers = {&format, &unicodeMinus};
   if (plainSigns) {
     writers.push_back(&plain);
   }
@@ -108,12 +111,31 @@ TEST(LocaleRoundTrip, UserLocale) { ExpectRoundTrip(SystemNumberFormat(), "user"
 
 #else
 
+// Qt's text of a number, its digits as ASCII digits.
+std::string AsciiDigits(const QLocale& locale, const QString& text) {
+  const char32_t zero = locale.zeroDigit().toUcs4().front();
+  std::u32string codes = text.toStdU32String();
+  for (char32_t& code : codes) {
+    if (code >= zero && code <= zero + 9) {
+      code = U'0' + (code - zero);
+    }
+  }
+  return QString::fromStdU32String(codes).toStdString();
+}
+
 TEST(LocaleRoundTrip, EveryQtLocale) {
   const QList<QLocale> locales =
       QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
   ASSERT_GT(locales.size(), 100);
   for (const QLocale& locale : locales) {
-    ExpectRoundTrip(NumberFormatFromLocale(locale), locale.name().toStdString(), true);
+    const NumberFormat format = NumberFormatFromLocale(locale);
+    ExpectRoundTrip(format, locale.name().toStdString(), true);
+    // A number grouped as Qt groups it in the locale reads as that number. Its first group
+    // of three has as many digits as a locale may ask for before it groups at all, which Qt
+    // would otherwise take into the group after it.
+    const std::string grouped = AsciiDigits(locale, locale.toString(Q_INT64_C(123456789012)));
+    EXPECT_EQ(ReadProbability(grouped, format), 123456789012.0)
+        << locale.name().toStdString() << ": " << grouped;
   }
 }
 

@@ -4,9 +4,10 @@
 # The Win32 window end to end under Wine, on a private Xvfb display with a Wine prefix and
 # server of its own: the manifest and the classic look, the layout and fonts at 96 and 144 dpi
 # and after a change of DPI, typed inputs and the Tab order, Calc, Copy with the clipboard read
-# from outside Wine, a rejected p and its message box, and Exit, the close box
-# (WM_DELETE_WINDOW), Alt+F4 and an Exit queued behind a Calc, each of which must end the
-# program with code 0.
+# from outside Wine, a rejected p and its message box (an invisible character in it shown as
+# an escape), and Exit, the close box (WM_DELETE_WINDOW), Alt+F4 and an Exit queued behind a
+# Calc, each of which must end the program with code 0; and under a German user locale the
+# default p with its comma, which the first Calc takes.
 #   win32_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # PROBE_EXE (form1_probe.cpp) reads the window's controls, focus and message box from inside
 # Wine; by default the one the build left in win32/e2e/ beside PELLMORA_EXE's folder, where
@@ -14,7 +15,8 @@
 # (default a temporary folder, removed afterwards) holds the prefix, logs and a screenshot
 # of the rejected p's message box.
 # A DISPLAY or WINEPREFIX in the environment is not used. Exits 77 (skipped) when Wine, Xvfb,
-# xdotool, xclip or a C++ compiler with Xlib for the close-box helper is missing.
+# xdotool, xclip, the German locale's source or a C++ compiler with Xlib for the close-box
+# helper is missing.
 set -euo pipefail
 exe=$(realpath "$1")
 probe_exe=$(realpath -m "${2:-$(dirname "$exe")/win32/e2e/pellmora_form1_probe.exe}")
@@ -28,6 +30,8 @@ for helper in "$probe_exe" "$dpi_test_exe"; do
   [ -f "$helper" ] || { echo "FAIL: no $helper" >&2; exit 1; }
 done
 use_work "$work"
+# The German locale for Wine's user locale in run 5.
+"$here/../../cmake/wine-locale.sh" "$work/locales" de_DE.UTF-8 || exit $?
 
 # The window manager's close box, which a bare Xvfb lacks: WM_DELETE_WINDOW from a client.
 wm_close="$work/wm_close"
@@ -221,6 +225,13 @@ probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(
 dismiss_box
 ok "a message of $((26 + ${#long_p})) characters shows ${#shown}, cut to the box: $(cat "$work/boxfit.txt")"
 
+# A right-to-left override would show "5.0" as "0.5": the box shows it as an escape.
+probe set textBox1 "$(printf '\342\200\256')5.0" || fail "could not set the p field"
+click_calc
+box_is 'Invalid value for p...p = \u202e5.0'
+dismiss_box
+ok "p = U+202E 5.0: the message box shows the override as an escape"
+
 click_exit
 exits_zero "Exit"
 
@@ -252,7 +263,23 @@ ok "Return in the log breaks the line; a Calc adds its block after the typed tex
 xdotool key alt+F4
 exits_zero "Alt+F4"
 
-# Run 5: 150 % scale.
+# Run 5: a German user. The default p is written with the locale's comma, so that the first
+# Calc gives the default block, written with it too.
+# The locale goes to the program alone, not to this shell.
+env LOCPATH="$work/locales" LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 wine "$exe" 2>>"$work/pellmora.log" &
+app_pid=$!
+wait_for 60 find_form1 || fail "no Form1 window appeared in German"
+wait_for 10 fields_are 0,5/10/5 ||
+  fail "German default fields: $(field textBox1)/$(field textBoxN)/$(field textBoxX)"
+click_calc
+wait_for 10 status_is "計算を終了しました。" || fail "status after Calc in German: $(field labelMsg)"
+log_is '\np = 0,5\nn = 10\nProb(Sn <= 5) = 0,6230469\nProb(Sn >= 5) = 0,6230469\n' ||
+  fail "log after Calc in German: $(od -c "$work/log.txt")"
+ok "German: the default p is 0,5, and the first Calc gives the default block"
+click_exit
+exits_zero "Exit in German"
+
+# Run 6: 150 % scale.
 set_dpi 144
 wine "$dpi_test_exe" || fail "fonts or the layout at 144 dpi or after a change from it"
 open_form1

@@ -672,6 +672,36 @@ TEST_F(Form1Test, RejectedInputShowsItsMessageAndChangesNothing) {
   }
 }
 
+// A right-to-left override would show "5.0" as "0.5", and a byte-order mark or a zero-width
+// space cannot be seen: pasted into a field, they are shown as escapes.
+TEST_F(Form1Test, InvisibleCharactersInARejectedTextAreShownAsEscapes) {
+  const struct {
+    QLineEdit* field;
+    QString pasted;
+    QString message;
+  } cases[] = {
+      {textBox1, "\u202E5.0", "Invalid value for p...p = \\u202e5.0"},
+      // Built from its character: QString drops a byte-order mark that starts UTF-8.
+      {textBox1, QChar(0xFEFF) + QStringLiteral("0.3"), "Invalid value for p...p = \\ufeff0.3"},
+      {textBoxN, "1\u200B0", "Invalid value for n...n = 1\\u200b0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    Type(textBox1, "0.5");
+    Type(textBoxN, "10");
+    c.field->setFocus();
+    QTest::keyClick(c.field, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(c.pasted);
+    QTest::keyClick(c.field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(c.field->text(), c.pasted);
+    MessageCatcher catcher;
+    QTest::mouseClick(buttonOK, Qt::LeftButton);
+    ASSERT_EQ(catcher.messages().size(), 1U);
+    EXPECT_EQ(catcher.messages()[0].text, c.message);
+    EXPECT_EQ(c.field->text(), c.pasted);
+  }
+}
+
 // The box must fit the screen with its OK button, whatever the message: long lines end in
 // "…", and a last line "…" stands for the lines left out.
 void ExpectFitsTheScreen(const ShownMessage& shown) {
@@ -815,11 +845,38 @@ TEST(Form1Format, ReadsAndWritesWithTheFormatItIsGiven) {
   QTest::mouseClick(calc, Qt::LeftButton);
   EXPECT_EQ(log->toPlainText(),
             "\np = 0,3\nn = 20\nProb(Sn <= 7) = 0,7722718\nProb(Sn >= 7) = 0,3919902\n");
-  // A full stop groups digits here: "0.5" reads as 5.
+  // A full stop groups digits here, but only in groups of three: "0.5" is no number.
   set("textBox1", "0.5");
   QTest::mouseClick(calc, Qt::LeftButton);
   ASSERT_EQ(catcher.messages().size(), 1U);
-  EXPECT_EQ(catcher.messages()[0].text, "Invalid value for p...p = 5");
+  EXPECT_EQ(catcher.messages()[0].text, "Invalid value for p...p = 0.5");
+}
+
+// The default p is written with the locale's decimal separator, so that the first Calc
+// gives the default block in every locale.
+TEST(Form1Format, TheDefaultsReadInTheirLocale) {
+  for (const NumberFormat& format :
+       {Pellmora::TestSupport::German(), Pellmora::TestSupport::MultiByte()}) {
+    SCOPED_TRACE(format.decimalSeparator);
+    Form1 form(format);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* p = form.findChild<QLineEdit*>(QStringLiteral("textBox1"));
+    auto* calc = form.findChild<QPushButton*>(QStringLiteral("buttonOK"));
+    auto* log = form.findChild<QPlainTextEdit*>(QStringLiteral("richTextBox1"));
+    ASSERT_TRUE(p && calc && log);
+    const QString point = QString::fromStdString(format.decimalSeparator);
+    EXPECT_EQ(p->text(), "0" + point + "5");
+    EXPECT_EQ(p->selectedText(), p->text());
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("textBoxN"))->text(), "10");
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("textBoxX"))->text(), "5");
+    MessageCatcher catcher;
+    QTest::mouseClick(calc, Qt::LeftButton);
+    EXPECT_TRUE(catcher.messages().empty());
+    EXPECT_EQ(log->toPlainText(), "\np = 0" + point + "5\nn = 10\nProb(Sn <= 5) = 0" + point +
+                                      "6230469\nProb(Sn >= 5) = 0" + point + "6230469\n");
+  }
 }
 
 TEST_F(Form1Test, TheLogTakesTheRoomOfAGrownWindowAndNothingShrinksBelowTheDesign) {
