@@ -49,4 +49,23 @@ double LogUpperTail(double p, std::int64_t n, std::int64_t x) noexcept;
 double PointProbability(double p, std::int64_t n, std::int64_t x) noexcept;
 double LogPointProbability(double p, std::int64_t n, std::int64_t x) noexcept;
 
+// Prob(a <= Sn <= b) for 0 <= a <= b <= n, in the same three forms as the tails: as the seven
+// decimals need it, in full precision, and as its natural logarithm.
+double RangeProbability(double p, std::int64_t n, std::int64_t a, std::int64_t b) noexcept;
+double RangeProbabilityAccurate(double p, std::int64_t n, std::int64_t a, std::int64_t b) noexcept;
+double LogRangeProbability(double p, std::int64_t n, std::int64_t a, std::int64_t b) noexcept;
+
+// The smallest X with Prob(Sn <= X) >= q for 0 <= q <= 1 (0 for q = 0), decided exactly against
+// the double q.
+std::int64_t Quantile(double p, std::int64_t n, double q) noexcept;
+
+// The exact (Clopper-Pearson) interval for p from x successes in n trials at a level 0 < level
+// < 1: the alpha / 2 quantile of Beta(x, n - x + 1) (0 for x = 0) and the 1 - alpha / 2 quantile
+// of Beta(x + 1, n - x) (1 for x = n), alpha = 1 - level.
+struct Interval {
+  double lower;
+  double upper;
+};
+Interval ExactInterval(std::int64_t n, std::int64_t x, double level) noexcept;
+
 }  // namespace Pellmora
