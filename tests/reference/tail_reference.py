@@ -28,14 +28,14 @@ def log_pmf(p, n, k):
             k * math.log(p) + (n - k) * math.log1p(-p))
 
 
-def _start_term(P, n, k):
-    with mp.workdps(_START_DPS):
+def _start_term(P, n, k, start_dps=_START_DPS):
+    with mp.workdps(start_dps):
         lp = (mp.loggamma(n + 1) - mp.loggamma(k + 1) - mp.loggamma(n - k + 1) +
               k * mp.log(P) + (n - k) * mp.log1p(-P))
         return +mp.exp(lp)
 
 
-def _sum_down(t, k, n, q_over_p):
+def _sum_down(t, k, n, q_over_p, rest):
     """Sum of pmf(j) for j = k, k-1, ..., 0 given t = pmf(k); the terms must not rise."""
     s = mpf(0)
     while True:
@@ -45,11 +45,11 @@ def _sum_down(t, k, n, q_over_p):
         rho = q_over_p * k / (n - k + 1)  # pmf(k-1) / pmf(k), falling with k
         t = t * rho
         k -= 1
-        if rho < 1 and t / (1 - rho) < _REST * s:
+        if rho < 1 and t / (1 - rho) < rest * s:
             return s + t
 
 
-def _sum_up(t, k, n, p_over_q):
+def _sum_up(t, k, n, p_over_q, rest):
     """Sum of pmf(j) for j = k, k+1, ..., n given t = pmf(k); the terms must not rise."""
     s = mpf(0)
     while True:
@@ -59,12 +59,13 @@ def _sum_up(t, k, n, p_over_q):
         rho = p_over_q * (n - k) / (k + 1)  # pmf(k+1) / pmf(k), falling as k grows
         t = t * rho
         k += 1
-        if rho < 1 and t / (1 - rho) < _REST * s:
+        if rho < 1 and t / (1 - rho) < rest * s:
             return s + t
 
 
-def tails(p, n, x):
-    """(Prob(Sn <= x), Prob(Sn >= x)) as mpf for the double p, by summing the pmf.
+def tails(p, n, x, rest=_REST, start_dps=_START_DPS):
+    """(Prob(Sn <= x), Prob(Sn >= x)) as mpf for the double p, by summing the pmf until the
+    rest is below rest times the sum; the first term at start_dps digits.
 
     Each side of x is summed directly where its terms fall away from x; a side whose
     terms would first rise is taken as the complement, which is then at least about 1/2
@@ -75,17 +76,17 @@ def tails(p, n, x):
         return mpf(1 if x == n else 0), mpf(1)
     P = mpf(p)  # exact
     Q = 1 - P
-    pmf_x = _start_term(P, n, x)
+    pmf_x = _start_term(P, n, x, start_dps)
     mode = (n + 1) * P  # pmf(k) >= pmf(k-1) exactly when k <= mode
     below = above = None
     if x == 0:
         below = mpf(0)
     elif x - 1 <= mode:
-        below = _sum_down(pmf_x * (Q / P) * x / (n - x + 1), x - 1, n, Q / P)
+        below = _sum_down(pmf_x * (Q / P) * x / (n - x + 1), x - 1, n, Q / P, rest)
     if x == n:
         above = mpf(0)
     elif x + 1 >= mode - 1:
-        above = _sum_up(pmf_x * (P / Q) * (n - x) / (x + 1), x + 1, n, P / Q)
+        above = _sum_up(pmf_x * (P / Q) * (n - x) / (x + 1), x + 1, n, P / Q, rest)
     if below is None:
         below = 1 - pmf_x - above
     elif above is None:
@@ -94,6 +95,58 @@ def tails(p, n, x):
         total = below + pmf_x + above
         assert abs(total - 1) < mpf(10) ** -35, (p, n, x, total)
     return below + pmf_x, above + pmf_x
+
+
+def fine_tails(p, n, x, dps=60):
+    """(Prob(Sn <= x), Prob(Sn >= x), their logarithms) to about dps digits, for references of
+    45; a logarithm of 0 is None. The rest is below 10^-dps of the sum, and 10 more digits
+    carry the rounding of up to 10^7 terms. A tail above 1/2 has its logarithm from log1p of
+    minus the complement on the other side of x, summed directly, so that it keeps its
+    digits however close to 1."""
+    rest, start_dps = mpf(10) ** -dps, dps + 35
+    with mp.workdps(dps + 10):
+        lower, upper = tails(p, n, x, rest, start_dps)
+
+        def log_of(tail, other_side):
+            if tail == 0:
+                return None
+            if tail <= mpf('0.5'):
+                return mp.log(tail)
+            return mp.log1p(-other_side())
+
+        log_lower = (mpf(0) if x == n else
+                     log_of(lower, lambda: tails(p, n, x + 1, rest, start_dps)[1]))
+        log_upper = (mpf(0) if x == 0 else
+                     log_of(upper, lambda: tails(p, n, x - 1, rest, start_dps)[0]))
+        return lower, upper, log_lower, log_upper
+
+
+def _falling_terms(p, n, x, step, drop):
+    """About how many terms from x on, in the direction step, the pmf takes to fall by e^-drop."""
+    top = log_pmf(p, n, x)
+    end = 0 if step < 0 else n
+    if log_pmf(p, n, end) > top - drop:
+        return abs(end - x) + 1
+    near, far = 0, 1  # the drop lies between near and far steps
+    while log_pmf(p, n, x + step * far) > top - drop:
+        near, far = far, min(2 * far, abs(end - x))
+    while far - near > 1:
+        mid = (near + far) // 2
+        if log_pmf(p, n, x + step * mid) > top - drop:
+            near = mid
+        else:
+            far = mid
+    return far
+
+
+def fine_tails_terms(p, n, x):
+    """About how many terms fine_tails(p, n, x) sums, from the double-precision pmf."""
+    if p in (0.0, 1.0):
+        return 0
+    mode = (n + 1) * p
+    one_call = ((_falling_terms(p, n, x, -1, 150) if 0 < x and x - 1 <= mode else 0) +
+                (_falling_terms(p, n, x, 1, 150) if x < n and x + 1 >= mode - 1 else 0))
+    return 3 * one_call  # and the neighbours for a logarithm near 1
 
 
 def smaller_tail_hypergeometric(p, n, x):
