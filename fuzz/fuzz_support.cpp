@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <locale.h>
 #include <stdlib.h>
@@ -20,7 +22,9 @@
 namespace Pellmora::Fuzz {
 namespace {
 
-bool IsSpace(char c) { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; }
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+
+bool IsSpace(char c) { return kWhiteSpace.find(c) != std::string_view::npos; }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool Unambiguous(const NumberFormat& format) {
@@ -42,10 +46,21 @@ bool Unambiguous(const NumberFormat& format) {
   return true;
 }
 
-const std::array<NumberFormat, 4>& Formats() {
-  static const std::array<NumberFormat, 4> formats = [] {
-    std::array<NumberFormat, 4> all = {TestSupport::English(), TestSupport::German(),
-                                       TestSupport::MultiByte(), TestSupport::Arabic()};
+// Swedish as Qt gives it: the Unicode minus, for which the ASCII one reads too, and a
+// no-break space between groups.
+NumberFormat Swedish() {
+  NumberFormat format;
+  format.decimalSeparator = ",";
+  format.groupSeparator = "\u00A0";
+  format.negativeSign = "\u2212";
+  format.negativeInfinitySymbol = "\u2212\u221E";
+  return format;
+}
+
+const std::array<NumberFormat, 5>& Formats() {
+  static const std::array<NumberFormat, 5> formats = [] {
+    std::array<NumberFormat, 5> all = {TestSupport::English(), TestSupport::German(),
+                                       TestSupport::MultiByte(), TestSupport::Arabic(), Swedish()};
     for (const auto& format : all) {
       if (!Unambiguous(format)) {
         std::fprintf(stderr, "ambiguous fuzz number format\n");
@@ -57,70 +72,200 @@ const std::array<NumberFormat, 4>& Formats() {
   return formats;
 }
 
-bool PlainStandsFor(std::string sign, std::string_view plain) {
-  if (sign == plain) {
-    return false;
-  }
-  for (const char* mark : {"\u200E", "\u200F", "\u061C"}) {
-    for (std::size_t at; (at = sign.find(mark)) != std::string::npos;) {
-      sign.erase(at, std::string_view(mark).size());
-    }
-  }
-  return sign == plain || (plain == "-" && sign == "\u2212");
-}
+// The terminals of the number grammar. Text is cut into them before any grammar applies,
+// each at the longest spelling that matches, so that the grammar is a table over them.
+enum class Symbol { Space, Digit, Decimal, Group, Plus, Minus, Exponent, Other, kCount };
 
-class Cursor {
- public:
-  explicit Cursor(std::string_view text) : rest_(text) {}
-
-  bool Take(std::string_view symbol) {
-    if (symbol.empty() || !rest_.starts_with(symbol)) {
-      return false;
-    }
-    rest_.remove_prefix(symbol.size());
-    return true;
-  }
-  bool TakeDigit(std::string& digits) {
-    if (rest_.empty() || !IsAsciiDigit(rest_.front())) {
-      return false;
-    }
-    digits.push_back(rest_.front());
-    rest_.remove_prefix(1);
-    return true;
-  }
-  bool TakeExponentLetter() { return Take("e") || Take("E"); }
-  void SkipSpace() {
-    while (!rest_.empty() && IsSpace(rest_.front())) {
-      rest_.remove_prefix(1);
-    }
-  }
-  // Returns "-" for the negative sign, "" for the positive sign or none. The ASCII signs
-  // stand in for the Unicode minus and for ASCII signs between direction marks.
-  std::string TakeSign(const NumberFormat& format) {
-    if (Take(format.negativeSign)) {
-      return "-";
-    }
-    if (Take(format.positiveSign)) {
-      return "";
-    }
-    if (PlainStandsFor(format.negativeSign, "-") && Take("-")) {
-      return "-";
-    }
-    if (PlainStandsFor(format.positiveSign, "+")) {
-      Take("+");
-    }
-    return "";
-  }
-  bool AtEnd() const { return rest_.empty(); }
-
- private:
-  std::string_view rest_;
+struct Token {
+  Symbol symbol;
+  std::string_view text;
 };
 
-std::string_view Trim(std::string_view text) {
-  const auto first = std::find_if_not(text.begin(), text.end(), IsSpace);
-  const auto last = std::find_if_not(text.rbegin(), text.rend(), IsSpace).base();
-  return first < last ? std::string_view(first, last) : std::string_view();
+struct Spelling {
+  std::string text;
+  Symbol symbol;
+};
+
+std::string WithoutMarks(std::string sign) {
+  for (const std::string_view mark : {"\u200E", "\u200F", "\u061C"}) {
+    for (std::size_t at; (at = sign.find(mark)) != std::string::npos;) {
+      sign.erase(at, mark.size());
+    }
+  }
+  return sign;
+}
+
+// The locale's signs, then the keyboard's ASCII signs where they stand for them: for a
+// sign that is the ASCII one between direction marks, and for a minus that is U+2212.
+std::vector<Spelling> SignSpellings(const NumberFormat& format) {
+  std::vector<Spelling> spellings = {{format.positiveSign, Symbol::Plus},
+                                     {format.negativeSign, Symbol::Minus}};
+  const std::string plus = WithoutMarks(format.positiveSign);
+  const std::string minus = WithoutMarks(format.negativeSign);
+  if (plus == "+") {
+    spellings.push_back({"+", Symbol::Plus});
+  }
+  if (minus == "-" || minus == "\u2212") {
+    spellings.push_back({"-", Symbol::Minus});
+  }
+  return spellings;
+}
+
+std::vector<Token> Tokens(std::string_view text, const NumberFormat& format) {
+  std::vector<Spelling> spellings = SignSpellings(format);
+  spellings.push_back({format.decimalSeparator, Symbol::Decimal});
+  spellings.push_back({format.groupSeparator, Symbol::Group});
+  std::vector<Token> tokens;
+  while (!text.empty()) {
+    Token token{Symbol::Other, text.substr(0, 1)};
+    if (IsSpace(text.front())) {
+      token.symbol = Symbol::Space;
+    } else if (IsAsciiDigit(text.front())) {
+      token.symbol = Symbol::Digit;
+    } else if (text.front() == 'e' || text.front() == 'E') {
+      token.symbol = Symbol::Exponent;
+    } else {
+      for (const Spelling& spelling : spellings) {
+        if (!spelling.text.empty() && text.starts_with(spelling.text) &&
+            (token.symbol == Symbol::Other || spelling.text.size() > token.text.size())) {
+          token = {spelling.symbol, text.substr(0, spelling.text.size())};
+        }
+      }
+    }
+    tokens.push_back(token);
+    text.remove_prefix(token.text.size());
+  }
+  return tokens;
+}
+
+// A grammar as a finite automaton over the symbols; state 0 starts, kReject never leaves.
+constexpr int kReject = -1;
+constexpr auto kSymbols = static_cast<std::size_t>(Symbol::kCount);
+using Row = std::array<int, kSymbols>;
+
+// Runs the automaton and calls step(state entered, token) for each token; returns the last
+// state, kReject as soon as a token has no transition.
+template <std::size_t States, typename Step>
+int Run(const std::array<Row, States>& table, const std::vector<Token>& tokens, Step step) {
+  int state = 0;
+  for (const Token& token : tokens) {
+    state = table[static_cast<std::size_t>(state)][static_cast<std::size_t>(token.symbol)];
+    if (state == kReject) {
+      return kReject;
+    }
+    step(state, token);
+  }
+  return state;
+}
+
+constexpr int R = kReject;
+
+// White space, a sign, digits with group separators and a decimal separator (a digit
+// before or after it), an exponent with its own sign, white space.
+namespace probability {
+enum State { Start, Sign, Int, Point, Frac, Exp, ExpSign, ExpInt, End, kStates };
+// clang-format off
+// Columns: Space, Digit, Decimal, Group, Plus, Minus, Exponent, Other.
+constexpr std::array<Row, kStates> kTable = {{
+    /* Start */   Row{Start, Int,    Point, R,   Sign,    Sign,    R,   R},
+    /* Sign */    Row{R,     Int,    Point, R,   R,       R,       R,   R},
+    /* Int */     Row{End,   Int,    Frac,  Int, R,       R,       Exp, R},
+    /* Point */   Row{R,     Frac,   R,     R,   R,       R,       R,   R},
+    /* Frac */    Row{End,   Frac,   R,     R,   R,       R,       Exp, R},
+    /* Exp */     Row{R,     ExpInt, R,     R,   ExpSign, ExpSign, R,   R},
+    /* ExpSign */ Row{R,     ExpInt, R,     R,   R,       R,       R,   R},
+    /* ExpInt */  Row{End,   ExpInt, R,     R,   R,       R,       R,   R},
+    /* End */     Row{End,   R,      R,     R,   R,       R,       R,   R},
+}};
+// clang-format on
+constexpr bool Accepts(int state) {
+  return state == Int || state == Frac || state == ExpInt || state == End;
+}
+}  // namespace probability
+
+// White space, a sign, digits, white space.
+namespace count {
+enum State { Start, Sign, Digits, End, kStates };
+// clang-format off
+// Columns: Space, Digit, Decimal, Group, Plus, Minus, Exponent, Other.
+constexpr std::array<Row, kStates> kTable = {{
+    /* Start */  Row{Start, Digits, R, R, Sign, Sign, R, R},
+    /* Sign */   Row{R,     Digits, R, R, R,    R,    R, R},
+    /* Digits */ Row{End,   Digits, R, R, R,    R,    R, R},
+    /* End */    Row{End,   R,      R, R, R,    R,    R, R},
+}};
+// clang-format on
+constexpr bool Accepts(int state) { return state == Digits || state == End; }
+}  // namespace count
+
+// The digit-group size of every fuzz format's locale.
+constexpr std::size_t kGroupSize = 3;
+
+// Whether the group separators of an integer part stand where they group: `groups` are its
+// digits as the separators cut them (one group without any). Each group after the first
+// has `size` digits; the first has 1 to `size` and does not start with 0.
+bool GroupsAreReadable(const std::vector<std::string>& groups, std::size_t size) {
+  if (groups.size() == 1) {
+    return true;
+  }
+  const std::string& first = groups.front();
+  if (first.empty() || first.size() > size || first.front() == '0') {
+    return false;
+  }
+  return std::all_of(groups.begin() + 1, groups.end(),
+                     [size](const std::string& group) { return group.size() == size; });
+}
+
+// Well-formed number text in the grammar's terms: the plain "C" text of its value.
+std::optional<std::string> PlainDecimal(std::string_view text, const NumberFormat& format) {
+  std::string sign;
+  std::vector<std::string> groups(1);
+  std::string fraction;
+  std::string exponent;
+  const int last =
+      Run(probability::kTable, Tokens(text, format), [&](int state, const Token& token) {
+        const bool minus = token.symbol == Symbol::Minus;
+        switch (state) {
+          case probability::Sign:
+            sign = minus ? "-" : "";
+            break;
+          case probability::Int:
+            if (token.symbol == Symbol::Group) {
+              groups.emplace_back();
+            } else {
+              groups.back() += token.text;
+            }
+            break;
+          case probability::Frac:
+            if (token.symbol == Symbol::Digit) {
+              fraction += token.text;
+            }
+            break;
+          case probability::ExpSign:
+            exponent = minus ? "-" : "";
+            break;
+          case probability::ExpInt:
+            exponent += token.text;
+            break;
+          default:
+            break;
+        }
+      });
+  if (!probability::Accepts(last)) {
+    return std::nullopt;
+  }
+  if (!GroupsAreReadable(groups, kGroupSize)) {
+    return std::nullopt;
+  }
+  std::string integer;
+  for (const std::string& group : groups) {
+    integer += group;
+  }
+  std::string plain = sign + (integer.empty() ? "0" : integer) + "." + fraction;
+  if (!exponent.empty()) {
+    plain += "e" + exponent;
+  }
+  return plain;
 }
 
 }  // namespace
@@ -130,41 +275,6 @@ const NumberFormat& PickFormat(std::uint8_t selector) {
 }
 
 std::size_t FormatCount() { return Formats().size(); }
-
-std::optional<std::string> NormaliseDecimal(std::string_view text, const NumberFormat& format) {
-  Cursor cursor(text);
-  cursor.SkipSpace();
-  const std::string sign = cursor.TakeSign(format);
-  std::string integer;
-  while (cursor.TakeDigit(integer) || (!integer.empty() && cursor.Take(format.groupSeparator))) {
-  }
-  std::string fraction;
-  if (cursor.Take(format.decimalSeparator)) {
-    while (cursor.TakeDigit(fraction)) {
-    }
-  }
-  if (integer.empty() && fraction.empty()) {
-    return std::nullopt;
-  }
-  std::string exponent;
-  if (cursor.TakeExponentLetter()) {
-    exponent = "e" + cursor.TakeSign(format);
-    if (!cursor.TakeDigit(exponent)) {
-      return std::nullopt;
-    }
-    while (cursor.TakeDigit(exponent)) {
-    }
-  }
-  cursor.SkipSpace();
-  if (!cursor.AtEnd()) {
-    return std::nullopt;
-  }
-  std::string plain = sign + (integer.empty() ? "0" : integer);
-  if (!fraction.empty()) {
-    plain += "." + fraction;
-  }
-  return plain + exponent;
-}
 
 std::optional<double> CLocaleStrtod(const std::string& text) {
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -181,38 +291,40 @@ std::optional<double> CLocaleStrtod(const std::string& text) {
 }
 
 std::optional<double> ExpectedProbability(std::string_view text, const NumberFormat& format) {
-  if (const auto plain = NormaliseDecimal(text, format)) {
+  if (const auto plain = PlainDecimal(text, format)) {
     const auto value = CLocaleStrtod(*plain);
-    if (value && *value == 0.0) {
-      return 0.0;
+    return value && *value == 0.0 ? 0.0 : value;
+  }
+  const std::size_t first = text.find_first_not_of(kWhiteSpace);
+  if (first == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string_view stripped =
+      text.substr(first, text.find_last_not_of(kWhiteSpace) + 1 - first);
+  const std::array<std::pair<std::string_view, double>, 3> symbols = {{
+      {format.positiveInfinitySymbol, std::numeric_limits<double>::infinity()},
+      {format.negativeInfinitySymbol, -std::numeric_limits<double>::infinity()},
+      {format.nanSymbol, std::numeric_limits<double>::quiet_NaN()},
+  }};
+  for (const auto& [symbol, value] : symbols) {
+    if (stripped == symbol) {
+      return value;
     }
-    return value;
-  }
-  const std::string_view trimmed = Trim(text);
-  if (trimmed == format.positiveInfinitySymbol) {
-    return std::numeric_limits<double>::infinity();
-  }
-  if (trimmed == format.negativeInfinitySymbol) {
-    return -std::numeric_limits<double>::infinity();
-  }
-  if (trimmed == format.nanSymbol) {
-    return std::numeric_limits<double>::quiet_NaN();
   }
   return std::nullopt;
 }
 
 std::optional<std::int32_t> ExpectedCount(std::string_view text, const NumberFormat& format) {
-  Cursor cursor(text);
-  cursor.SkipSpace();
-  const bool negative = cursor.TakeSign(format) == "-";
+  bool negative = false;
   std::string digits;
-  if (!cursor.TakeDigit(digits)) {
-    return std::nullopt;
-  }
-  while (cursor.TakeDigit(digits)) {
-  }
-  cursor.SkipSpace();
-  if (!cursor.AtEnd()) {
+  const int last = Run(count::kTable, Tokens(text, format), [&](int state, const Token& token) {
+    if (state == count::Sign) {
+      negative = token.symbol == Symbol::Minus;
+    } else if (state == count::Digits) {
+      digits += token.text;
+    }
+  });
+  if (!count::Accepts(last)) {
     return std::nullopt;
   }
   digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
