@@ -72,8 +72,8 @@ const std::array<NumberFormat, 5>& Formats() {
   return formats;
 }
 
-// The terminals of the number grammar. Text is cut into them before any grammar applies,
-// each at the longest spelling that matches, so that the grammar is a table over them.
+// The terminals of the number grammar. Text is cut into them before any grammar applies, so
+// that each grammar is a table over them.
 enum class Symbol { Space, Digit, Decimal, Group, Plus, Minus, Exponent, Other, kCount };
 
 struct Token {
@@ -82,73 +82,80 @@ struct Token {
 };
 
 struct Spelling {
-  std::string text;
+  std::string_view text;  // never matched when empty
   Symbol symbol;
 };
 
-std::string WithoutMarks(std::string sign) {
+std::string WithoutMarks(std::string_view sign) {
+  std::string bare(sign);
   for (const std::string_view mark : {"\u200E", "\u200F", "\u061C"}) {
-    for (std::size_t at; (at = sign.find(mark)) != std::string::npos;) {
-      sign.erase(at, mark.size());
+    for (std::size_t at; (at = bare.find(mark)) != std::string::npos;) {
+      bare.erase(at, mark.size());
     }
   }
-  return sign;
+  return bare;
 }
 
 // The locale's signs, then the keyboard's ASCII signs where they stand for them: for a
 // sign that is the ASCII one between direction marks, and for a minus that is U+2212.
-std::vector<Spelling> SignSpellings(const NumberFormat& format) {
-  std::vector<Spelling> spellings = {{format.positiveSign, Symbol::Plus},
-                                     {format.negativeSign, Symbol::Minus}};
+std::array<Spelling, 4> SignSpellings(const NumberFormat& format) {
   const std::string plus = WithoutMarks(format.positiveSign);
   const std::string minus = WithoutMarks(format.negativeSign);
-  if (plus == "+") {
-    spellings.push_back({"+", Symbol::Plus});
-  }
-  if (minus == "-" || minus == "\u2212") {
-    spellings.push_back({"-", Symbol::Minus});
-  }
-  return spellings;
+  return {{{format.positiveSign, Symbol::Plus},
+           {format.negativeSign, Symbol::Minus},
+           {plus == "+" ? "+" : "", Symbol::Plus},
+           {minus == "-" || minus == "\u2212" ? "-" : "", Symbol::Minus}}};
 }
 
-std::vector<Token> Tokens(std::string_view text, const NumberFormat& format) {
-  std::vector<Spelling> spellings = SignSpellings(format);
-  spellings.push_back({format.decimalSeparator, Symbol::Decimal});
-  spellings.push_back({format.groupSeparator, Symbol::Group});
-  std::vector<Token> tokens;
-  while (!text.empty()) {
-    Token token{Symbol::Other, text.substr(0, 1)};
-    if (IsSpace(text.front())) {
+// Cuts the text into symbols, one at a time, each at the longest spelling that matches.
+class Tokens {
+ public:
+  Tokens(std::string_view text, const NumberFormat& format) : rest_(text) {
+    const auto signs = SignSpellings(format);
+    std::copy(signs.begin(), signs.end(), spellings_.begin());
+    spellings_[signs.size()] = {format.decimalSeparator, Symbol::Decimal};
+    spellings_[signs.size() + 1] = {format.groupSeparator, Symbol::Group};
+  }
+
+  bool Next(Token& token) {
+    if (rest_.empty()) {
+      return false;
+    }
+    token = {Symbol::Other, rest_.substr(0, 1)};
+    if (IsSpace(rest_.front())) {
       token.symbol = Symbol::Space;
-    } else if (IsAsciiDigit(text.front())) {
+    } else if (IsAsciiDigit(rest_.front())) {
       token.symbol = Symbol::Digit;
-    } else if (text.front() == 'e' || text.front() == 'E') {
+    } else if (rest_.front() == 'e' || rest_.front() == 'E') {
       token.symbol = Symbol::Exponent;
     } else {
-      for (const Spelling& spelling : spellings) {
-        if (!spelling.text.empty() && text.starts_with(spelling.text) &&
+      for (const Spelling& spelling : spellings_) {
+        if (!spelling.text.empty() && rest_.starts_with(spelling.text) &&
             (token.symbol == Symbol::Other || spelling.text.size() > token.text.size())) {
-          token = {spelling.symbol, text.substr(0, spelling.text.size())};
+          token = {spelling.symbol, rest_.substr(0, spelling.text.size())};
         }
       }
     }
-    tokens.push_back(token);
-    text.remove_prefix(token.text.size());
+    rest_.remove_prefix(token.text.size());
+    return true;
   }
-  return tokens;
-}
+
+ private:
+  std::string_view rest_;
+  std::array<Spelling, 6> spellings_;
+};
 
 // A grammar as a finite automaton over the symbols; state 0 starts, kReject never leaves.
 constexpr int kReject = -1;
 constexpr auto kSymbols = static_cast<std::size_t>(Symbol::kCount);
 using Row = std::array<int, kSymbols>;
 
-// Runs the automaton and calls step(state entered, token) for each token; returns the last
-// state, kReject as soon as a token has no transition.
+// Runs the automaton over the text's symbols and calls step(state entered, token) for each;
+// returns the last state, kReject as soon as a symbol has no transition.
 template <std::size_t States, typename Step>
-int Run(const std::array<Row, States>& table, const std::vector<Token>& tokens, Step step) {
+int Run(const std::array<Row, States>& table, Tokens tokens, Step step) {
   int state = 0;
-  for (const Token& token : tokens) {
+  for (Token token{}; tokens.Next(token);) {
     state = table[static_cast<std::size_t>(state)][static_cast<std::size_t>(token.symbol)];
     if (state == kReject) {
       return kReject;
@@ -201,25 +208,33 @@ constexpr bool Accepts(int state) { return state == Digits || state == End; }
 // The digit-group size of every fuzz format's locale.
 constexpr std::size_t kGroupSize = 3;
 
-// Whether the group separators of an integer part stand where they group: `groups` are its
-// digits as the separators cut them (one group without any). Each group after the first
-// has `size` digits; the first has 1 to `size` and does not start with 0.
-bool GroupsAreReadable(const std::vector<std::string>& groups, std::size_t size) {
-  if (groups.size() == 1) {
+// Whether the group separators in the integer part of a number, as typed, stand where they
+// group: every group after the first has `size` digits, and the first 1 to `size` digits and
+// does not start with 0. Without a separator any digits are one group.
+bool GroupsAreReadable(std::string_view integerPart, std::string_view separator, std::size_t size) {
+  std::size_t end = separator.empty() ? std::string_view::npos : integerPart.find(separator);
+  if (end == std::string_view::npos) {
     return true;
   }
-  const std::string& first = groups.front();
-  if (first.empty() || first.size() > size || first.front() == '0') {
+  if (end == 0 || end > size || integerPart.front() == '0') {
     return false;
   }
-  return std::all_of(groups.begin() + 1, groups.end(),
-                     [size](const std::string& group) { return group.size() == size; });
+  while (end != std::string_view::npos) {
+    const std::size_t start = end + separator.size();
+    end = integerPart.find(separator, start);
+    const std::size_t group = (end == std::string_view::npos ? integerPart.size() : end) - start;
+    if (group != size) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Well-formed number text in the grammar's terms: the plain "C" text of its value.
 std::optional<std::string> PlainDecimal(std::string_view text, const NumberFormat& format) {
   std::string sign;
-  std::vector<std::string> groups(1);
+  std::string integer;
+  std::string_view integerPart;  // digits and group separators as typed
   std::string fraction;
   std::string exponent;
   const int last =
@@ -230,10 +245,14 @@ std::optional<std::string> PlainDecimal(std::string_view text, const NumberForma
             sign = minus ? "-" : "";
             break;
           case probability::Int:
-            if (token.symbol == Symbol::Group) {
-              groups.emplace_back();
+            if (integerPart.empty()) {
+              integerPart = token.text;
             } else {
-              groups.back() += token.text;
+              integerPart =
+                  std::string_view(integerPart.data(), integerPart.size() + token.text.size());
+            }
+            if (token.symbol == Symbol::Digit) {
+              integer += token.text;
             }
             break;
           case probability::Frac:
@@ -251,15 +270,9 @@ std::optional<std::string> PlainDecimal(std::string_view text, const NumberForma
             break;
         }
       });
-  if (!probability::Accepts(last)) {
+  if (!probability::Accepts(last) ||
+      !GroupsAreReadable(integerPart, format.groupSeparator, kGroupSize)) {
     return std::nullopt;
-  }
-  if (!GroupsAreReadable(groups, kGroupSize)) {
-    return std::nullopt;
-  }
-  std::string integer;
-  for (const std::string& group : groups) {
-    integer += group;
   }
   std::string plain = sign + (integer.empty() ? "0" : integer) + "." + fraction;
   if (!exponent.empty()) {
