@@ -61,3 +61,10 @@ endforeach()
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
 endfunction()
+
+# pellmora_runs_no_product_code(<test>...): marks checks that run none of the product's code
+# (lint, the generators, the package builds) with the label no_product_code, which the
+# sanitizer run (sanitize_ctest_selection in scripts/lib.sh) leaves out.
+function(pellmora_runs_no_product_code)
+  set_property(TEST ${ARGN} APPEND PROPERTY LABELS no_product_code)
+endfunction()

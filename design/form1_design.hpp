@@ -20,8 +20,6 @@ struct Control {
   int y;
   int width;
   int height;
-  // Only the controls that take the focus are in the tab order (kTabOrder).
-  int tabIndex;
   std::string_view text;  // UTF-8
   // 0 keeps the window's default font; otherwise kFontFamily at this size.
   double fontPoints;
@@ -40,17 +38,17 @@ inline constexpr std::string_view kStatusInitial = "値を設定してCalcボタ
 // Labels size themselves to their text from their top-left corner; the sizes here are
 // those the design was drawn with.
 inline constexpr std::array<Control, 11> kControls = {{
-    {"labelMsg", Kind::Label, 71, 26, 315, 24, 0, kStatusInitial, 14.25},
-    {"label1", Kind::Label, 150, 63, 48, 24, 9, "p = ", 13.8},
-    {"textBox1", Kind::TextField, 192, 63, 132, 30, 0, "0.5", 13.8},
-    {"buttonOK", Kind::Button, 415, 88, 100, 29, 3, "Calc", 0},
-    {"buttonExit", Kind::Button, 573, 88, 100, 29, 5, "Exit", 0},
-    {"textBoxN", Kind::TextField, 192, 109, 132, 31, 1, "10", 14.25},
-    {"label2", Kind::Label, 151, 112, 48, 24, 1, "n = ", 14.25},
-    {"buttonCopy", Kind::Button, 491, 154, 100, 29, 4, "Copy", 0},
-    {"textBoxX", Kind::TextField, 192, 166, 132, 31, 2, "5", 14.25},
-    {"label3", Kind::Label, 151, 169, 47, 24, 2, "x = ", 14.25},
-    {"richTextBox1", Kind::Log, 75, 251, 567, 204, 7, "", 0},
+    {"labelMsg", Kind::Label, 71, 26, 315, 24, kStatusInitial, 14.25},
+    {"label1", Kind::Label, 150, 63, 48, 24, "p = ", 13.8},
+    {"textBox1", Kind::TextField, 192, 63, 132, 30, "0.5", 13.8},
+    {"buttonOK", Kind::Button, 415, 88, 100, 29, "Calc", 0},
+    {"buttonExit", Kind::Button, 573, 88, 100, 29, "Exit", 0},
+    {"textBoxN", Kind::TextField, 192, 109, 132, 31, "10", 14.25},
+    {"label2", Kind::Label, 151, 112, 48, 24, "n = ", 14.25},
+    {"buttonCopy", Kind::Button, 491, 154, 100, 29, "Copy", 0},
+    {"textBoxX", Kind::TextField, 192, 166, 132, 31, "5", 14.25},
+    {"label3", Kind::Label, 151, 169, 47, 24, "x = ", 14.25},
+    {"richTextBox1", Kind::Log, 75, 251, 567, 204, "", 0},
 }};
 
 // The order the controls are added to the window; the first added is frontmost.

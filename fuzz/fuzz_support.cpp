@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <locale.h>
@@ -21,7 +22,9 @@
 namespace Pellmora::Fuzz {
 namespace {
 
-bool IsSpace(char c) { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; }
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+
+bool IsSpace(char c) { return kWhiteSpace.find(c) != std::string_view::npos; }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool Unambiguous(const NumberFormat& format) {
@@ -43,10 +46,21 @@ bool Unambiguous(const NumberFormat& format) {
   return true;
 }
 
-const std::array<NumberFormat, 4>& Formats() {
-  static const std::array<NumberFormat, 4> formats = [] {
-    std::array<NumberFormat, 4> all = {TestSupport::English(), TestSupport::German(),
-                                       TestSupport::MultiByte(), TestSupport::Arabic()};
+// Swedish as Qt gives it: the Unicode minus, for which the ASCII one reads too, and a
+// no-break space between groups.
+NumberFormat Swedish() {
+  NumberFormat format;
+  format.decimalSeparator = ",";
+  format.groupSeparator = "\u00A0";
+  format.negativeSign = "\u2212";
+  format.negativeInfinitySymbol = "\u2212\u221E";
+  return format;
+}
+
+const std::array<NumberFormat, 5>& Formats() {
+  static const std::array<NumberFormat, 5> formats = [] {
+    std::array<NumberFormat, 5> all = {TestSupport::English(), TestSupport::German(),
+                                       TestSupport::MultiByte(), TestSupport::Arabic(), Swedish()};
     for (const auto& format : all) {
       if (!Unambiguous(format)) {
         std::fprintf(stderr, "ambiguous fuzz number format\n");
@@ -58,83 +72,232 @@ const std::array<NumberFormat, 4>& Formats() {
   return formats;
 }
 
-bool PlainStandsFor(std::string sign, std::string_view plain) {
-  if (sign == plain) {
-    return false;
-  }
-  for (const char* mark : {"\u200E", "\u200F", "\u061C"}) {
-    for (std::size_t at; (at = sign.find(mark)) != std::string::npos;) {
-      sign.erase(at, std::string_view(mark).size());
+// The terminals of the number grammar. Text is cut into them before any grammar applies, so
+// that each grammar is a table over them.
+enum class Symbol { Space, Digit, Decimal, Group, Plus, Minus, Exponent, Other, kCount };
+
+struct Token {
+  Symbol symbol;
+  std::string_view text;
+};
+
+struct Spelling {
+  std::string_view text;  // never matched when empty
+  Symbol symbol;
+};
+
+std::string WithoutMarks(std::string_view sign) {
+  std::string bare(sign);
+  for (const std::string_view mark : {"\u200E", "\u200F", "\u061C"}) {
+    for (std::size_t at; (at = bare.find(mark)) != std::string::npos;) {
+      bare.erase(at, mark.size());
     }
   }
-  return sign == plain || (plain == "-" && sign == "\u2212");
+  return bare;
 }
 
-class Cursor {
- public:
-  explicit Cursor(std::string_view text) : rest_(text) {}
+// The locale's signs, then the keyboard's ASCII signs where they stand for them: for a
+// sign that is the ASCII one between direction marks, and for a minus that is U+2212; and U+2212,
+// which is a minus in every locale.
+std::array<Spelling, 5> SignSpellings(const NumberFormat& format) {
+  const std::string plus = WithoutMarks(format.positiveSign);
+  const std::string minus = WithoutMarks(format.negativeSign);
+  return {{{format.positiveSign, Symbol::Plus},
+           {format.negativeSign, Symbol::Minus},
+           {plus == "+" ? "+" : "", Symbol::Plus},
+           {minus == "-" || minus == "\u2212" ? "-" : "", Symbol::Minus},
+           {"\u2212", Symbol::Minus}}};
+}
 
-  bool Take(std::string_view symbol) {
-    if (symbol.empty() || !rest_.starts_with(symbol)) {
+// Cuts the text into symbols, one at a time, each at the longest spelling that matches.
+class Tokens {
+ public:
+  Tokens(std::string_view text, const NumberFormat& format) : rest_(text) {
+    const auto signs = SignSpellings(format);
+    std::copy(signs.begin(), signs.end(), spellings_.begin());
+    spellings_[signs.size()] = {format.decimalSeparator, Symbol::Decimal};
+    spellings_[signs.size() + 1] = {format.groupSeparator, Symbol::Group};
+  }
+
+  bool Next(Token& token) {
+    if (rest_.empty()) {
       return false;
     }
-    rest_.remove_prefix(symbol.size());
+    token = {Symbol::Other, rest_.substr(0, 1)};
+    if (IsSpace(rest_.front())) {
+      token.symbol = Symbol::Space;
+    } else if (IsAsciiDigit(rest_.front())) {
+      token.symbol = Symbol::Digit;
+    } else if (rest_.front() == 'e' || rest_.front() == 'E') {
+      token.symbol = Symbol::Exponent;
+    } else {
+      for (const Spelling& spelling : spellings_) {
+        // A group separator is one only where a digit follows it.
+        const bool grouping = spelling.symbol == Symbol::Group;
+        if (!spelling.text.empty() && rest_.starts_with(spelling.text) &&
+            (!grouping || (rest_.size() > spelling.text.size() &&
+                           IsAsciiDigit(rest_[spelling.text.size()]))) &&
+            (token.symbol == Symbol::Other || spelling.text.size() > token.text.size())) {
+          token = {spelling.symbol, rest_.substr(0, spelling.text.size())};
+        }
+      }
+    }
+    rest_.remove_prefix(token.text.size());
     return true;
   }
-  bool TakeDigit(std::string& digits) {
-    if (rest_.empty() || !IsAsciiDigit(rest_.front())) {
-      return false;
-    }
-    digits.push_back(rest_.front());
-    rest_.remove_prefix(1);
-    return true;
-  }
-  bool TakeExponentLetter() { return Take("e") || Take("E"); }
-  // The separator, when a digit follows it.
-  bool TakeBeforeDigit(std::string_view symbol) {
-    if (symbol.empty() || !rest_.starts_with(symbol) || rest_.size() == symbol.size() ||
-        !IsAsciiDigit(rest_[symbol.size()])) {
-      return false;
-    }
-    rest_.remove_prefix(symbol.size());
-    return true;
-  }
-  void SkipSpace() {
-    while (!rest_.empty() && IsSpace(rest_.front())) {
-      rest_.remove_prefix(1);
-    }
-  }
-  // Returns "-" for the negative sign, "" for the positive sign or none. The ASCII signs
-  // stand in for the Unicode minus and for ASCII signs between direction marks, and the
-  // Unicode minus is a minus everywhere.
-  std::string TakeSign(const NumberFormat& format) {
-    if (Take(format.negativeSign)) {
-      return "-";
-    }
-    if (Take(format.positiveSign)) {
-      return "";
-    }
-    if (PlainStandsFor(format.negativeSign, "-") && Take("-")) {
-      return "-";
-    }
-    if (PlainStandsFor(format.positiveSign, "+") && Take("+")) {
-      return "";
-    }
-    if (Take("\u2212")) {
-      return "-";
-    }
-    return "";
-  }
-  bool AtEnd() const { return rest_.empty(); }
 
  private:
   std::string_view rest_;
+  std::array<Spelling, 7> spellings_;
 };
 
-std::string_view Trim(std::string_view text) {
-  const auto first = std::find_if_not(text.begin(), text.end(), IsSpace);
-  const auto last = std::find_if_not(text.rbegin(), text.rend(), IsSpace).base();
-  return first < last ? std::string_view(first, last) : std::string_view();
+// A grammar as a finite automaton over the symbols; state 0 starts, kReject never leaves.
+constexpr int kReject = -1;
+constexpr auto kSymbols = static_cast<std::size_t>(Symbol::kCount);
+using Row = std::array<int, kSymbols>;
+
+// Runs the automaton over the text's symbols and calls step(state entered, token) for each;
+// returns the last state, kReject as soon as a symbol has no transition.
+template <std::size_t States, typename Step>
+int Run(const std::array<Row, States>& table, Tokens tokens, Step step) {
+  int state = 0;
+  for (Token token{}; tokens.Next(token);) {
+    state = table[static_cast<std::size_t>(state)][static_cast<std::size_t>(token.symbol)];
+    if (state == kReject) {
+      return kReject;
+    }
+    step(state, token);
+  }
+  return state;
+}
+
+constexpr int R = kReject;
+
+// White space, a sign, digits with group separators and a decimal separator (a digit
+// before or after it), an exponent with its own sign, white space.
+namespace probability {
+enum State { Start, Sign, Int, Point, Frac, Exp, ExpSign, ExpInt, End, kStates };
+// clang-format off
+// Columns: Space, Digit, Decimal, Group, Plus, Minus, Exponent, Other.
+constexpr std::array<Row, kStates> kTable = {{
+    /* Start */   Row{Start, Int,    Point, R,   Sign,    Sign,    R,   R},
+    /* Sign */    Row{R,     Int,    Point, R,   R,       R,       R,   R},
+    /* Int */     Row{End,   Int,    Frac,  Int, R,       R,       Exp, R},
+    /* Point */   Row{R,     Frac,   R,     R,   R,       R,       R,   R},
+    /* Frac */    Row{End,   Frac,   R,     R,   R,       R,       Exp, R},
+    /* Exp */     Row{R,     ExpInt, R,     R,   ExpSign, ExpSign, R,   R},
+    /* ExpSign */ Row{R,     ExpInt, R,     R,   R,       R,       R,   R},
+    /* ExpInt */  Row{End,   ExpInt, R,     R,   R,       R,       R,   R},
+    /* End */     Row{End,   R,      R,     R,   R,       R,       R,   R},
+}};
+// clang-format on
+constexpr bool Accepts(int state) {
+  return state == Int || state == Frac || state == ExpInt || state == End;
+}
+}  // namespace probability
+
+// White space, a sign, digits, white space.
+namespace count {
+enum State { Start, Sign, Digits, End, kStates };
+// clang-format off
+// Columns: Space, Digit, Decimal, Group, Plus, Minus, Exponent, Other.
+constexpr std::array<Row, kStates> kTable = {{
+    /* Start */  Row{Start, Digits, R, R, Sign, Sign, R, R},
+    /* Sign */   Row{R,     Digits, R, R, R,    R,    R, R},
+    /* Digits */ Row{End,   Digits, R, R, R,    R,    R, R},
+    /* End */    Row{End,   R,      R, R, R,    R,    R, R},
+}};
+// clang-format on
+constexpr bool Accepts(int state) { return state == Digits || state == End; }
+}  // namespace count
+
+// Whether the group separators in the integer part of a number, as typed, stand where they
+// group: the last group has the locale's primary size, those before it its secondary size but the
+// first, which has 1 to that many digits and does not start with 0; with a secondary size of 0
+// there is one separator and the first group has any length; with a primary size of 0 there is
+// none. Without a separator any digits are one group.
+bool GroupsAreReadable(std::string_view integerPart, std::string_view separator,
+                       std::size_t primary, std::size_t secondary) {
+  std::vector<std::size_t> groups;
+  std::size_t start = 0;
+  for (std::size_t end; !separator.empty() &&
+                        (end = integerPart.find(separator, start)) != std::string_view::npos;) {
+    groups.push_back(end - start);
+    start = end + separator.size();
+  }
+  if (groups.empty()) {
+    return true;
+  }
+  groups.push_back(integerPart.size() - start);
+  if (primary == 0 || integerPart.front() == '0' || groups.front() == 0 ||
+      groups.back() != primary) {
+    return false;
+  }
+  if (secondary == 0) {
+    return groups.size() == 2;
+  }
+  if (groups.front() > secondary) {
+    return false;
+  }
+  for (std::size_t i = 1; i + 1 < groups.size(); ++i) {
+    if (groups[i] != secondary) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Well-formed number text in the grammar's terms: the plain "C" text of its value.
+std::optional<std::string> PlainDecimal(std::string_view text, const NumberFormat& format) {
+  std::string sign;
+  std::string integer;
+  std::string_view integerPart;  // digits and group separators as typed
+  std::string fraction;
+  std::string exponent;
+  const int last =
+      Run(probability::kTable, Tokens(text, format), [&](int state, const Token& token) {
+        const bool minus = token.symbol == Symbol::Minus;
+        switch (state) {
+          case probability::Sign:
+            sign = minus ? "-" : "";
+            break;
+          case probability::Int:
+            if (integerPart.empty()) {
+              integerPart = token.text;
+            } else {
+              integerPart =
+                  std::string_view(integerPart.data(), integerPart.size() + token.text.size());
+            }
+            if (token.symbol == Symbol::Digit) {
+              integer += token.text;
+            }
+            break;
+          case probability::Frac:
+            if (token.symbol == Symbol::Digit) {
+              fraction += token.text;
+            }
+            break;
+          case probability::ExpSign:
+            exponent = minus ? "-" : "";
+            break;
+          case probability::ExpInt:
+            exponent += token.text;
+            break;
+          default:
+            break;
+        }
+      });
+  if (!probability::Accepts(last) ||
+      !GroupsAreReadable(integerPart, format.groupSeparator,
+                         static_cast<std::size_t>(format.primaryGroupSize),
+                         static_cast<std::size_t>(format.secondaryGroupSize))) {
+    return std::nullopt;
+  }
+  std::string plain = sign + (integer.empty() ? "0" : integer) + "." + fraction;
+  if (!exponent.empty()) {
+    plain += "e" + exponent;
+  }
+  return plain;
 }
 
 }  // namespace
@@ -144,67 +307,6 @@ const NumberFormat& PickFormat(std::uint8_t selector) {
 }
 
 std::size_t FormatCount() { return Formats().size(); }
-
-std::optional<std::string> NormaliseDecimal(std::string_view text, const NumberFormat& format) {
-  Cursor cursor(text);
-  cursor.SkipSpace();
-  const std::string sign = cursor.TakeSign(format);
-  // The integer digits, and the length of each group where separators split them.
-  std::string integer;
-  std::vector<std::size_t> groups;
-  std::size_t groupStart = 0;
-  for (;;) {
-    if (cursor.TakeDigit(integer)) {
-      continue;
-    }
-    if (!integer.empty() && cursor.TakeBeforeDigit(format.groupSeparator)) {
-      groups.push_back(integer.size() - groupStart);
-      groupStart = integer.size();
-      continue;
-    }
-    break;
-  }
-  if (!groups.empty()) {
-    groups.push_back(integer.size() - groupStart);
-    const auto primary = static_cast<std::size_t>(format.primaryGroupSize);
-    const auto secondary = static_cast<std::size_t>(format.secondaryGroupSize);
-    if (integer.front() == '0' || primary == 0 || groups.back() != primary ||
-        (secondary != 0 && groups.front() > secondary) || (secondary == 0 && groups.size() > 2)) {
-      return std::nullopt;
-    }
-    for (std::size_t i = 1; i + 1 < groups.size(); ++i) {
-      if (groups[i] != secondary) {
-        return std::nullopt;
-      }
-    }
-  }
-  std::string fraction;
-  if (cursor.Take(format.decimalSeparator)) {
-    while (cursor.TakeDigit(fraction)) {
-    }
-  }
-  if (integer.empty() && fraction.empty()) {
-    return std::nullopt;
-  }
-  std::string exponent;
-  if (cursor.TakeExponentLetter()) {
-    exponent = "e" + cursor.TakeSign(format);
-    if (!cursor.TakeDigit(exponent)) {
-      return std::nullopt;
-    }
-    while (cursor.TakeDigit(exponent)) {
-    }
-  }
-  cursor.SkipSpace();
-  if (!cursor.AtEnd()) {
-    return std::nullopt;
-  }
-  std::string plain = sign + (integer.empty() ? "0" : integer);
-  if (!fraction.empty()) {
-    plain += "." + fraction;
-  }
-  return plain + exponent;
-}
 
 std::optional<double> CLocaleStrtod(const std::string& text) {
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -221,38 +323,40 @@ std::optional<double> CLocaleStrtod(const std::string& text) {
 }
 
 std::optional<double> ExpectedProbability(std::string_view text, const NumberFormat& format) {
-  if (const auto plain = NormaliseDecimal(text, format)) {
+  if (const auto plain = PlainDecimal(text, format)) {
     const auto value = CLocaleStrtod(*plain);
-    if (value && *value == 0.0) {
-      return 0.0;
+    return value && *value == 0.0 ? 0.0 : value;
+  }
+  const std::size_t first = text.find_first_not_of(kWhiteSpace);
+  if (first == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string_view stripped =
+      text.substr(first, text.find_last_not_of(kWhiteSpace) + 1 - first);
+  const std::array<std::pair<std::string_view, double>, 3> symbols = {{
+      {format.positiveInfinitySymbol, std::numeric_limits<double>::infinity()},
+      {format.negativeInfinitySymbol, -std::numeric_limits<double>::infinity()},
+      {format.nanSymbol, std::numeric_limits<double>::quiet_NaN()},
+  }};
+  for (const auto& [symbol, value] : symbols) {
+    if (stripped == symbol) {
+      return value;
     }
-    return value;
-  }
-  const std::string_view trimmed = Trim(text);
-  if (trimmed == format.positiveInfinitySymbol) {
-    return std::numeric_limits<double>::infinity();
-  }
-  if (trimmed == format.negativeInfinitySymbol) {
-    return -std::numeric_limits<double>::infinity();
-  }
-  if (trimmed == format.nanSymbol) {
-    return std::numeric_limits<double>::quiet_NaN();
   }
   return std::nullopt;
 }
 
 std::optional<std::int32_t> ExpectedCount(std::string_view text, const NumberFormat& format) {
-  Cursor cursor(text);
-  cursor.SkipSpace();
-  const bool negative = cursor.TakeSign(format) == "-";
+  bool negative = false;
   std::string digits;
-  if (!cursor.TakeDigit(digits)) {
-    return std::nullopt;
-  }
-  while (cursor.TakeDigit(digits)) {
-  }
-  cursor.SkipSpace();
-  if (!cursor.AtEnd()) {
+  const int last = Run(count::kTable, Tokens(text, format), [&](int state, const Token& token) {
+    if (state == count::Sign) {
+      negative = token.symbol == Symbol::Minus;
+    } else if (state == count::Digits) {
+      digits += token.text;
+    }
+  });
+  if (!count::Accepts(last)) {
     return std::nullopt;
   }
   digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));

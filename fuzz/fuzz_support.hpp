@@ -19,15 +19,13 @@ namespace Pellmora::Fuzz {
 const NumberFormat& PickFormat(std::uint8_t selector);
 std::size_t FormatCount();
 
-// A second reading of the number grammar: the text rewritten as a plain ASCII
-// number for the "C" locale ("-12.5e-3"), or nullopt when it is not a number.
-std::optional<std::string> NormaliseDecimal(std::string_view text, const NumberFormat& format);
-
-// What the probability reader must return, by NormaliseDecimal and strtod_l in the
-// "C" locale, then the locale's symbols.
+// What the probability reader must return: the number grammar, as an automaton over the
+// text's symbols, with strtod_l in the "C" locale for the value; failing the grammar, the
+// locale's symbols for the infinities and NaN.
 std::optional<double> ExpectedProbability(std::string_view text, const NumberFormat& format);
 
-// What the count reader must return, by plain digit arithmetic.
+// What the count reader must return: its grammar as an automaton, the value by plain digit
+// arithmetic.
 std::optional<std::int32_t> ExpectedCount(std::string_view text, const NumberFormat& format);
 
 // strtod_l in the "C" locale; nullopt on overflow to infinity.

@@ -9,13 +9,14 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
-build=(cmake make g++ pkg-config qt6-base-dev libxcb1-dev libboost-dev libgtest-dev libgmock-dev
-       dpkg-dev file)
+build=(cmake make g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev dpkg-dev file)
 run=(libqt6widgets6 fonts-ipafont-gothic)
+# The benchmarks' libraries (Boost is a peer they measure against) are here, not in build:
+# the test command builds the benchmarks to run each briefly.
 test=(xvfb xauth xdotool xclip x11-utils fonts-noto-cjk clang libclang-rt-14-dev
-      libbenchmark-dev valgrind python3 python3-mpmath libx11-dev desktop-file-utils appstream man-db
-      librsvg2-bin clang-format clang-tidy shellcheck locales qt6-base-private-dev imagemagick
-      r-mathlib reuse lintian openbox weston qt6-wayland)
+      libbenchmark-dev libboost-dev valgrind python3 python3-mpmath libx11-dev
+      desktop-file-utils appstream man-db librsvg2-bin clang-format clang-tidy shellcheck locales
+      qt6-base-private-dev imagemagick r-mathlib reuse lintian openbox weston qt6-wayland)
 bench=(gnuplot-nox)
 screenshot=(xvfb xdotool imagemagick fonts-ipafont-gothic)
 

@@ -14,6 +14,7 @@
 #   skip_without COMMAND...         exits 77 (skipped) when a command is missing
 #   start_xvfb [WxHxD], stop_xvfb   a private Xvfb display, exported as DISPLAY
 #   wine_env PREFIX, stop_wineserver   the Wine settings of a prefix; its server stopped
+#   sanitize_ctest_selection        the ctest options of the sanitizer run
 # Run as a program it starts one command on a private Xvfb (for the Python benchmarks):
 #   scripts/lib.sh with-xvfb [--screen WxHxD] COMMAND...
 
@@ -95,6 +96,11 @@ cmake_build() {
   cmake -S "$pellmora_root" -B "$dir" "${configure[@]}" >/dev/null || return
   cmake --build "$dir" -j "$(nproc)" ${targets[@]+--target "${targets[@]}"}
 }
+
+# The sanitizer run leaves out the checks that run none of the product's code (lint, the
+# generators, the package builds), labelled in CMake by pellmora_runs_no_product_code.
+# shellcheck disable=SC2034  # used by the scripts that source this file
+sanitize_ctest_selection=(-LE no_product_code)
 
 # skip_without COMMAND...: a test's first step. Ends the test as skipped (exit 77) when a
 # command is missing; the test command's deps.sh installs them.

@@ -3,7 +3,9 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds and runs every test.
 #   test.sh              the normal build, in build/
-#   test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer, in build-sanitize/
+#   test.sh --quick      the same build, without the tests labelled long (the quick loop)
+#   test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer, in build-sanitize/,
+#                        without the checks that run no product code
 # Warnings are errors when CI is set.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -12,10 +14,20 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build"
 # With the benchmarks, so that each of them also runs briefly among the tests.
 options=(-DPELLMORA_TESTS=ON -DPELLMORA_BENCH=ON)
-if [ "${1:-}" = "--sanitize" ]; then
-  dir="$root/build-sanitize"
-  options+=(-DPELLMORA_SANITIZE=ON)
-fi
+selection=()
+case "${1:-}" in
+  "") ;;
+  --quick) selection=(-LE long) ;;
+  --sanitize)
+    dir="$root/build-sanitize"
+    options+=(-DPELLMORA_SANITIZE=ON)
+    selection=("${sanitize_ctest_selection[@]}")
+    ;;
+  *)
+    lib_error "usage: test.sh [--quick | --sanitize]"
+    exit 2
+    ;;
+esac
 "$root/scripts/deps.sh" build run test
 cmake_build "$dir" "${options[@]}"
-ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure
+ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure "${selection[@]}"
