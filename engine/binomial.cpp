@@ -122,12 +122,65 @@ TailPair Tails(double p, std::int64_t n, std::int64_t x) noexcept {
   return {tails.lower.value, tails.upper.value};
 }
 
+namespace {
+
+// A correctly rounded quantity: the edges as the other paths give them, else LargeN's.
+double Correct(Quantity quantity, double p, std::int64_t n, std::int64_t x, bool logs) noexcept {
+  if (std::isnan(p)) {
+    return kNaN;
+  }
+  const auto whole = [logs] { return logs ? 0.0 : 1.0; };
+  const auto none = [logs] { return logs ? kMinusInfinity : 0.0; };
+  switch (quantity) {
+    case Quantity::kLower:
+      if (p <= 0.0 || x == n) {
+        return whole();
+      }
+      if (p >= 1.0) {
+        return none();
+      }
+      break;
+    case Quantity::kUpper:
+      if (p >= 1.0 || x == 0) {
+        return whole();
+      }
+      if (p <= 0.0) {
+        return none();
+      }
+      break;
+    case Quantity::kPoint:
+      if (p <= 0.0 || p >= 1.0) {
+        return x == (p <= 0.0 ? 0 : n) ? whole() : none();
+      }
+      break;
+  }
+  return LargeN::CorrectlyRounded(quantity, p, n, x, logs);
+}
+
+}  // namespace
+
 double LowerTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept {
-  return LowerLargeN(p, n, x, LargeN::Output::kValue);
+  return Correct(Quantity::kLower, p, n, x, false);
 }
 
 double UpperTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept {
-  return UpperLargeN(p, n, x, LargeN::Output::kValue);
+  return Correct(Quantity::kUpper, p, n, x, false);
+}
+
+double LogLowerTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept {
+  return Correct(Quantity::kLower, p, n, x, true);
+}
+
+double LogUpperTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept {
+  return Correct(Quantity::kUpper, p, n, x, true);
+}
+
+double PointProbabilityAccurate(double p, std::int64_t n, std::int64_t x) noexcept {
+  return Correct(Quantity::kPoint, p, n, x, false);
+}
+
+double LogPointProbabilityAccurate(double p, std::int64_t n, std::int64_t x) noexcept {
+  return Correct(Quantity::kPoint, p, n, x, true);
 }
 
 double LogLowerTail(double p, std::int64_t n, std::int64_t x) noexcept {

@@ -32,12 +32,17 @@ struct TailPair {
 };
 TailPair Tails(double p, std::int64_t n, std::int64_t x) noexcept;
 
-// The same tails on the incomplete beta path for every n, for callers that show more digits
-// than the seven decimals the direct sums are good for: within two units in the last place
-// of the exact tails up to kMaxDirectN, where the sums lose the small tails to cancellation
-// and pass 1 by their rounding, and as LowerTail above it.
+// The same tails correctly rounded: the double nearest the exact tail for the double p, for
+// callers that show all the digits (and every n, where the direct sums lose the small tails to
+// cancellation and pass 1 by their rounding); subnormal results are the nearest subnormal.
 double LowerTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept;
 double UpperTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept;
+// The logarithms, the point probability and its logarithm, correctly rounded likewise; a
+// logarithm nearer 0 than the least subnormal is -0.
+double LogLowerTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept;
+double LogUpperTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept;
+double PointProbabilityAccurate(double p, std::int64_t n, std::int64_t x) noexcept;
+double LogPointProbabilityAccurate(double p, std::int64_t n, std::int64_t x) noexcept;
 
 // The natural logarithms of the two tails, and Prob(Sn = x) with its logarithm, for the same
 // inputs and every n, from the same methods as the tails: within kTailAccuracy, the logarithms

@@ -251,7 +251,9 @@ constexpr std::array<Dd, kSmallCount> kInverseFactorial = [] {
 // the products only fall, the first chain starts at 2^512 and the whole is scaled back once at
 // the end: every term above 2^-1075 then stays among the normal doubles, its low parts too,
 // however small n p is.
-Term SmallCountTerm(Count k, Count n, double p, double q) {
+}  // namespace
+
+Term FallingProduct(Count k, Count n, double p, double q) noexcept {
   // p exactly: 1 - q as a pair where q is the smaller (and p its rounding).
   const Dd exactP = p <= q ? Dd(p) : TwoSum(1.0, -q);
   const bool small = static_cast<double>(n) * p < 1.0;
@@ -292,7 +294,15 @@ Term SmallCountTerm(Count k, Count n, double p, double q) {
   if (k > 1) {
     product = product * kInverseFactorial[k];
   }
-  return {LogOf(q, p) * static_cast<double>(n - k), product, small ? -512 : 0};
+  return {0.0, product, small ? -512 : 0};
+}
+
+namespace {
+
+Term SmallCountTerm(Count k, Count n, double p, double q) {
+  Term term = FallingProduct(k, n, p, q);
+  term.log = LogOf(q, p) * static_cast<double>(n - k);
+  return term;
 }
 
 // Whether the falling product of a small count's term, started at 2^512 below a mean of 1, may
@@ -392,6 +402,8 @@ constexpr double kLn2By128High = 0x1.62e42fefp-8;
 constexpr double kLn2By128Low = 0x1.473de6af278edp-41;
 
 }  // namespace
+
+Dd ExpTableEntry(int i) noexcept { return kExp2Table[static_cast<std::size_t>(i)]; }
 
 double ExpDouble(double x) noexcept {
   // x = (128 k + j) ln 2 / 128 + r, |r| <= ln 2 / 256, then 2^k 2^(j / 128) e^r with e^r - 1 to r^5

@@ -26,7 +26,22 @@ double Combi(std::int32_t n, std::int32_t y) noexcept;
 double LowerTailSum(double p, std::int32_t n, std::int32_t x) noexcept;  // k = 0 ... x
 double UpperTailSum(double p, std::int32_t n, std::int32_t x) noexcept;  // k = n ... x
 
+// The quantities the correctly rounded path gives.
+enum class Quantity { kLower, kUpper, kPoint };
+
+namespace Wide {
+// The double nearest the quantity, or its logarithm, for 0 < p < 1 (wide_tails.cpp): the
+// evaluation of last resort, with 256 and then 1024 bits.
+double CorrectlyRounded(Quantity quantity, double p, std::int64_t n, std::int64_t x,
+                        bool logs) noexcept;
+}  // namespace Wide
+
 namespace LargeN {
+
+// The double nearest the quantity, or its logarithm, for 0 < p < 1 and 0 <= x <= n: from the
+// pairs' evaluation where its error bound settles the rounding, else from Wide.
+double CorrectlyRounded(Quantity quantity, double p, std::int64_t n, std::int64_t x,
+                        bool logs) noexcept;
 
 // How a large-n quantity was computed, in the order Choose (large_n.cpp) tries them.
 enum class Method {
@@ -95,6 +110,9 @@ struct Variant {
   TailPair (*tails)(double p, std::int64_t n, std::int64_t x, Output output) noexcept;
   TailResult (*point)(double p, std::int64_t n, std::int64_t x, Output output) noexcept;
   TailResult (*upperBy)(Method method, double p, std::int64_t n, std::int64_t k) noexcept;
+  // The pairs' evaluation alone: NaN where it does not settle the rounding.
+  double (*precise)(Quantity quantity, double p, std::int64_t n, std::int64_t x,
+                    bool logs) noexcept;
 };
 std::vector<Variant> Variants();
 

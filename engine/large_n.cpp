@@ -31,10 +31,12 @@ Exact ExactPair(double p, double q) {
   return {TwoSum(1.0, -q), q};
 }
 
+}  // namespace
+
 // Whether Prob(Sn >= k) is the smaller side, k >= (n + 1) p, decided on the exact product: a
 // count that (n + 1) p rounds to would otherwise take the side whose series and fraction start
 // below the mean, where their terms lose their sign.
-bool AtOrAboveMean(Count k, Count n, double p, double q) {
+bool AtOrAboveMean(Count k, Count n, double p, double q) noexcept {
   // (n + 1) p in double is within half an ulp of the product, at most 1/2 below 2^53: a count
   // more than 1 from it is decided by it.
   const double mean = (static_cast<double>(n) + 1.0) * p;
@@ -44,6 +46,8 @@ bool AtOrAboveMean(Count k, Count n, double p, double q) {
   }
   return Excess(static_cast<double>(k), static_cast<double>(n) + 1.0, p, q).hi >= 0.0;
 }
+
+namespace {
 
 // Which side of x each tail takes: the upper tail directly where x >= (n + 1) p, the lower tail
 // directly where x + 1 <= (n + 1) p, and each of them as a complement elsewhere.
@@ -93,14 +97,6 @@ struct TermSource {
   TermSlot* slot = nullptr;
   TermSlot* base = nullptr;
   Need baseNeed;
-};
-
-// What a smaller tail is asked for, beyond the term's Need: the error it may have in absolute
-// terms (0: full relative precision), and whether its term in double is enough.
-struct Ask {
-  Need need;
-  double absolute = 0.0;
-  bool coarse = false;
 };
 
 // Prob(Sn >= k), k >= (n + 1) p, as the sum of its terms from k on. The terms fall from k on, by
@@ -211,6 +207,8 @@ bool UnderflowsToZero(double kk, double nn, double up, double down, double d, do
   return 1.0 / 12 + geometric + SpreadLogBound(kk, nn) - deviances < kUnderflowLog;
 }
 
+}  // namespace
+
 // The method for Prob(Sn >= k), k >= (n + 1) p exactly, 1 <= k <= n: the first of these that
 // applies, with the inputs where each boundary sits (b = n - k + 1, the beta function's second
 // parameter; r_k = (n - k) p / ((k + 1) q), the ratio of the terms at k + 1 and k; d the excess
@@ -229,12 +227,8 @@ bool UnderflowsToZero(double kk, double nn, double up, double down, double d, do
 // The larger tail is one minus the smaller tail beyond x, kBound (1) where TailLogBound puts that
 // tail below e^kNegligibleLog (value mode only), and with its term in double where the bound is
 // below e^kCoarseTail.
-struct Choice {
-  Method method;
-  Dd excess;  // k - (n + 1) p, for the series and the fraction
-};
 
-Choice Choose(Count k, Count n, double p, double q, const Ask& ask) {
+Choice Choose(Count k, Count n, double p, double q, const Ask& ask) noexcept {
   const Count b = n - k + 1;
   if (k == n) {
     return {Method::kSingleTerm, {}};
@@ -266,6 +260,8 @@ Choice Choose(Count k, Count n, double p, double q, const Ask& ask) {
   }
   return {Method::kFraction, excess};
 }
+
+namespace {
 
 // Prob(Sn >= k) for 1 <= k <= n where k >= (n + 1) p exactly, so that it is at most about 1/2,
 // by the method Choose gives. With a `slot` the binomial term is kept for a complement asked

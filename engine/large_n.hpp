@@ -100,6 +100,10 @@ Dd LogOneMinus(Dd t) noexcept;
 Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
                   bool mayUnderflow = true) noexcept;
 
+// n (n - 1) ... (n - k + 1) p^k / k! for 1 <= k < kSmallCount, the small counts' factor of
+// their term (binomial_term.cpp), within about k 2^-106, formed 2^512 higher below a mean of 1.
+Term FallingProduct(Count k, Count n, double p, double q) noexcept;
+
 // The same term with its exponent in double only, within about 5e-16 |log Prob(Sn = k)|
 // relative: for a tail under a complement that a bound puts below kCoarseTail, and for the
 // logarithms, whose error is relative to their own magnitude, which need no more.
@@ -125,6 +129,25 @@ double StirlingErrorDouble(std::int64_t m) noexcept;
 // S(n) - S(k) - S(r) in double, the same to within 2e-18.
 double StirlingErrors(std::int64_t n, std::int64_t k, std::int64_t r) noexcept;
 
+// What a smaller tail is asked for, beyond the term's Need: the error it may have in absolute
+// terms (0: full relative precision), and whether its term in double is enough.
+struct Ask {
+  Need need;
+  double absolute = 0.0;
+  bool coarse = false;
+};
+
+struct Choice {
+  Method method;
+  Dd excess;  // k - (n + 1) p, for the series and the fraction
+};
+
+// Whether Prob(Sn >= k) is the smaller side, k >= (n + 1) p, decided on the exact product.
+bool AtOrAboveMean(Count k, Count n, double p, double q) noexcept;
+
+// The method for the smaller tail Prob(Sn >= k) (large_n.cpp, where the whole choice is set out).
+Choice Choose(Count k, Count n, double p, double q, const Ask& ask) noexcept;
+
 // A smaller tail, I_p(k, n - k + 1) or the failures' one, before its final rounding.
 struct Tail {
   Term value;
@@ -148,6 +171,52 @@ std::optional<Tail> Series(Count k, Count n, Dd excess, double absolute, bool co
 // Prob(Sn >= k) for k >= (n + 1) p exactly by the continued fraction, from the term at k.
 Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, double absolute,
               const Need& need) noexcept;
+
+// The correctly rounded quantities from accurate.cpp: the double nearest the exact value, or none
+// where the pairs' error bound cannot settle it.
+std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool logs) noexcept;
+std::optional<double> PrecisePoint(double p, Count n, Count x, bool logs) noexcept;
+// A smaller tail Prob(Sn >= k), k >= (n + 1) p exactly, in pairs: the value v 2^exponent and its
+// relative error, or with `logs` its logarithm and that one's absolute error.
+struct BoundedValue {
+  Dd value;
+  std::int64_t exponent = 0;
+  double error = 0.0;
+  Dd log;
+  double logError = 0.0;
+};
+BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept;
+// Either, NaN for none: the entry point the dispatch takes.
+double Precise(Quantity quantity, double p, Count n, Count x, bool logs) noexcept;
+
+// The correctly rounded path's first evaluation (accurate_tails.cpp): each quantity in pairs with
+// a bound on its relative error.
+struct BoundedTerm {
+  Term term;
+  double error;  // relative
+  double log;    // about the term's natural logarithm, for the bounds of the logarithms
+};
+struct BoundedTail {
+  Tail tail;
+  double error;  // relative, beside the term's
+};
+Dd LogPrecise(Dd u) noexcept;
+Dd LogOneMinusPrecise(Dd t) noexcept;
+// The bound of LogOneMinusPrecise(t), absolute, given its result.
+inline double LogOneMinusError(double t, double log) noexcept {
+  return t < 0x1p-12 ? 10.0 * 0x1p-104 * std::fabs(log)
+                     : 8.0 * 0x1p-104 * std::fabs(log) + 0x1p-105;
+}
+Power ExpPrecise(Dd x) noexcept;
+// 2^(i / 128) for i = 0 ... 127 as a pair (binomial_term.cpp's table).
+Dd ExpTableEntry(int i) noexcept;
+BoundedTerm PreciseTerm(Count k, Count n, double p, double q) noexcept;
+// The term's value as a pair `value` times 2^binaryExponent, its error added to `error`.
+double PreciseValue(const Term& term, double& error, std::int64_t& binaryExponent, Dd& value);
+std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept;
+BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf,
+                            Dd excess) noexcept;
+BoundedTail PreciseTermSum(Count k, Count n, double p, double q, const Term& first) noexcept;
 
 // The large-n quantities behind LargeN's functions in internal.hpp (large_n.cpp), which pick
 // this copy or the other, with the same signatures.

@@ -6,20 +6,23 @@
 
 #include "engine/internal.hpp"
 
+#include <cmath>
+
 namespace Pellmora::LargeN {
 
 // Each copy's entry points, with the signatures of the functions they stand behind.
-#define PELLMORA_LARGE_N_DECLARE(VARIANT)                                                \
-  namespace VARIANT {                                                                    \
-  TailResult LowerTail(double p, std::int64_t n, std::int64_t x, Output output,          \
-                       bool accurate) noexcept;                                          \
-  TailResult UpperTail(double p, std::int64_t n, std::int64_t x, Output output,          \
-                       bool accurate) noexcept;                                          \
-  TailPair Tails(double p, std::int64_t n, std::int64_t x, Output output) noexcept;      \
-  TailResult Point(double p, std::int64_t n, std::int64_t x, Output output) noexcept;    \
-  TailResult UpperBy(Method method, double p, std::int64_t n, std::int64_t k) noexcept;  \
-  double TermBy(bool fallingProduct, double p, std::int64_t n, std::int64_t k) noexcept; \
-  double ScaledErfc(double z) noexcept;                                                  \
+#define PELLMORA_LARGE_N_DECLARE(VARIANT)                                                          \
+  namespace VARIANT {                                                                              \
+  TailResult LowerTail(double p, std::int64_t n, std::int64_t x, Output output,                    \
+                       bool accurate) noexcept;                                                    \
+  TailResult UpperTail(double p, std::int64_t n, std::int64_t x, Output output,                    \
+                       bool accurate) noexcept;                                                    \
+  TailPair Tails(double p, std::int64_t n, std::int64_t x, Output output) noexcept;                \
+  TailResult Point(double p, std::int64_t n, std::int64_t x, Output output) noexcept;              \
+  TailResult UpperBy(Method method, double p, std::int64_t n, std::int64_t k) noexcept;            \
+  double TermBy(bool fallingProduct, double p, std::int64_t n, std::int64_t k) noexcept;           \
+  double Precise(Quantity quantity, double p, std::int64_t n, std::int64_t x, bool logs) noexcept; \
+  double ScaledErfc(double z) noexcept;                                                            \
   }
 PELLMORA_LARGE_N_DECLARE(Portable)
 #ifdef PELLMORA_LARGE_N_HAS_FMA
@@ -71,15 +74,22 @@ double TermBy(bool fallingProduct, double p, std::int64_t n, std::int64_t k) noe
   return PELLMORA_LARGE_N_CALL(TermBy, fallingProduct, p, n, k);
 }
 
+double CorrectlyRounded(Quantity quantity, double p, std::int64_t n, std::int64_t x,
+                        bool logs) noexcept {
+  const double value = PELLMORA_LARGE_N_CALL(Precise, quantity, p, n, x, logs);
+  return std::isnan(value) ? Wide::CorrectlyRounded(quantity, p, n, x, logs) : value;
+}
+
 double ScaledErfc(double z) noexcept { return Portable::ScaledErfc(z); }
 
 std::vector<Variant> Variants() {
   std::vector<Variant> variants{{"portable", Portable::LowerTail, Portable::UpperTail,
-                                 Portable::Tails, Portable::Point, Portable::UpperBy}};
+                                 Portable::Tails, Portable::Point, Portable::UpperBy,
+                                 Portable::Precise}};
 #ifdef PELLMORA_LARGE_N_HAS_FMA
   if (WithFma()) {
-    variants.push_back(
-        {"fma", Fma::LowerTail, Fma::UpperTail, Fma::Tails, Fma::Point, Fma::UpperBy});
+    variants.push_back({"fma", Fma::LowerTail, Fma::UpperTail, Fma::Tails, Fma::Point, Fma::UpperBy,
+                        Fma::Precise});
   }
 #endif
   return variants;

@@ -135,8 +135,8 @@ class Tokens {
         // A group separator is one only where a digit follows it.
         const bool grouping = spelling.symbol == Symbol::Group;
         if (!spelling.text.empty() && rest_.starts_with(spelling.text) &&
-            (!grouping || (rest_.size() > spelling.text.size() &&
-                           IsAsciiDigit(rest_[spelling.text.size()]))) &&
+            (!grouping ||
+             (rest_.size() > spelling.text.size() && IsAsciiDigit(rest_[spelling.text.size()]))) &&
             (token.symbol == Symbol::Other || spelling.text.size() > token.text.size())) {
           token = {spelling.symbol, rest_.substr(0, spelling.text.size())};
         }

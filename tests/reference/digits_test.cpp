@@ -40,12 +40,10 @@ long double Ulps(double value, long double reference) {
   return error / (std::max(std::fabs(reference), kSmallestNormal) * kEpsilon);
 }
 
-// Up to n = 1029 the accurate path sums the tail's terms in pairs of doubles, the term's
-// exponential in pairs too, and rounds once to double: half an ulp from that rounding, half
-// from the reference's own, and a little from the term.
-constexpr long double kSmallNUlps = 2;
-// Above, the bound the beta path's own tests hold it to (about 22 ulps).
-constexpr long double kLargeNUlps = TestSupport::kBetaRelative / kEpsilon;
+// The accurate path gives the double nearest each tail (correct_rounding_test.cpp holds it to the
+// bits), so within half an ulp of the 50-digit references; they are read as long doubles, whose
+// own error is below 2^-11 ulp of a double.
+constexpr long double kNearestUlps = 0.5L + 0x1p-10L;
 
 std::vector<TailCase> ExactTails() { return Reference::ReadTailTable("exact_tails.txt"); }
 
@@ -53,12 +51,12 @@ TEST(ReferenceDigits, AccuratePathMatchesTheReferences) {
   const std::vector<TailCase> exact = ExactTails();
   const std::vector<TailCase> large = Reference::ReadTailTable("high_precision_tails.txt");
   ASSERT_GT(exact.size(), 10'000u);
-  for (const auto& [cases, tolerance] : {std::pair{&exact, kSmallNUlps}, {&large, kLargeNUlps}}) {
+  for (const std::vector<TailCase>* cases : {&exact, &large}) {
     for (const TailCase& c : *cases) {
       const double lower = LowerTailAccurate(c.p, c.n, c.x);
       const double upper = UpperTailAccurate(c.p, c.n, c.x);
-      EXPECT_LE(Ulps(lower, c.lower), tolerance) << Describe(c) << ": lower " << lower;
-      EXPECT_LE(Ulps(upper, c.upper), tolerance) << Describe(c) << ": upper " << upper;
+      EXPECT_LE(Ulps(lower, c.lower), kNearestUlps) << Describe(c) << ": lower " << lower;
+      EXPECT_LE(Ulps(upper, c.upper), kNearestUlps) << Describe(c) << ": upper " << upper;
     }
   }
 }
@@ -104,8 +102,8 @@ TEST(ReferenceDigits, SeventeenDigitsReadBackExactly) {
     const double upper = std::strtod(tails[2 * i + 1].c_str(), nullptr);
     EXPECT_EQ(lower, LowerTailAccurate(c.p, c.n, c.x)) << Describe(c) << ": " << tails[2 * i];
     EXPECT_EQ(upper, UpperTailAccurate(c.p, c.n, c.x)) << Describe(c) << ": " << tails[2 * i + 1];
-    EXPECT_LE(Ulps(lower, c.lower), kSmallNUlps) << Describe(c);
-    EXPECT_LE(Ulps(upper, c.upper), kSmallNUlps) << Describe(c);
+    EXPECT_LE(Ulps(lower, c.lower), kNearestUlps) << Describe(c);
+    EXPECT_LE(Ulps(upper, c.upper), kNearestUlps) << Describe(c);
   }
 }
 

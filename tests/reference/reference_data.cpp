@@ -107,6 +107,29 @@ std::vector<TailCase> ReadTailTable(const std::string& fileName) {
   return cases;
 }
 
+std::vector<NearestCase> ReadNearestTable(const std::string& fileName) {
+  std::vector<NearestCase> cases;
+  for (const std::string& line : DataLines(fileName)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    if (f.size() < 4 + 2 * NearestCase::kQuantities) {
+      throw std::runtime_error(fileName + ": bad line: " + line);
+    }
+    NearestCase c;
+    c.pText = f[0];
+    c.p = ReadHexDouble(f[1]);
+    c.n = ReadInt(f[2]);
+    c.x = ReadInt(f[3]);
+    for (int i = 0; i < NearestCase::kQuantities; ++i) {
+      c.text[i] = f[4 + 2 * i];
+      c.nearest[i] = ReadHexDouble(f[5 + 2 * i]);
+    }
+    c.lower = c.nearest[0];
+    c.upper = c.nearest[1];
+    cases.push_back(c);
+  }
+  return cases;
+}
+
 std::vector<LogCase> ReadLogTable(const std::string& fileName) {
   std::vector<LogCase> cases;
   for (const std::string& line : DataLines(fileName)) {

@@ -45,6 +45,18 @@ struct LogCase {
   long double point = 0.0L;
 };
 
+// The six quantities of a request to 45 digits with the double nearest each, as
+// gen_typed_tails.py and gen_random_tails45.py write them: Prob(Sn <= x), Prob(Sn >= x), their
+// logarithms, Prob(Sn = x) and its logarithm, in that order.
+struct NearestCase : TailCase {
+  static constexpr int kQuantities = 6;
+  std::string text[kQuantities];  // the 45-digit values
+  double nearest[kQuantities] = {};
+};
+
+// "p-text p-hex n x" then six pairs "value nearest-hex", then further fields; tab-separated.
+std::vector<NearestCase> ReadNearestTable(const std::string& fileName);
+
 // "p-hex n x log-lower log-upper log-point point" per line, tab-separated.
 std::vector<LogCase> ReadLogTable(const std::string& fileName);
 

@@ -1,0 +1,187 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+// The correctly rounded quantities' first evaluation and its rounding test: each quantity in
+// pairs of doubles with a bound on its relative error (accurate_tails.cpp), then the double
+// nearest it if every value within the bound rounds to that same double, else none, and the
+// wider evaluation of wide_tails.cpp decides.
+
+#include "engine/large_n.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
+namespace {
+
+using namespace Limit;
+using namespace Knob;
+
+constexpr double kU = 0x1p-104;
+
+// Below 2^-900 a tail's complement's logarithm is minus the tail itself.
+constexpr std::int64_t kTinyComplement = -900;
+
+// The double nearest v 2^e (ties to even), subnormals included: where v 2^e is normal the pair's
+// high part scaled, as a normalised pair's high part is the nearest double to it; below, the
+// pair scaled to units of 2^-1074 and rounded to an integer.
+double Nearest(Dd v, std::int64_t e) {
+  if (v.hi == 0.0) {
+    return v.hi;
+  }
+  const std::int64_t top = BinaryExponent(std::fabs(v.hi)) + e;
+  if (top >= -1022) {
+    return Scaled(v.hi, e) + Scaled(v.lo, e) * 0.0;
+  }
+  if (top < -1080) {
+    return 0.0 * v.hi;
+  }
+  const Dd units{Scaled(v.hi, e + 1074), Scaled(v.lo, e + 1074)};
+  double whole = std::nearbyint(units.hi);
+  const double rest = (units.hi - whole) + units.lo;
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) {
+    whole += 1.0;
+  } else if (rest < -0.5 || (rest == -0.5 && std::fmod(whole, 2.0) != 0.0)) {
+    whole -= 1.0;
+  }
+  return whole * 0x1p-1074;
+}
+
+// The rounding test: the double nearest v 2^e where v (1 - error) and v (1 + error) round to it
+// too, so that the exact value, within the bound, does; else none. A bound on an exponent's
+// absolute error d stands for the factor e^d, below 1 + d (1 + d) for d <= 1/2, whence the margin's
+// second factor; it matters only where a value far below the least double has a loose bound.
+std::optional<double> Decided(Dd v, std::int64_t e, double error) {
+  if (!(error < 0.25) || !std::isfinite(v.hi)) {
+    return std::nullopt;
+  }
+  const double nearest = Nearest(v, e);
+  const double margin = std::fabs(v.hi) * (error * (1.0 + error) * (1.0 + 0x1p-50));
+  if (Nearest(v + margin, e) != nearest || Nearest(v - margin, e) != nearest) {
+    return std::nullopt;
+  }
+  return nearest;
+}
+
+}  // namespace
+
+BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept {
+  Ask ask;
+  ask.need.accurate = false;
+  ask.need.logs = true;  // the methods' choice without early zeros: the value is formed in full
+  const Choice choice = Choose(k, n, p, q, ask);
+  Tail tail;
+  double error = 0.0;
+  BoundedTerm term{};
+  const bool needsTerm = choice.method != Method::kSeries;
+  if (needsTerm || choice.method == Method::kSeries) {
+    if (choice.method == Method::kSeries) {
+      if (const auto series = PreciseSeries(k, n, choice.excess)) {
+        tail = series->tail;
+        error = series->error;
+      } else {
+        term = PreciseTerm(k, n, p, q);
+        const BoundedTail fraction = PreciseFraction(k, n, p, q, term.term, choice.excess);
+        tail = fraction.tail;
+        error = fraction.error + term.error;
+      }
+    } else {
+      term = PreciseTerm(k, n, p, q);
+      error = term.error;
+      if (choice.method == Method::kSingleTerm) {
+        tail = {term.term, Method::kSingleTerm, 0};
+      } else if (choice.method == Method::kTermSum) {
+        const BoundedTail sum = PreciseTermSum(k, n, p, q, term.term);
+        tail = sum.tail;
+        error += sum.error;
+      } else {
+        const BoundedTail fraction = PreciseFraction(k, n, p, q, term.term, choice.excess);
+        tail = fraction.tail;
+        error += fraction.error;
+      }
+    }
+  }
+  BoundedValue result;
+  if (logs) {
+    // log of e^log factor 2^scale: the factor's logarithm within 8u of it, the term's exponent's
+    // error absolute as the value's relative one.
+    const Term& t = tail.value;
+    result.log = t.log + (LogPrecise(t.factor) + static_cast<double>(t.scale) * kLn2);
+    result.logError = error + 10.0 * kU * (std::fabs(result.log.hi) + 1.0);
+    return result;
+  }
+  double valueError = error;
+  PreciseValue(tail.value, valueError, result.exponent, result.value);
+  result.error = valueError;
+  return result;
+}
+
+std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool logs) noexcept {
+  if (upper ? x == 0 : x == n) {
+    return logs ? 0.0 : 1.0;
+  }
+  const double q = 1.0 - p;
+  // The side, as the fast tails take it: the smaller tail directly, else one minus the smaller
+  // beyond x.
+  const bool direct =
+      upper ? (x == n || AtOrAboveMean(x, n, p, q)) : (x == 0 || AtOrAboveMean(n - x, n, q, p));
+  const Count k = upper ? x : n - x;
+  const double pk = upper ? p : q;
+  const double qk = upper ? q : p;
+  if (direct) {
+    const BoundedValue tail = PreciseUpper(k, n, pk, qk, logs);
+    if (logs) {
+      return Decided(tail.log, 0, tail.logError / std::fabs(tail.log.hi));
+    }
+    return Decided(tail.value, tail.exponent, tail.error);
+  }
+  // One minus the smaller tail beyond x, from k + 1 on its side.
+  const Count from = upper ? n - x + 1 : x + 1;
+  const double pf = upper ? q : p;
+  const double qf = upper ? p : q;
+  const BoundedValue beyond = PreciseUpper(from, n, pf, qf, false);
+  if (logs && beyond.value.hi != 0.0 &&
+      BinaryExponent(std::fabs(beyond.value.hi)) + beyond.exponent < kTinyComplement) {
+    // log(1 - t) = -t (1 + t / 2 + ...) to within t of its magnitude, and t, near or below the
+    // least normal, is rounded in its own scale: no pair of doubles holds it there.
+    return Decided(-beyond.value, beyond.exponent, beyond.error + 0x1p-900);
+  }
+  const Dd t = beyond.exponent == 0 ? beyond.value
+                                    : Dd(Scaled(beyond.value.hi, beyond.exponent),
+                                         Scaled(beyond.value.lo, beyond.exponent));
+  const double tError = std::fabs(t.hi) * beyond.error + 0x1p-1074;
+  if (logs) {
+    const Dd log = LogOneMinusPrecise(t);
+    // log(1 - t) moves by at most tError / (1 - t), besides LogOneMinusPrecise's own error.
+    const double error = tError / (1.0 - t.hi) + LogOneMinusError(t.hi, log.hi);
+    if (log.hi == 0.0) {
+      return -0.0;
+    }
+    return Decided(log, 0, error / std::fabs(log.hi));
+  }
+  const Dd value = 1.0 - t;
+  return Decided(value, 0, (tError + 2.0 * kU) / value.hi);
+}
+
+std::optional<double> PrecisePoint(double p, Count n, Count x, bool logs) noexcept {
+  const BoundedTerm term = PreciseTerm(x, n, p, 1.0 - p);
+  if (logs) {
+    const Term& t = term.term;
+    const Dd log = t.log + (LogPrecise(t.factor) + static_cast<double>(t.scale) * kLn2);
+    const double error = term.error + 10.0 * kU * (std::fabs(log.hi) + 1.0);
+    return Decided(log, 0, error / std::fabs(log.hi));
+  }
+  double error = term.error;
+  std::int64_t exponent = 0;
+  Dd value;
+  PreciseValue(term.term, error, exponent, value);
+  return Decided(value, exponent, error);
+}
+
+double Precise(Quantity quantity, double p, Count n, Count x, bool logs) noexcept {
+  const std::optional<double> value =
+      quantity == Quantity::kPoint ? PrecisePoint(p, n, x, logs)
+                                   : PreciseTail(quantity == Quantity::kUpper, p, n, x, logs);
+  return value ? *value : std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

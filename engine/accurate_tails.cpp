@@ -1,0 +1,449 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+// The correctly rounded path's first evaluation: the tails, their logarithms and the point
+// probability in pairs of doubles end to end, each with a bound on its relative error, for the
+// rounding test of accurate.cpp. The method for each input is the one Choose (large_n.cpp) gives
+// the fast tails; only the arithmetic differs. Each step states its error in units of u = 2^-104
+// (about the relative error of one operation on pairs, Dekker 1971; 2^-106 for the exact
+// products and sums themselves).
+
+#include "engine/accurate_tables.hpp"
+#include "engine/large_n.hpp"
+#include "engine/saddle_coefficients.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numbers>
+
+namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
+namespace {
+
+using namespace Limit;
+using namespace Knob;
+
+constexpr double kU = 0x1p-104;
+
+// ln 2 in three parts, of 40 bits, 53 and 53 (within 2^-152 of it): an integer of 12 bits times
+// the first is exact, times the second exact as a pair.
+constexpr double kLn2High = 0x1.62e42fefa2000p-1;
+constexpr double kLn2Middle = 0x1.9ef35793c7673p-41;
+constexpr double kLn2Low = 0x1.f97b57a079a19p-103;
+
+// 2 atanh(s) for |s| <= 1/3 in pairs at compile time, to s^79 (below 2^-126 of the sum).
+constexpr Dd TwiceAtanh(Dd s) {
+  const Dd s2 = s * s;
+  Dd sum = 0.0;
+  for (int j = 39; j >= 0; --j) {
+    sum = sum * s2 + Dd(1.0) / static_cast<double>(2 * j + 1);
+  }
+  return sum * s * 2.0;
+}
+
+// For f in [1, 2) by its leading seven bits j: c = 1 + (j + 1/2) / 128, exact, and log c as a pair
+// (within 2^-110 of it), so that log f = log c + 2 atanh((f - c) / (f + c)) with |(f - c) / (f +
+// c)| < 2^-9.
+struct LogEntry {
+  double centre;
+  Dd log;
+};
+constexpr std::array<LogEntry, 128> kLogTable = [] {
+  std::array<LogEntry, 128> table{};
+  for (int j = 0; j < 128; ++j) {
+    const double c = 1.0 + (j + 0.5) / 128.0;
+    table[j] = {c, TwiceAtanh(Dd(TwoSum(c, -1.0)) / Dd(TwoSum(c, 1.0)))};
+  }
+  return table;
+}();
+
+}  // namespace
+
+// log(u) for u > 0 (u a pair with |u.lo| <= ulp(u.hi) / 2): u = 2^e f, 1 <= f < 2, and log f =
+// log c + 2 atanh(s), s = (f - c) / (f + c) as a pair (u.lo carried in), |s| < 2^-9: 2 (s + s^3 /
+// 3 + s^5 / 5) in pairs and 2 (s^7 / 7 + s^9 / 9 + s^11 / 11) in double (the next term is below
+// 2^-111 of s). Error: s within 4u of itself; the pairs' sum within 6u of log f plus 2^-110 from
+// the table; e ln 2 within 2^-140 (ln 2's three parts, the first two times e exact). In all at
+// most 8u |log u| + 2^-109.
+Dd LogPrecise(Dd u) noexcept {
+  int e = 0;
+  if (u.hi < 0x1p-1000) {
+    u = u * 0x1p+200;
+    e = -200;
+  }
+  const int exponent = BinaryExponent(u.hi);
+  e += exponent;
+  // Each part scaled on its own: the pair's product would split 2^-exponent and overflow.
+  const Dd f{Scaled(u.hi, -exponent), Scaled(u.lo, -exponent)};
+  const LogEntry& entry = kLogTable[(std::bit_cast<std::uint64_t>(f.hi) >> 45) & 0x7f];
+  const Dd numerator = TwoSum(f.hi, -entry.centre) + f.lo;
+  const Dd denominator = TwoSum(f.hi, entry.centre) + f.lo;
+  const Dd s = numerator / denominator;
+  const Dd s2 = s * s;
+  const double w = s2.hi;
+  const Dd odd =
+      s *
+      (Dd(1.0) + s2 * (Dd(1.0 / 3, 1.850371707708594e-17) + s2 * Dd(0.2, -1.1102230246251566e-17)));
+  const double rest = s.hi * w * w * w * (1.0 / 7 + w * (1.0 / 9 + w * (1.0 / 11)));
+  const auto scale = static_cast<double>(e);
+  return (Dd(scale * kLn2High) + entry.log) +
+         (TwoProd(scale, kLn2Middle) + ((odd + rest) * 2.0 + scale * kLn2Low));
+}
+
+// log(1 - t) for 0 <= t < 1: -(t + t^2 / 2 + ... ) below 2^-12, to t^11 / 11 with the terms after
+// t^4 / 4 in double, within 10u of its magnitude; else LogPrecise of 1 - t, whose pair loses what
+// lies below 2^-106 of 1: within 8u of the magnitude and 2^-105 absolute (LogOneMinusError).
+Dd LogOneMinusPrecise(Dd t) noexcept {
+  if (t.hi < 0x1p-12) {
+    const double h = t.hi;
+    const double rest =
+        h * h * h * h * h *
+        (1.0 / 5 +
+         h * (1.0 / 6 + h * (1.0 / 7 + h * (1.0 / 8 + h * (1.0 / 9 + h * (1.0 / 10 + h / 11))))));
+    const Dd t2 = t * t;
+    return -(t + t2 * (Dd(0.5) + t * (Dd(1.0 / 3, 1.850371707708594e-17) + t * 0.25)) + rest);
+  }
+  return LogPrecise(1.0 - t);
+}
+
+// e^x for x <= 710 as a pair times 2^exponent: x = (128 j + i) ln 2 / 128 + r, |r| <= ln 2 / 256 +
+// 2^-90, then 2^i/128 from the pairs' table times e^r, whose Taylor series is taken to r^11 / 11!
+// (the next term is below 2^-110), the terms to r^5 / 5! in pairs. Error: r within 2^-106 |x| +
+// 2^-110 absolute (x less the product of (128 j + i) and ln 2 / 128 in three parts, each product
+// exact); e^r within 6u; the table within 2^-106. In all at most 8u plus 2^-106 |x|.
+Power ExpPrecise(Dd x) noexcept {
+  const double t = std::nearbyint(x.hi * (128.0 / std::numbers::ln2));
+  // ln 2 / 128 in three parts of 33, 33 and 53 bits: t, of at most 40 bits here, times each of the
+  // first two is exact.
+  constexpr double kA = 0x1.62e42ffp-8;
+  constexpr double kB = -0x1.718432a2p-42;
+  constexpr double kC = 0x1.3c7673007e5edp-76;
+  const Dd r = ((x - t * kA) - t * kB) - t * kC;
+  const auto i = static_cast<std::int64_t>(t);
+  Dd poly = 1.0 / 39916800.0;  // 1 / 11!
+  for (const double c : {1.0 / 3628800, 1.0 / 362880, 1.0 / 40320, 1.0 / 5040, 1.0 / 720}) {
+    poly = Dd(poly.hi * r.hi + c);
+  }
+  poly = poly * r + Dd(1.0 / 120, 1.1564823173178714e-19);
+  poly = poly * r + Dd(1.0 / 24, 2.3129646346357427e-18);
+  poly = poly * r + Dd(1.0 / 6, 9.25185853854297e-18);
+  poly = poly * r + 0.5;
+  poly = poly * r + 1.0;
+  poly = poly * r + 1.0;
+  const Dd entry = ExpTableEntry(static_cast<int>(i & 127));
+  return {entry * poly, i >> 7};
+}
+
+namespace {
+
+// Stirling's error S(m) to within 6u of it: from the table below 128 (2^-110), else its series
+// 1/12m - 1/360m^3 + 1/1260m^5 - ... to the term in m^-13 by Horner's scheme in 1 / m^2, the first
+// three coefficients in pairs and the rest, below 2^-42 of S at m = 128, in double; the first
+// term left out is below 2^-110 of S there.
+Dd StirlingPrecise(std::int64_t m) {
+  if (m < 128) {
+    const auto& e = Accurate::kStirlingError[m];
+    return {e.hi, e.lo};
+  }
+  const auto mm = static_cast<double>(m);
+  const Dd inverse = Dd(1.0) / mm;
+  const Dd inverse2 = inverse * inverse;
+  const double i2 = inverse2.hi;
+  const double rest = -i2 * (1.0 / 1680 - i2 * (1.0 / 1188 - i2 * (691.0 / 360360 - i2 / 156)));
+  Dd series = Dd(1.0 / 1260, 6.883823317368282e-22) + rest;
+  series = Dd(-1.0 / 360, 1.0601087908747154e-19) + inverse2 * series;
+  series = Dd(1.0 / 12, 4.625929269271485e-18) + inverse2 * series;
+  return inverse * series;
+}
+
+// Loader's deviance D(x, m) = x log(x / m) + m - x, given d = x - m as a pair to full precision.
+// Near m, |v| < 2^-6 with v = d / (x + m), by its series d v + d (1 + v) (v^2 / 3 + v^4 / 5 + v^6 /
+// 7 + ...), the terms to v^6 in pairs and those to v^16 in double (below |v|^7 / 8 of the whole,
+// so their rounding is within 2^-50 |v|^7 of D); the first left out, d v^18 / 19, is below 2^-106
+// of D = d v (1 + ...): within 12u + 2^-50 |v|^7 of D. Else x log(x / m) - d with LogPrecise:
+// x / m within 4u of itself, so log(x / m) within 4u + 2^-109 absolute and 8u of its magnitude;
+// the product and the difference 2u and u more.
+Dd DevianceError(double x, const Dd& m, const Dd& d, double& error) {
+  const Dd sum = m + x;
+  if (std::fabs(d.hi) < 0x1p-6 * sum.hi) {
+    const Dd v = d / sum;
+    const Dd w = v * v;
+    const double w1 = w.hi;
+    const Dd series =
+        w * (Dd(1.0 / 3, 1.850371707708594e-17) +
+             w * (Dd(0.2, -1.1102230246251566e-17) + w * Dd(1.0 / 7, 7.93016446160826e-18)));
+    const double rest =
+        w1 * w1 * w1 * w1 *
+        (1.0 / 9 + w1 * (1.0 / 11 + w1 * (1.0 / 13 + w1 * (1.0 / 15 + w1 * (1.0 / 17)))));
+    const Dd value = d * v + d * (v + 1.0) * (series + rest);
+    error += (12.0 * kU + w1 * w1 * w1 * std::fabs(v.hi) * 0x1p-50) * std::fabs(value.hi);
+    return value;
+  }
+  const Dd u = Dd(x) / m;
+  const Dd product = LogPrecise(u) * x;
+  const Dd value = product - d;
+  error += x * (4.0 * kU + 0x1p-109) + 10.0 * kU * std::fabs(product.hi) + kU * std::fabs(value.hi);
+  return value;
+}
+
+}  // namespace
+
+BoundedTerm PreciseTerm(Count k, Count n, double p, double q) noexcept {
+  const auto nn = static_cast<double>(n);
+  if (k == 0 || k == n) {
+    // q^n or p^n: the smaller of p and q exact, the larger as one minus it.
+    const double base = k == 0 ? q : p;
+    const double other = k == 0 ? p : q;
+    const Dd log = base <= other ? LogPrecise(base) : LogOneMinusPrecise(other);
+    const double logError =
+        base <= other ? 8.0 * kU * std::fabs(log.hi) + 0x1p-109 : LogOneMinusError(other, log.hi);
+    // n times the log's error, and the product's own.
+    const Dd exponent = log * nn;
+    return {{exponent, 1.0, 0}, nn * logError + 3.0 * kU * std::fabs(exponent.hi), exponent.hi};
+  }
+  const auto kk = static_cast<double>(k);
+  const auto rest = static_cast<double>(n - k);
+  const double mean = nn * p;
+  if (k < kSmallCount && mean <= kSmallCountMean && p >= kSmallCountMinP) {
+    // The falling product (within k 2^-106) and q^(n - k) by LogOneMinusPrecise or LogPrecise.
+    Term term = FallingProduct(k, n, p, q);
+    const Dd log = p <= q ? LogOneMinusPrecise(p) : LogPrecise(q);
+    const double logError =
+        p <= q ? LogOneMinusError(p, log.hi) : 8.0 * kU * std::fabs(log.hi) + 0x1p-109;
+    term.log = log * rest;
+    const double error =
+        (kk + 4.0) * 0x1p-106 + rest * logError + 3.0 * kU * std::fabs(term.log.hi);
+    return {term, error, term.log.hi};
+  }
+  // Loader's form: e^(S(n) - S(k) - S(n - k) - D1 - D2) sqrt(n / (2 pi k (n - k))).
+  const Dd excess = Excess(kk, nn, p, q);
+  double error = 0.0;
+  const Dd d1 = DevianceError(kk, kk - excess, excess, error);
+  const Dd d2 = DevianceError(rest, excess + rest, -excess, error);
+  const Dd stirling = StirlingPrecise(n) - StirlingPrecise(k) - StirlingPrecise(n - k);
+  const Dd exponent = stirling - (d1 + d2);
+  // The sums: 3u of their terms; the Stirling errors 2^-104 absolute in all.
+  error += 3.0 * kU * (std::fabs(d1.hi) + std::fabs(d2.hi)) + 0x1p-103;
+  const Dd factor = Sqrt(Dd(nn) / (kTwoPi * TwoProd(kk, rest)));
+  error += 6.0 * kU;
+  return {{exponent, factor, 0}, error, exponent.hi};
+}
+
+double PreciseValue(const Term& term, double& error, std::int64_t& binaryExponent, Dd& value) {
+  // The term's value as a pair and a binary exponent: e^log (ExpPrecise, 8u + 2^-106 |log|) times
+  // the factor (2u).
+  if (IsZero(term)) {
+    value = {};
+    binaryExponent = 0;
+    return 0.0;
+  }
+  const Power e = ExpPrecise(term.log);
+  value = e.value * term.factor;
+  binaryExponent = e.exponent + term.scale;
+  error += 10.0 * kU + 0x1p-106 * std::fabs(term.log.hi);
+  return value.hi;
+}
+
+namespace {
+
+// The rows' low parts, beside saddle_coefficients.hpp's high parts.
+Dd Coefficient(int index) { return {Saddle::kCoefficients[index], Accurate::kSaddleLow[index]}; }
+
+// erfcx(z) = e^(z^2) erfc(z) for 0 <= z <= 8.25 from its Taylor series about the nearest z_j = j
+// / 16 (accurate_tables.hpp): the first ten terms in pairs by Horner's scheme, the rest in double;
+// within 2^-110 of erfcx by the series, and 12u by the evaluation, with |t| <= 1/32.
+Dd ErfcxPrecise(Dd z) {
+  const int j = static_cast<int>(std::nearbyint(z.hi * Accurate::kErfcxPerUnit));
+  const Dd t = z - static_cast<double>(j) / Accurate::kErfcxPerUnit;
+  const double* high = Accurate::kErfcxHigh[j];
+  const double* low = Accurate::kErfcxLow[j];
+  double tail = high[Accurate::kErfcxTerms - 1];
+  for (int i = Accurate::kErfcxTerms - 2; i >= Accurate::kErfcxPairs; --i) {
+    tail = tail * t.hi + high[i];
+  }
+  Dd sum = tail;
+  for (int i = Accurate::kErfcxPairs - 1; i >= 0; --i) {
+    sum = sum * t + Dd(high[i], low[i]);
+  }
+  return sum;
+}
+
+}  // namespace
+
+// The saddle-point series (saddle_series.cpp) in pairs: z^2 the deviances (SaddleExponent with
+// `accurate`, 2^-70 absolute... taken here from DevianceError, within 2^-95 of each), z and
+// erfc(z) = e^-z^2 erfcx(z) in pairs (12u and 10u), the recurrence of the J_m and the rows'
+// polynomials in pairs while a term is above 2^-40 of the sum and in double after; the series
+// stops once a pair of terms falls below 2^-96 of the sum, and its error is taken as four times
+// that pair (the terms fall at least twofold in pairs where the choice sends it, so the rest is
+// below twice the last) plus 16u for each pair of rows. None where it runs out of rows.
+std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
+  const auto a = static_cast<double>(k);
+  const double b = static_cast<double>(n - k) + 1.0;
+  const double r = static_cast<double>(n) + 1.0;
+  double error = 0.0;
+  const Dd d1 = DevianceError(a, a - excess, excess, error);
+  const Dd d2 = DevianceError(b, excess + b, -excess, error);
+  const Dd z2 = d1 + d2;
+  if (z2.hi >= 8.25 * 8.25) {
+    return std::nullopt;
+  }
+  const Dd z = Sqrt(z2);
+  // e^-z^2 and erfc(z) = e^-z^2 erfcx(z): 2^-106 z^2 + 8u and 12u more.
+  double eError = 0.0;
+  std::int64_t eExponent = 0;
+  Dd e;
+  PreciseValue({-z2, 1.0, 0}, eError, eExponent, e);
+  e = e * Scaled(1.0, eExponent);
+  const Dd halfErfc = e * ErfcxPrecise(z) * 0.5;
+  error += eError + 12.0 * kU;
+  // c_m = F_m(g) h^m as in saddle_series.cpp, with g = (b - a) / sqrt(a b) and h = -sqrt(2 / r).
+  const Dd g = Dd(static_cast<double>(n - 2 * k + 1)) / Sqrt(TwoProd(a, b));
+  const Dd h = -Sqrt(Dd(2.0) / r);
+  const bool small = std::fabs(g.hi) <= 1.0;
+  const Dd w = small ? g * g : Dd(1.0) / (g * g);
+  const Dd step = small ? h : h * g;
+  constexpr Dd kInvSqrtPi{0.5641895835477563, 7.66772980658294e-18};
+  const Dd ez = e * kInvSqrtPi * 0.5;  // K_m = J_m / sqrt(pi)
+  Dd before = halfErfc;                // K_(m-2)
+  Dd last = ez;                        // K_(m-1)
+  Dd zPower = 1.0;
+  Dd stepPower = step;
+  const Dd row1 = Coefficient(Saddle::kRowStart[1]);
+  Dd sum = halfErfc + step * (small ? row1 * g : row1) * ez;
+  const auto polynomial = [&](int m) {
+    const int start = Saddle::kRowStart[m];
+    const int length = Saddle::kRowStart[m + 1] - start;
+    Dd poly;
+    if (small) {
+      poly = Coefficient(start + length - 1);
+      for (int i = length - 2; i >= 0; --i) {
+        poly = poly * w + Coefficient(start + i);
+      }
+      return m % 2 == 1 ? poly * g : poly;
+    }
+    poly = Coefficient(start);
+    for (int i = 1; i < length; ++i) {
+      poly = poly * w + Coefficient(start + i);
+    }
+    return poly;
+  };
+  int m = 2;
+  for (; m + 1 < Saddle::kTerms; m += 2) {
+    zPower = zPower * z;
+    const Dd kEven = before * (0.5 * (m - 1)) + zPower * ez;
+    zPower = zPower * z;
+    const Dd kOdd = last * (0.5 * m) + zPower * ez;
+    before = kEven;
+    last = kOdd;
+    const Dd powerEven = stepPower * step;
+    stepPower = powerEven * step;
+    const Dd termEven = powerEven * polynomial(m) * kEven;
+    const Dd termOdd = stepPower * polynomial(m + 1) * kOdd;
+    sum = sum + (termEven + termOdd);
+    error += 16.0 * kU;
+    const double size = std::fabs(termEven.hi) + std::fabs(termOdd.hi);
+    if (size <= 0x1p-96 * std::fabs(sum.hi)) {
+      error += 4.0 * size / std::fabs(sum.hi);
+      break;
+    }
+  }
+  if (m + 1 >= Saddle::kTerms || !(sum.hi > 0.0)) {
+    return std::nullopt;
+  }
+  // e^d, d the Stirling errors of r, a and b: below 0.002 here, by its Taylor series in pairs.
+  const Dd d = StirlingPrecise(n + 1) - StirlingPrecise(k) - StirlingPrecise(n - k + 1);
+  Dd scale = 1.0 / 362880.0;
+  for (const double c : {1.0 / 40320, 1.0 / 5040, 1.0 / 720, 1.0 / 120, 1.0 / 24}) {
+    scale = scale * d + c;
+  }
+  scale = ((scale * d + Dd(1.0 / 6, 9.25185853854297e-18)) * d + 0.5) * d + 1.0;
+  scale = scale * d + 1.0;
+  error += 8.0 * kU;
+  return BoundedTail{{{0.0, scale * sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)},
+                     error};
+}
+
+// The continued fraction (continued_fraction.cpp) in pairs: its terms a_m and b_m are products of
+// integers (exact doubles), p and c = k - (n + 1) p + 1 as a pair, each within 10u; the recurrence
+// adds positive numbers only, each step within 6u of A and B; the convergents fall on either side
+// of the value in turn, so the change from one to the next bounds its truncation, and the loop
+// stops below 2^-100 of it. In all 2^-100 plus 20u a step.
+BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf,
+                            Dd excess) noexcept {
+  const auto a = static_cast<double>(k);
+  const double b = static_cast<double>(n - k) + 1.0;
+  const Dd c = excess + 1.0;
+  const Dd exactP = p <= q ? Dd(p) : TwoSum(1.0, -q);
+  const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
+  const Dd x2 = exactP * exactP;
+  const Dd twoMinusX = 2.0 - exactP;
+  Dd before = 1.0;
+  Dd beforeB = 0.0;
+  Dd last = c * a;
+  Dd lastB = 1.0;
+  Dd value = last;
+  double previousLow = 1.0;
+  const Count end = n - k + 1;
+  Count m = 1;
+  for (;; ++m) {
+    const auto md = static_cast<double>(m);
+    const double low = a + 2.0 * md - 1.0;
+    const double high = low + 2.0;
+    const double rest = b - md;
+    const Dd bm =
+        TwoProd(md, high) * (exactP * rest + low) + TwoProd(a + md, low) * (twoMinusX * md + c);
+    const Dd am = (TwoProd(previousLow, high) * TwoProd(a + md - 1.0, a + b + md - 1.0)) *
+                  (x2 * TwoProd(md, rest));
+    previousLow = low;
+    const Dd next = bm * last + am * before;
+    const Dd nextB = bm * lastB + am * beforeB;
+    before = last;
+    beforeB = lastB;
+    last = next;
+    lastB = nextB;
+    if (lastB.hi > 0x1p+512) {
+      before = before * 0x1p-512;
+      beforeB = beforeB * 0x1p-512;
+      last = last * 0x1p-512;
+      lastB = lastB * 0x1p-512;
+    }
+    const Dd updated = last / lastB;
+    const double change = std::fabs((updated - value).hi);
+    value = updated;
+    if (m == end || change <= 0x1p-100 * updated.hi) {
+      break;
+    }
+  }
+  const Dd prefix = pmf.factor * exactQ * a * (a + 1.0);
+  const double error = 0x1p-100 + 20.0 * kU * static_cast<double>(m) + 8.0 * kU;
+  return {{{pmf.log, prefix / value, pmf.scale}, Method::kFraction, static_cast<std::uint32_t>(m)},
+          error};
+}
+
+// The terms from k on, each from the one before by (n - j) p / ((j + 1) q) in pairs (6u each,
+// so the j-th within 6u j of its value; all are positive): the sum stops once a term falls below
+// 2^-100 of it with a ratio below 1/2 on, so the rest is below that term; or at n.
+BoundedTail PreciseTermSum(Count k, Count n, double p, double q, const Term& first) noexcept {
+  const Dd exactP = p <= q ? Dd(p) : TwoSum(1.0, -q);
+  const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
+  const Dd ratio = exactP / exactQ;
+  Dd term = first.factor;
+  Dd sum = term;
+  Count j = k;
+  for (; j < n; ++j) {
+    const Dd r = ratio * static_cast<double>(n - j) / static_cast<double>(j + 1);
+    term = term * r;
+    sum = sum + term;
+    if (r.hi <= 0.5 && term.hi <= 0x1p-100 * sum.hi) {
+      ++j;
+      break;
+    }
+  }
+  const double error = 0x1p-100 + 6.0 * kU * static_cast<double>(j - k + 1);
+  return {{{first.log, sum, first.scale}, Method::kTermSum, static_cast<std::uint32_t>(j - k + 1)},
+          error};
+}
+
+}  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -1,0 +1,123 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+// The correctly rounded quantities' wide evaluation, for the rare inputs where the pairs' error
+// bound straddles a rounding boundary: the same quantities with Wide::Float of 256 bits, then of
+// 1024, by the plainest methods that hold for every input (the term from log-gammas, the terms
+// one by one where they fall fast, else the continued fraction), each with its error bound, and
+// the same rounding test. The bound grows with n log n, the size of the log-gammas that cancel in
+// the term: at n = 2^53 about 2^-170 of the value at 256 bits. What neither precision settles lies
+// within about 2^-900 of a rounding boundary; a tail on the boundary itself, as 1 - p with p's
+// last bit 2^-54 is for n = 1, is a tie, rounded to even.
+
+#include "engine/internal.hpp"
+#include "engine/wide_functions.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace Pellmora::Wide {
+namespace {
+
+// The double nearest v, and whether every value within `error` of it (relative, in units of
+// Float<L>::kEpsilon) rounds to it too; else the doubles the two ends of that range round to.
+struct Rounding {
+  double nearest;
+  bool decided;
+  double below = 0.0;
+  double above = 0.0;
+};
+
+template <int L>
+Rounding Decided(const Float<L>& v, double error) {
+  const double nearest = ToDouble<L>(v);
+  if (!(error * Float<L>::kEpsilon < 0x1p-60)) {
+    return {nearest, false, nearest, nearest};
+  }
+  const Float<L> margin = v * D<L>(error * Float<L>::kEpsilon);
+  const double below = ToDouble<L>(v - margin);
+  const double above = ToDouble<L>(v + margin);
+  return {nearest, below == nearest && above == nearest, below, above};
+}
+
+// The rounding of e^log, the log's absolute error a relative one of the value (below 1 + 2 d for
+// d < 2^-60), or of the log itself.
+template <int L>
+Rounding Output(const LogValue<L>& v, bool logs) {
+  if (logs) {
+    const double magnitude = std::fabs(Approximate<L>(v.log));
+    return Decided<L>(v.log, magnitude == 0.0 ? 0.0 : 2.0 * v.error / magnitude + 1.0);
+  }
+  return Decided<L>(Exp<L>(v.log),
+                    2.0 * v.error + (std::fabs(Approximate<L>(v.log)) + 1.0) * 0x1p24);
+}
+
+// The quantity at precision L: for the value, the tail itself (or one minus the smaller tail
+// beyond x); for the logarithm, its own value.
+template <int L>
+Rounding Evaluate(Quantity quantity, double p, std::int64_t n, std::int64_t x, bool logs) {
+  const Probabilities<L> pq = Split<L>(p);
+  const Probabilities<L> qp{pq.q, pq.p, pq.logQ, pq.logP};
+  if (quantity == Quantity::kPoint) {
+    return Output<L>(LogTerm<L>(x, n, pq), logs);
+  }
+  const bool upper = quantity == Quantity::kUpper;
+  if (upper ? x == 0 : x == n) {
+    return {logs ? 0.0 : 1.0, true};
+  }
+  // The smaller tail's side, on the exact (n + 1) p.
+  const auto above = [&](std::int64_t k, const Probabilities<L>& side) {
+    const Float<L> excess = I<L>(k) - I<L>(n + 1) * side.p;
+    return excess.IsZero() || !excess.negative;
+  };
+  // log Prob(Sn >= k) on the given side: the term's log and the log of the ratio, whose
+  // absolute error is at most its relative one and Log's own 2^24 units.
+  const auto logTail = [n](std::int64_t k, const Probabilities<L>& side) {
+    LogValue<L> term = LogTerm<L>(k, n, side);
+    const Ratio<L> over = OverTerm<L>(k, n, side);
+    term.log = term.log + Log<L>(over.value);
+    term.error += over.error + 0x1p25;
+    return term;
+  };
+  const std::int64_t k = upper ? x : n - x;
+  const Probabilities<L>& direct = upper ? pq : qp;
+  if (upper ? (x == n || above(x, pq)) : (x == 0 || above(n - x, qp))) {
+    return Output<L>(logTail(k, direct), logs);
+  }
+  const std::int64_t from = upper ? n - x + 1 : x + 1;
+  const Probabilities<L>& beyond = upper ? qp : pq;
+  const LogValue<L> logT = logTail(from, beyond);
+  const Float<L> t = Exp<L>(logT.log);
+  // t within 2 d + Exp's bound of its magnitude; 1 - t and log(1 - t) move by at most that times
+  // t / (1 - t), besides their own rounding (LogOneMinus: 2^24 units).
+  const double tApproximate = Approximate<L>(t);
+  const double tError = (2.0 * logT.error + (std::fabs(Approximate<L>(logT.log)) + 1.0) * 0x1p24) *
+                        tApproximate / (1.0 - tApproximate) * (1.0 + 0x1p-40);
+  const Float<L> value = logs ? LogOneMinus<L>(t) : D<L>(1.0) - t;
+  const double magnitude = std::fabs(Approximate<L>(value));
+  if (magnitude == 0.0) {
+    return {logs ? -0.0 : 0.0, true};
+  }
+  return Decided<L>(value, tError / magnitude + 0x1p25);
+}
+
+}  // namespace
+
+double CorrectlyRounded(Quantity quantity, double p, std::int64_t n, std::int64_t x,
+                        bool logs) noexcept {
+  const Rounding first = Evaluate<4>(quantity, p, n, x, logs);
+  if (first.decided) {
+    return first.nearest;
+  }
+  const Rounding second = Evaluate<16>(quantity, p, n, x, logs);
+  if (second.decided) {
+    return second.nearest;
+  }
+  // Within about 2^-900 of the midpoint between two doubles: on it, a tie, which goes to the even
+  // one. For p an integer over 2^s the tail is an integer over 2^(s n), so that for s n below
+  // about 850 nothing but the midpoint itself comes this close; beyond, the odds of a tail this
+  // close to a midpoint without being one are about 2^-850 an input.
+  return (std::bit_cast<std::uint64_t>(second.below) & 1) == 0 ? second.below : second.above;
+}
+
+}  // namespace Pellmora::Wide

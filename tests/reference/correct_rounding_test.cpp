@@ -1,0 +1,76 @@
+// SPDX-FileCopyrightText: 2026 The Pellmora developers
+// SPDX-License-Identifier: MIT
+// The accurate functions give the double nearest the exact value, bit for bit, on the typed set
+// (typed_tails.txt) and the benchmark's random set (random_tails45.txt), each value to 45 digits
+// from independent sums and integrals (their generators' headers), and on the exact rational
+// tails of exact_tails.txt (gen_exact_tails.py), each rounded once to the nearest double.
+
+#include "engine/binomial.hpp"
+#include "tests/reference/reference_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Pellmora {
+namespace {
+
+using Reference::NearestCase;
+
+constexpr const char* kNames[NearestCase::kQuantities] = {"lower",     "upper", "log lower",
+                                                          "log upper", "point", "log point"};
+constexpr double (*kFunctions[NearestCase::kQuantities])(double, std::int64_t, std::int64_t) = {
+    LowerTailAccurate,    UpperTailAccurate,        LogLowerTailAccurate,
+    LogUpperTailAccurate, PointProbabilityAccurate, LogPointProbabilityAccurate};
+
+// Equal bits; a zero's sign aside, as the references write the logarithm of 1 and of a value
+// within half the least subnormal of 1 alike.
+bool SameDouble(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+         (a == 0.0 && b == 0.0);
+}
+
+std::string Hex(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%a", v);
+  return text;
+}
+
+void ExpectNearest(const std::string& fileName, std::size_t atLeast) {
+  const std::vector<NearestCase> cases = Reference::ReadNearestTable(fileName);
+  ASSERT_GE(cases.size(), atLeast) << fileName;
+  for (const NearestCase& c : cases) {
+    for (int i = 0; i < NearestCase::kQuantities; ++i) {
+      const double value = kFunctions[i](c.p, c.n, c.x);
+      EXPECT_TRUE(SameDouble(value, c.nearest[i]))
+          << fileName << ": " << Describe(c) << ": " << kNames[i] << " " << Hex(value)
+          << ", nearest to " << c.text[i] << " is " << Hex(c.nearest[i]);
+    }
+  }
+}
+
+TEST(CorrectRounding, TypedInputs) { ExpectNearest("typed_tails.txt", 3000); }
+
+TEST(CorrectRounding, RandomInputs) { ExpectNearest("random_tails45.txt", 2500); }
+
+TEST(CorrectRounding, ExactRationalTails) {
+  const std::vector<Reference::TailCase> cases = Reference::ReadTailTable("exact_tails.txt");
+  ASSERT_GT(cases.size(), 10'000u);
+  for (const Reference::TailCase& c : cases) {
+    const auto lower = static_cast<double>(c.lower);
+    const auto upper = static_cast<double>(c.upper);
+    EXPECT_TRUE(SameDouble(LowerTailAccurate(c.p, c.n, c.x), lower))
+        << Describe(c) << ": lower " << Hex(LowerTailAccurate(c.p, c.n, c.x)) << " against "
+        << Hex(lower);
+    EXPECT_TRUE(SameDouble(UpperTailAccurate(c.p, c.n, c.x), upper))
+        << Describe(c) << ": upper " << Hex(UpperTailAccurate(c.p, c.n, c.x)) << " against "
+        << Hex(upper);
+  }
+}
+
+}  // namespace
+}  // namespace Pellmora
