@@ -62,6 +62,11 @@ check "version" 0 "pellmora-calc $version"$'\n' "" -- --version
 printf '\xef\xbb\xbf0.5 10 5\n0.5 \x1b[2J 5\n0.5 10 \xff\n' >"$work/in"
 check "BOM and escapes" 1 "$block" \
   $'line 2: Invalid value for n...n = \\x1b[2J\nline 3: Invalid value for x...x = \\xff\n' --
+# A file that old tools ended with Ctrl+Z ends before it; anywhere else it is a byte of a line.
+printf '0.5 10 5\r\n\x1a' >"$work/in"
+check "Ctrl+Z as the last byte" 0 "$block" "" --
+printf '0.5 10 5\r\n\x1a\r\n0.5 10 5\r\n' >"$work/in"
+check "Ctrl+Z before a line" 1 "$block$block" $'line 2: expected three fields (p n x), found 1\n' --
 : >"$work/in"
 check "help as /?" 0 "$(cat "$work/usage")"$'\n' "" -- '/?'
 check "help as -?" 0 "$(cat "$work/usage")"$'\n' "" -- -? 0.5
