@@ -9,7 +9,8 @@
 //                           area, stacking order, the rectangles of fields,
 //                           buttons and log, the top-left corners of the labels; prints each
 //                           mismatch
-//   form1_probe box         the visible message box: its caption, then each child's text
+//   form1_probe box         the visible message box (of any program): its caption, then each
+//                           child's text
 //   form1_probe calc COUNT  presses Calc COUNT times, as the button's click notifies the window;
 //                           prints how long that took
 //   form1_probe post NAME...  queues a click of each button NAME, in that order
@@ -124,8 +125,12 @@ int CheckLayout(UINT dpi) {
   return mismatches.empty() ? 0 : 1;
 }
 
+// A message box: a dialog whose OK button is its IDOK. A setup program's own pages are dialogs
+// too, with other buttons there.
 BOOL CALLBACK FindBox(HWND window, LPARAM found) {
-  if (IsWindowVisible(window) && ClassName(window) == L"#32770") {
+  const HWND ok = GetDlgItem(window, IDOK);
+  if (IsWindowVisible(window) && ClassName(window) == L"#32770" && ok != nullptr &&
+      Text(ok) == L"OK") {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
