@@ -520,10 +520,14 @@ LRESULT CALLBACK Form1::LogProcedure(HWND log, UINT message, WPARAM wParam, LPAR
           form->PasteIntoLog();
           return 0;
         }
+        if (wParam == 'A' && control && !alt) {
+          form->SelectWholeLog();
+          return 0;
+        }
         break;
       case WM_CHAR:
-        // The character that Ctrl+V translates to, already handled as a paste.
-        if (wParam == 0x16) {
+        // The characters that Ctrl+V and Ctrl+A translate to, already handled.
+        if (wParam == 0x16 || wParam == 0x01) {
           return 0;
         }
         break;
@@ -615,7 +619,7 @@ void Form1::ShowLogMenu(LPARAM at) {
       SendMessageW(richTextBox1, WM_CLEAR, 0, 0);
       break;
     case SelectAll:
-      SendMessageW(richTextBox1, EM_SETSEL, 0, -1);
+      SelectWholeLog();
       break;
     default:
       break;
@@ -697,7 +701,7 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void Form1::buttonOK_Click() { RunCalcRequest(*this, numberFormat_); }
 
 void Form1::buttonCopy_Click() {
-  SendMessageW(richTextBox1, EM_SETSEL, 0, -1);
+  SelectWholeLog();
   // An empty selection would empty the clipboard: it keeps what it held.
   if (LogLength() > 0) {
     SendMessageW(richTextBox1, WM_COPY, 0, 0);
@@ -773,6 +777,14 @@ void Form1::ShowMessage(const std::string& text) {
   ReleaseDC(window_, context);
   const std::wstring shown = ToUtf16(fitted);
   MessageBoxW(window_, shown.c_str(), L"", MB_OK);
+}
+
+// Up to the end of the text, not beyond: a selection of (0, -1) also takes the paragraph mark
+// after the text in Wine's rich edit control, and a copy of it then leaves a character or two
+// after the text's terminating NUL in the clipboard's block, which Wine passes on to X.
+void Form1::SelectWholeLog() {
+  CHARRANGE all{0, LogLength()};
+  SendMessageW(richTextBox1, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
 }
 
 LONG Form1::LogLength() const {

@@ -17,7 +17,9 @@
 //   form1_probe set NAME TEXT sets a control's text
 //   form1_probe set-file NAME FILE  sets a control's text to FILE's UTF-8 text
 //   form1_probe manifest EXE  the manifest embedded in EXE, as the loader reads it
-//   form1_probe clipboard   the clipboard's Unicode text, as the system holds it
+//   form1_probe clipboard   the clipboard's Unicode text, as the system holds it; exits 3
+//                           when its block holds more than the text and its NUL, which
+//                           Wine passes on to the X clipboard
 //   form1_probe face        the face the window draws its Japanese labels with
 //   form1_probe log         the log's text, with LF line breaks
 //   form1_probe select START END  selects those characters of the log
@@ -215,9 +217,11 @@ int PrintClipboard() {
   int result = 1;
   if (const HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
     if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data)); text != nullptr) {
-      Print(text);
+      const std::size_t units = GlobalSize(data) / sizeof(wchar_t);
+      const std::size_t length = wcsnlen(text, units);
+      Print(std::wstring_view(text, length));
       GlobalUnlock(data);
-      result = 0;
+      result = length + 1 == units ? 0 : 3;
     }
   }
   CloseClipboard();

@@ -168,10 +168,11 @@ wait_for 20 clipboard_holds_expected ||
   fail "X clipboard: expected $(od -c "$work/expected"), got $(od -c "$work/clipboard")"
 ok "Copy: the X clipboard holds the log byte for byte, with LF line breaks"
 # Windows programs get the text with CR LF, as the rich edit control copies it.
-probe clipboard >"$work/clipboard-windows"
+probe clipboard >"$work/clipboard-windows" ||
+  fail "Windows clipboard: its block holds more than the text and its NUL"
 sed 's/$/\r/' "$work/expected" | cmp -s - "$work/clipboard-windows" ||
   fail "Windows clipboard: $(od -c "$work/clipboard-windows")"
-ok "Copy: Windows programs read the same text with CR LF"
+ok "Copy: Windows programs read the same text with CR LF, in a block of just that and its NUL"
 box_is "Copied on the clipboard."
 dismiss_box
 ok "Copy shows \"Copied on the clipboard.\" with an empty caption and one OK button"

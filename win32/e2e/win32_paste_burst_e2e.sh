@@ -5,7 +5,7 @@
 # under Wine on a private Xvfb with a Wine prefix and server of its own: Copy on an empty
 # log, Ctrl+V into the log with no clipboard owner and with no text on the clipboard, paste
 # at the end, in the middle and over a selection by Ctrl+V, Shift+Insert, WM_PASTE and the
-# context menu, undo, a 1 MB paste, 100 queued Calc clicks counted through Copy, message
+# context menu, Copy and Ctrl+A with Ctrl+C after a paste, undo, a 1 MB paste, 100 queued Calc clicks counted through Copy, message
 # boxes inside the work area, a press and release split by a Calc, and the window's minimum
 # size (also on a screen smaller than the design), growing log and newest lines kept in view.
 #   win32_paste_burst_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
@@ -13,12 +13,15 @@
 set -euo pipefail
 exe=$(realpath "$1")
 probe_exe=$(realpath -m "${2:-$(dirname "$exe")/win32/e2e/pellmora_form1_probe.exe}")
+block_exe=$(dirname "$probe_exe")/pellmora_clipboard_block.exe
 work=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_session.bash
 . "$here/wine_session.bash"
 skip_without wine wineserver wineboot Xvfb xdotool xclip
-[ -f "$probe_exe" ] || { echo "FAIL: no $probe_exe" >&2; exit 1; }
+for helper in "$probe_exe" "$block_exe"; do
+  [ -f "$helper" ] || { echo "FAIL: no $helper" >&2; exit 1; }
+done
 use_work "$work"
 
 box_shown() { probe box >/dev/null; }
@@ -94,7 +97,31 @@ click_log
 xdotool key ctrl+End ctrl+v
 wait_for 5 log_is "${block}one\ntwo\nthree" || log_fail "Ctrl+V at the end"
 ok "Ctrl+V at the end adds the text, each line break as the log keeps it"
-xdotool key ctrl+z
+# Copy after a paste at the end, by the button and by Ctrl+A and Ctrl+C in the log: the text,
+# and no character after it, on the clipboard.
+copied_exactly() {
+  wait_for 20 clipboard_is "${block}one\ntwo\nthree" ||
+    fail "$1 after a paste at the end: X clipboard $(od -c "$work/clipboard" | tail -n 4)"
+  probe clipboard >/dev/null || fail "$1 after a paste at the end: the clipboard's block holds more than the text and its NUL"
+}
+click_copy
+dismiss_box
+copied_exactly Copy
+put 'other'
+click_log
+xdotool key ctrl+a ctrl+c
+copied_exactly "Ctrl+A, Ctrl+C"
+ok "Copy, and Ctrl+A then Ctrl+C, after a paste at the end put the log on the clipboard and nothing after it"
+# Where the characters after the text came from before: the rich edit control's copy of a
+# selection of all (0, -1), which Ctrl+A makes too, leaves characters after the text's NUL in
+# the clipboard's block, and Wine's X clipboard passes on what follows the NUL.
+wine "$block_exe" richedit >"$work/richedit.txt" ||
+  fail "a rich edit control's copy of its text's range: $(cat "$work/richedit.txt")"
+wine "$block_exe" after-nul || fail "could not put a block with text after its NUL"
+wait_for 20 clipboard_is 'text\0X' ||
+  xclip -o -selection clipboard >"$work/clipboard" 2>/dev/null || true
+echo "note: Wine's rich edit control, $(cat "$work/richedit.txt"); a block \"text\", NUL, \"X\" reaches X as $(od -An -c "$work/clipboard" | tr -s ' ')"
+xdotool key ctrl+End ctrl+z
 wait_for 5 log_is "$block" || log_fail "Ctrl+Z after the paste"
 ok "Ctrl+Z takes the paste back"
 
