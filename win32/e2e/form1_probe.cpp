@@ -33,6 +33,9 @@
 //                           work area; prints both rectangles
 //   form1_probe resize W H  asks for Form1's outer size; prints the size it took, its client
 //                           area and the log's rectangle
+//   form1_probe message-font HEIGHT  makes the system's message font, which message boxes
+//                           use, HEIGHT pixels high (a LOGFONT height) for the programs
+//                           started from now on; prints the height it had
 // Exits 1 when the window, box or text is not there.
 #include "design/form1_design.hpp"
 #include "numberformat/utf16.hpp"
@@ -353,6 +356,20 @@ int Resize(int width, int height) {
   return 0;
 }
 
+int SetMessageFont(LONG height) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    return 1;
+  }
+  std::printf("%ld\n", metrics.lfMessageFont.lfHeight);
+  metrics.lfMessageFont.lfHeight = height;
+  return SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics,
+                               SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)
+             ? 0
+             : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -415,6 +432,9 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"boxfit") {
     return BoxFit();
   }
+  if (command == L"message-font" && argc == 3) {
+    return SetMessageFont(std::wcstol(argv[2], nullptr, 10));
+  }
   if (command == L"resize" && argc == 4) {
     return Resize(static_cast<int>(std::wcstol(argv[2], nullptr, 10)),
                   static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
@@ -422,7 +442,7 @@ int wmain(int argc, wchar_t** argv) {
   std::fputs(
       "usage: form1_probe form|layout DPI|box|calc COUNT|post NAME...|set NAME TEXT|manifest EXE|\n"
       "  clipboard|face|log|select START END|top-line|scroll-end|put FILE|put-other|paste|boxfit|\n"
-      "  resize W H\n",
+      "  resize W H|message-font HEIGHT\n",
       stderr);
   return 2;
 }

@@ -6,7 +6,7 @@
 # and after a change of DPI, typed inputs and the Tab order, Calc, Copy with the clipboard read
 # from outside Wine, a rejected p and its message box, and Exit, the close box
 # (WM_DELETE_WINDOW), Alt+F4 and an Exit queued behind a Calc, each of which must end the
-# program with code 0.
+# program with code 0; and the message boxes with a large message font.
 #   win32_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # PROBE_EXE (form1_probe.cpp) reads the window's controls, focus and message box from inside
 # Wine; by default the one the build left in win32/e2e/ beside PELLMORA_EXE's folder, where
@@ -253,7 +253,35 @@ ok "Return in the log breaks the line; a Calc adds its block after the typed tex
 xdotool key alt+F4
 exits_zero "Alt+F4"
 
-# Run 5: 150 % scale.
+# Run 5: a 26 pt message font (35 pixels at 96 dpi), as a user who needs large text sets it:
+# the messages are shown whole, the box only as wide as they need; a message wider than the
+# screen is still cut, its box inside the work area.
+default_font=$(probe message-font -35) || fail "could not set the message font"
+open_form1
+probe set textBox1 0.25x || fail "could not set the p field"
+click_calc
+box_is "Invalid value for p...p = 0.25x"
+dismiss_box
+click_copy
+box_is "Copied on the clipboard."
+probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
+dismiss_box
+probe set textBox1 "$long_p" || fail "could not set the p field"
+click_calc
+wait_for 10 box_shown || fail "no message box for a long p"
+case "$(awk -F'\t' '$1 == "Static" && $2 != "" { print $2 }' "$work/box.txt")" in
+  "Invalid value for p...p = xx"*x…) ;;
+  *) fail "the long message at 26 pt shows: $(cat "$work/box.txt")" ;;
+esac
+probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
+dismiss_box
+ok "26 pt message font: p = 0.25x and Copy shown whole, a long p cut: $(cat "$work/boxfit.txt")"
+xdotool windowfocus --sync "$window"
+xdotool key alt+F4
+exits_zero "Alt+F4 with a 26 pt message font"
+probe message-font "$default_font" >/dev/null || fail "could not set the message font back"
+
+# Run 6: 150 % scale.
 set_dpi 144
 wine "$dpi_test_exe" || fail "fonts or the layout at 144 dpi or after a change from it"
 open_form1

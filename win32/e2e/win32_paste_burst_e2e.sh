@@ -5,8 +5,9 @@
 # under Wine on a private Xvfb with a Wine prefix and server of its own: Copy on an empty
 # log, Ctrl+V into the log with no clipboard owner and with no text on the clipboard, paste
 # at the end, in the middle and over a selection by Ctrl+V, Shift+Insert, WM_PASTE and the
-# context menu, Copy and Ctrl+A with Ctrl+C after a paste, undo, a 1 MB paste, 100 queued Calc clicks counted through Copy, message
-# boxes inside the work area, a press and release split by a Calc, and the window's minimum
+# context menu, Copy and Ctrl+A with Ctrl+C after a paste, undo, a 1 MB paste, 100 queued
+# Calc clicks counted through Copy, message boxes inside the work area (also for lines the
+# box breaks at their spaces), a press and release split by a Calc, and the window's minimum
 # size (also on a screen smaller than the design), growing log and newest lines kept in view.
 #   win32_paste_burst_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # Exits 77 (skipped) when Wine, Xvfb, xdotool or xclip is missing.
@@ -198,6 +199,16 @@ click_calc
 wait_for 20 box_shown || fail "no message for a p of 400 lines"
 probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
 ok "a p of 400 lines: $(cat "$work/boxfit.txt")"
+dismiss_box
+# Lines of words, which the box itself breaks at their spaces into more lines: 50 lines of
+# 600 characters, as many as the field keeps.
+words=$(printf '99 %.0s' $(seq 200))
+for _ in $(seq 50); do echo "$words"; done >"$work/p.txt"
+probe set-file textBox1 "$(winepath -w "$work/p.txt" 2>/dev/null)" || fail "could not set p"
+click_calc
+wait_for 20 box_shown || fail "no message for a p of 50 lines of words"
+probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
+ok "a p of 50 lines of 200 words: $(cat "$work/boxfit.txt")"
 dismiss_box
 
 # The minimum size is the design's; a larger window gives the log its extra room.
