@@ -99,6 +99,15 @@ struct Result {
   std::string err;
 };
 
+// The requests of standard input, read from `in`.
+Result RunOn(ByteSource& in, bool interactive = false) {
+  TextSink out;
+  TextSink err;
+  const int status = RunConsole(std::vector<std::string>{}, {in, out, err, interactive, {}},
+                                TestSupport::English());
+  return {status, out.text, err.text};
+}
+
 Result RunInProcess(std::vector<std::string> args, const std::string& input = "") {
   TextSource in(input);
   TextSink out;
@@ -523,13 +532,10 @@ TEST(WideTextSource, ConvertsAndEndsAtCtrlZ) {
     typed.erase(0, count);
     return static_cast<std::ptrdiff_t>(count);
   });
-  TextSink out;
-  TextSink err;
-  EXPECT_EQ(
-      RunConsole(std::vector<std::string>{}, {in, out, err, true, {}}, TestSupport::English()),
-      kExitRejected);
-  EXPECT_EQ(out.text, "");
-  EXPECT_EQ(err.text,
+  const Result typedLines = RunOn(in, true);
+  EXPECT_EQ(typedLines.status, kExitRejected);
+  EXPECT_EQ(typedLines.out, "");
+  EXPECT_EQ(typedLines.err,
             "line 1: Invalid value for p...p = \uFF10.\uFF15\n"
             "line 2: Invalid value for x...x = \u00B9\n");
 
@@ -569,25 +575,18 @@ TEST(FinalCtrlZSource, LeavesOutOnlyTheLastByte) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 16}) {
       TextSource file(c.input, chunk);
       FinalCtrlZSource in(file);
-      TextSink out;
-      TextSink err;
-      EXPECT_EQ(
-          RunConsole(std::vector<std::string>{}, {in, out, err, false, {}}, TestSupport::English()),
-          c.status)
-          << c.input << " in reads of " << chunk;
-      EXPECT_EQ(out.text, c.out) << c.input << " in reads of " << chunk;
-      EXPECT_EQ(err.text, c.err) << c.input << " in reads of " << chunk;
+      const Result result = RunOn(in);
+      EXPECT_EQ(result.status, c.status) << c.input << " in reads of " << chunk;
+      EXPECT_EQ(result.out, c.out) << c.input << " in reads of " << chunk;
+      EXPECT_EQ(result.err, c.err) << c.input << " in reads of " << chunk;
     }
   }
   // A read error after a held Ctrl+Z is an error still.
   TextSource failing("0.5 10 5\n\x1A", 1 << 16, EIO);
   FinalCtrlZSource in(failing);
-  TextSink out;
-  TextSink err;
-  EXPECT_EQ(
-      RunConsole(std::vector<std::string>{}, {in, out, err, false, {}}, TestSupport::English()),
-      kExitReadFailed);
-  EXPECT_EQ(err.text, "pellmora-calc: cannot read the requests: Input/output error\n");
+  const Result result = RunOn(in);
+  EXPECT_EQ(result.status, kExitReadFailed);
+  EXPECT_EQ(result.err, "pellmora-calc: cannot read the requests: Input/output error\n");
 }
 
 #ifdef _WIN32
