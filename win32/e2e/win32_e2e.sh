@@ -16,18 +16,12 @@
 # A DISPLAY or WINEPREFIX in the environment is not used. Exits 77 (skipped) when Wine, Xvfb,
 # xdotool, xclip or a C++ compiler with Xlib for the close-box helper is missing.
 set -euo pipefail
-exe=$(realpath "$1")
-probe_exe=$(realpath -m "${2:-$(dirname "$exe")/win32/e2e/pellmora_form1_probe.exe}")
-dpi_test_exe=$(dirname "$probe_exe")/pellmora_form1_dpi_test.exe
-work=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_session.bash
 . "$here/wine_session.bash"
 skip_without wine wineserver wineboot Xvfb xdotool xclip c++ import convert
-for helper in "$probe_exe" "$dpi_test_exe"; do
-  [ -f "$helper" ] || { echo "FAIL: no $helper" >&2; exit 1; }
-done
-use_work "$work"
+e2e_arguments "$@"
+dpi_test_exe=$(e2e_helper pellmora_form1_dpi_test.exe)
 
 # The window manager's close box, which a bare Xvfb lacks: WM_DELETE_WINDOW from a client.
 wm_close="$work/wm_close"
@@ -77,17 +71,6 @@ dismiss_box() {
   xdotool key Return
   wait_for 10 no_box || fail "Return did not dismiss the message box"
 }
-
-open_form1() {
-  start_pellmora "$exe"
-  wait_for 60 find_form1 || fail "no Form1 window appeared"
-  wait_for 10 probe form >/dev/null || fail "the probe does not see Form1"
-}
-# Clicks at a point of Form1's client area: the centre of a button at 96 dpi.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-click_calc() { click 465 102; }
-click_copy() { click 541 168; }
-click_exit() { click 623 102; }
 
 block='\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n'
 

@@ -12,18 +12,12 @@
 #   win32_paste_burst_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # Exits 77 (skipped) when Wine, Xvfb, xdotool or xclip is missing.
 set -euo pipefail
-exe=$(realpath "$1")
-probe_exe=$(realpath -m "${2:-$(dirname "$exe")/win32/e2e/pellmora_form1_probe.exe}")
-block_exe=$(dirname "$probe_exe")/pellmora_clipboard_block.exe
-work=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_session.bash
 . "$here/wine_session.bash"
 skip_without wine wineserver wineboot Xvfb xdotool xclip
-for helper in "$probe_exe" "$block_exe"; do
-  [ -f "$helper" ] || { echo "FAIL: no $helper" >&2; exit 1; }
-done
-use_work "$work"
+e2e_arguments "$@"
+block_exe=$(e2e_helper pellmora_clipboard_block.exe)
 
 box_shown() { probe box >/dev/null; }
 # Dismisses the message box through its OK button, as the keyboard would.
@@ -51,15 +45,6 @@ put() {
   printf '%b' "$1" >"$work/put.txt"
   probe put "$(winepath -w "$work/put.txt" 2>/dev/null)" || fail "could not fill the clipboard"
 }
-open_form1() {
-  start_pellmora "$exe"
-  wait_for 60 find_form1 || fail "no Form1 window appeared"
-  wait_for 10 probe form >/dev/null || fail "the probe does not see Form1"
-  xdotool windowfocus --sync "$window"
-}
-click() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; }
-click_calc() { click 465 102; }
-click_copy() { click 541 168; }
 click_log() { click 300 400; }
 
 block='\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n'
@@ -193,23 +178,23 @@ wait_for 20 box_shown || fail "no message for a p of 32767 digits"
 probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
 ok "a p of 32767 digits (the field keeps as many): $(cat "$work/boxfit.txt")"
 dismiss_box
+# box_fits_p WHAT: Calc with p the text of $work/p.txt; its message box inside the work area.
+box_fits_p() {
+  probe set-file textBox1 "$(winepath -w "$work/p.txt" 2>/dev/null)" || fail "could not set p"
+  click_calc
+  wait_for 20 box_shown || fail "no message for a p of $1"
+  probe boxfit >"$work/boxfit.txt" ||
+    fail "a p of $1: the box lies outside the work area: $(cat "$work/boxfit.txt")"
+  ok "a p of $1: $(cat "$work/boxfit.txt")"
+  dismiss_box
+}
 seq 400 | sed 's/^/9/' >"$work/p.txt"
-probe set-file textBox1 "$(winepath -w "$work/p.txt" 2>/dev/null)" || fail "could not set p"
-click_calc
-wait_for 20 box_shown || fail "no message for a p of 400 lines"
-probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
-ok "a p of 400 lines: $(cat "$work/boxfit.txt")"
-dismiss_box
+box_fits_p "400 lines"
 # Lines of words, which the box itself breaks at their spaces into more lines: 50 lines of
 # 600 characters, as many as the field keeps.
 words=$(printf '99 %.0s' $(seq 200))
 for _ in $(seq 50); do echo "$words"; done >"$work/p.txt"
-probe set-file textBox1 "$(winepath -w "$work/p.txt" 2>/dev/null)" || fail "could not set p"
-click_calc
-wait_for 20 box_shown || fail "no message for a p of 50 lines of words"
-probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
-ok "a p of 50 lines of 200 words: $(cat "$work/boxfit.txt")"
-dismiss_box
+box_fits_p "50 lines of 200 words"
 
 # The minimum size is the design's; a larger window gives the log its extra room.
 frame=$(probe resize 100 100)
