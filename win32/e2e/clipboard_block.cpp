@@ -14,8 +14,10 @@
 #include <richedit.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -69,14 +71,15 @@ int RichEdit() {
 }
 
 int AfterNulOnClipboard() {
-  constexpr std::wstring_view block{L"text\0X", 7};
+  // With the literal's own NUL at the end: text, NUL, X, NUL.
+  constexpr wchar_t block[] = L"text\0X";
   if (!OpenClipboard(nullptr)) {
     return 2;
   }
   EmptyClipboard();
-  const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, block.size() * sizeof(wchar_t));
+  const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, sizeof block);
   auto* chars = static_cast<wchar_t*>(GlobalLock(data));
-  block.copy(chars, block.size());
+  std::copy(std::begin(block), std::end(block), chars);
   GlobalUnlock(data);
   const bool put = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
   CloseClipboard();
