@@ -4,6 +4,7 @@
 #include "console/windows_io.hpp"
 
 #include "console/console_app.hpp"
+#include "console/final_ctrl_z.hpp"
 #include "console/wide_source.hpp"
 
 #include <windows.h>
@@ -140,7 +141,8 @@ int RunConsoleOnStandardHandles(std::span<const std::string> args, const NumberF
     });
     return RunConsole(args, {in, out, err, interactive, {}}, format);
   }
-  HandleSource in(input);
+  HandleSource handle(input);
+  FinalCtrlZSource in(handle);
   return RunConsole(args, {in, out, err, interactive, {}}, format);
 }
 

@@ -15,7 +15,8 @@ namespace Pellmora {
 int ErrnoFromWindowsError(unsigned long code);
 
 // pellmora-calc on the standard handles, with the arguments after the program name. A
-// console on stdin is read as the UTF-16 that was typed; anything else as UTF-8 bytes.
+// console on stdin is read as the UTF-16 that was typed; anything else as UTF-8 bytes, a
+// Ctrl+Z as their last byte left out.
 int RunConsoleOnStandardHandles(std::span<const std::string> args, const NumberFormat& format);
 
 }  // namespace Pellmora

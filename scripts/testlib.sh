@@ -8,6 +8,7 @@
 #   wait_for SECONDS COMMAND...          runs the command until it succeeds, bounded
 #   fail_test LOG LABEL PID MESSAGE...   ends a test as failed, with the program's output
 #   expect_exit_zero WHAT PID [LOG LABEL]   the program ends with exit code 0, or the test fails
+#   wine_test COUNT ARGUMENT...          the start of a test of Windows programs under Wine
 
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -56,4 +57,20 @@ expect_exit_zero() {
   wait "$pid" || code=$?
   [ "$code" -eq 0 ] || fail_test "$log" "$label" "" "$what: exit code $code"
   echo "ok: $what ends the program with exit code 0"
+}
+
+# wine_test COUNT ARGUMENT...: the start of a test that ctest runs with COUNT arguments of its
+# own and then the command that runs a Windows program in the build's Wine prefix
+# (cmake/wine-run.sh and the prefix). Sets `args` to the test's arguments, `runner` to that
+# command and `work` to a temporary folder removed on exit (a test that sets a trap of its
+# own removes it there); exits 77 (skipped) without Wine.
+# shellcheck disable=SC2034 # args and runner are the caller's
+wine_test() {
+  local count=$1
+  shift
+  args=("${@:1:count}")
+  runner=("${@:count+1}")
+  skip_without wine
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
 }

@@ -5,8 +5,9 @@
 #   windows.sh          installs what is missing, builds into build-windows/: pellmora.exe,
 #                       pellmora-calc.exe, the setup program and the zip
 #   windows.sh --test   also the Linux pellmora-calc (build-linux/) to compare with, every
-#                       Windows test under Wine on a private Xvfb, and two builds of the last
-#                       commit's zip in other folders, which must be the same bytes
+#                       Windows test under Wine on a private Xvfb, clang-tidy on what the
+#                       Windows build compiles, and two builds of the last commit's zip in
+#                       other folders, which must be the same bytes
 # Warnings are errors when CI is set.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,7 +29,7 @@ start=$SECONDS
 build=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
        nsis zip librsvg2-bin icoutils)
 tests=(wine wine64 xvfb xauth xdotool x11-utils imagemagick python3 xclip unzip binutils locales
-       fonts-ipafont-gothic g++ libx11-dev)
+       fonts-ipafont-gothic g++ libx11-dev clang-tidy)
 if [ "$test" = 1 ]; then
   # The Linux pellmora-calc that the .exe is compared with.
   "$root/scripts/deps.sh" build

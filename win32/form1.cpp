@@ -23,11 +23,13 @@ namespace {
 
 // What a field keeps, as the README says.
 constexpr WPARAM kFieldLimit = 32767;
-// A message box shows at most this many lines, each no wider than this at the design scale,
-// and keeps this much room for its frame, margins and OK button around the text.
-constexpr int kMessageLines = 30;
-constexpr int kMessageWidth = 420;
-constexpr int kMessageChrome = 160;
+// The room a message box takes around its text, in its font, a little more than Wine's box
+// takes: margins of 3 average character widths (the unit of dialog layouts) left and right of
+// the text, and 8 lines above and below it with the OK button. The box breaks a line at its
+// spaces once it is wider than 44 average characters (Wine's width; a wider box breaks fewer).
+constexpr int kMessageMarginCharacters = 3;
+constexpr int kMessageChromeLines = 8;
+constexpr int kMessageWrapCharacters = 44;
 constexpr const wchar_t* kWindowClass = L"Pellmora.Form1";
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = 0;
@@ -504,10 +506,14 @@ LRESULT CALLBACK Form1::LogProcedure(HWND log, UINT message, WPARAM wParam, LPAR
           form->PasteIntoLog();
           return 0;
         }
+        if (wParam == 'A' && control && !alt) {
+          form->SelectWholeLog();
+          return 0;
+        }
         break;
       case WM_CHAR:
-        // The character that Ctrl+V translates to, already handled as a paste.
-        if (wParam == 0x16) {
+        // The characters that Ctrl+V and Ctrl+A translate to, already handled.
+        if (wParam == 0x16 || wParam == 0x01) {
           return 0;
         }
         break;
@@ -599,7 +605,7 @@ void Form1::ShowLogMenu(LPARAM at) {
       SendMessageW(richTextBox1, WM_CLEAR, 0, 0);
       break;
     case SelectAll:
-      SendMessageW(richTextBox1, EM_SETSEL, 0, -1);
+      SelectWholeLog();
       break;
     default:
       break;
@@ -683,7 +689,7 @@ LRESULT Form1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void Form1::buttonOK_Click() { RunCalcRequest(*this, numberFormat_); }
 
 void Form1::buttonCopy_Click() {
-  SendMessageW(richTextBox1, EM_SETSEL, 0, -1);
+  SelectWholeLog();
   // An empty selection would empty the clipboard: it keeps what it held.
   if (LogLength() > 0) {
     SendMessageW(richTextBox1, WM_COPY, 0, 0);
@@ -725,40 +731,69 @@ std::string Form1::ReadFieldText(InputField field) {
 
 void Form1::ShowMessage(const std::string& text) {
   // A field holds up to 32767 characters, which the box would echo in a line wider or a
-  // column taller than any screen, its OK button out of reach: the lines are cut to what the
-  // monitor's work area holds in the box's font.
+  // column taller than any screen, its OK button out of reach: only what the monitor's work
+  // area cannot hold, measured in the box's own font, is cut.
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
-  const int workWidth = monitor.rcWork.right - monitor.rcWork.left;
-  const int workHeight = monitor.rcWork.bottom - monitor.rcWork.top;
   const HDC context = GetDC(window_);
   const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
   const HGDIOBJ previous = SelectObject(context, font);
   TEXTMETRICW fontMetrics{};
   GetTextMetricsW(context, &fontMetrics);
   const int lineHeight = std::max(1, static_cast<int>(fontMetrics.tmHeight));
-  const UINT systemDpi = SystemDpi();
-  const int maxWidth = std::min(workWidth / 2, ScaleToDpi(kMessageWidth, systemDpi));
-  const int maxLines = std::clamp((workHeight - ScaleToDpi(kMessageChrome, systemDpi)) / lineHeight,
-                                  1, kMessageLines);
-  const std::string fitted = FitMessage(
-      text,
-      [context](std::string_view line) {
-        const std::wstring wide = ToUtf16(line);
-        SIZE extent{};
-        GetTextExtentPoint32W(context, wide.c_str(), static_cast<int>(wide.size()), &extent);
-        return static_cast<int>(extent.cx);
-      },
-      maxWidth, maxLines);
+  // The average character width as dialog units take it: of the Latin letters, rounded.
+  SIZE letters{};
+  GetTextExtentPoint32W(context, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52,
+                        &letters);
+  const int average = std::max(1, static_cast<int>((letters.cx / 26 + 1) / 2));
+  const int frameWidth = GetSystemMetrics(SM_CXFIXEDFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+  const int frameHeight = GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+  const int maxWidth = std::max(1, static_cast<int>(monitor.rcWork.right - monitor.rcWork.left) -
+                                       2 * frameWidth - 2 * kMessageMarginCharacters * average);
+  const int maxHeight =
+      std::max(lineHeight, static_cast<int>(monitor.rcWork.bottom - monitor.rcWork.top) -
+                               GetSystemMetrics(SM_CYCAPTION) - 2 * frameHeight -
+                               kMessageChromeLines * lineHeight);
+  const auto width = [context](std::string_view line) {
+    const std::wstring wide = ToUtf16(line);
+    SIZE extent{};
+    GetTextExtentPoint32W(context, wide.c_str(), static_cast<int>(wide.size()), &extent);
+    return static_cast<int>(extent.cx);
+  };
+  // The height of the text as the box lays it out, lines broken at their spaces.
+  const auto height = [context, wrap = std::min(maxWidth, kMessageWrapCharacters * average)](
+                          const std::string& fitted) {
+    const std::wstring wide = ToUtf16(fitted);
+    RECT rect{0, 0, wrap, 0};
+    return DrawTextW(context, wide.c_str(), static_cast<int>(wide.size()), &rect,
+                     DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_LEFT);
+  };
+  // Lines broken by the box take more than one line each: fewer lines are kept, in
+  // proportion to the height over, until the whole text fits.
+  int maxLines = std::max(1, maxHeight / lineHeight);
+  std::string fitted = FitMessage(text, width, maxWidth, maxLines);
+  for (int shown = height(fitted); shown > maxHeight && maxLines > 1; shown = height(fitted)) {
+    maxLines = std::clamp(static_cast<int>(static_cast<long long>(maxLines) * maxHeight / shown), 1,
+                          maxLines - 1);
+    fitted = FitMessage(text, width, maxWidth, maxLines);
+  }
   SelectObject(context, previous);
   DeleteObject(font);
   ReleaseDC(window_, context);
   const std::wstring shown = ToUtf16(fitted);
   MessageBoxW(window_, shown.c_str(), L"", MB_OK);
+}
+
+// Up to the end of the text, not beyond: a selection of (0, -1) also takes the paragraph mark
+// after the text in Wine's rich edit control, and a copy of it then leaves a character or two
+// after the text's terminating NUL in the clipboard's block, which Wine passes on to X.
+void Form1::SelectWholeLog() {
+  CHARRANGE all{0, LogLength()};
+  SendMessageW(richTextBox1, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
 }
 
 LONG Form1::LogLength() const {

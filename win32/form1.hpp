@@ -59,6 +59,8 @@ class Form1 : private WindowOperations {
   // text in place of the selection, as one edit that can be undone.
   void PasteIntoLog();
   void ShowLogMenu(LPARAM at);
+  // Ctrl+A, the context menu's Select All and Copy: the log's whole text.
+  void SelectWholeLog();
 
   void buttonOK_Click();
   void buttonCopy_Click();

@@ -7,21 +7,16 @@
 # requests are those of the reference sweep (every n range, both engine paths) and a table
 # of rejected and edge inputs, in the C locale and, a part of them, in German.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-linux_calc="$1"
-locales="$2"
-windows_calc="$3"
-shift 3
-runner=("$@")
+# shellcheck source-path=SCRIPTDIR source-path=SCRIPTDIR/../../scripts source=../../scripts/testlib.sh
+. "$(dirname "$0")/../../scripts/testlib.sh"
+wine_test 3 "$@"
+linux_calc=${args[0]} locales=${args[1]} windows_calc=${args[2]}
 if [ ! -x "$linux_calc" ]; then
   echo "no Linux pellmora-calc to compare with (configure with -DPELLMORA_LINUX_CALC=...)" >&2
   exit 77
 fi
-command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 77; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 
-sweep="$here/../../tests/reference/sweep_cases.txt"
+sweep="$pellmora_root/tests/reference/sweep_cases.txt"
 grep -v '^#' "$sweep" | cut -f1-3 | tr '\t' ' ' >"$work/requests"
 cat >>"$work/requests" <<'LINES'
 NaN 10 5
@@ -131,7 +126,7 @@ compare "C locale" "$work/requests" -- "${c_locale[@]}" || failed=1
 # The tails in significant digits, which show the last bits of the engine's results.
 compare_digits "C locale, 17 digits" "$work/requests" --digits 17 -- "${c_locale[@]}" || failed=1
 compare "C locale, 6 digits" "$work/requests" --digits 6 -- "${c_locale[@]}" || failed=1
-if "$here/../../cmake/wine-locale.sh" "$locales" de_DE.UTF-8; then
+if "$pellmora_root/cmake/wine-locale.sh" "$locales" de_DE.UTF-8; then
   compare "German" "$work/requests.de" -- LOCPATH="$locales" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ||
     failed=1
 else

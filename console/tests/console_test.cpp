@@ -4,6 +4,7 @@
 // fail at a chosen point.
 
 #include "console/console_app.hpp"
+#include "console/final_ctrl_z.hpp"
 #include "console/line_reader.hpp"
 #include "console/options.hpp"
 #include "console/wide_source.hpp"
@@ -97,6 +98,15 @@ struct Result {
   std::string out;
   std::string err;
 };
+
+// The requests of standard input, read from `in`.
+Result RunOn(ByteSource& in, bool interactive = false) {
+  TextSink out;
+  TextSink err;
+  const int status = RunConsole(std::vector<std::string>{}, {in, out, err, interactive, {}},
+                                TestSupport::English());
+  return {status, out.text, err.text};
+}
 
 Result RunInProcess(std::vector<std::string> args, const std::string& input = "") {
   TextSource in(input);
@@ -523,13 +533,10 @@ TEST(WideTextSource, ConvertsAndEndsAtCtrlZ) {
     typed.erase(0, count);
     return static_cast<std::ptrdiff_t>(count);
   });
-  TextSink out;
-  TextSink err;
-  EXPECT_EQ(
-      RunConsole(std::vector<std::string>{}, {in, out, err, true, {}}, TestSupport::English()),
-      kExitRejected);
-  EXPECT_EQ(out.text, "");
-  EXPECT_EQ(err.text,
+  const Result typedLines = RunOn(in, true);
+  EXPECT_EQ(typedLines.status, kExitRejected);
+  EXPECT_EQ(typedLines.out, "");
+  EXPECT_EQ(typedLines.err,
             "line 1: Invalid value for p...p = \uFF10.\uFF15\n"
             "line 2: Invalid value for x...x = \u00B9\n");
 
@@ -541,6 +548,46 @@ TEST(WideTextSource, ConvertsAndEndsAtCtrlZ) {
   });
   EXPECT_EQ(failing.Read(&byte, 1, error), -1);
   EXPECT_EQ(error, EBADF);
+}
+
+// A Ctrl+Z that is the last byte of a file or pipe ends it, as Windows' text mode has it,
+// whatever the size of the reads; anywhere else it is a byte of its line.
+TEST(FinalCtrlZSource, LeavesOutOnlyTheLastByte) {
+  const std::string block = kDefaultBlock;
+  const struct {
+    std::string input;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"0.5 10 5\r\n\x1A", kExitDone, block, ""},
+      {"0.5 10 5\n\x1A", kExitDone, block, ""},
+      {"0.5 10 5\x1A", kExitDone, block, ""},
+      {"\x1A", kExitDone, "", ""},
+      {"0.5 10 5\n\x1A\r\n", kExitRejected, block,
+       "line 2: expected three fields (p n x), found 1\n"},
+      {"0.5 10 5\n\x1A\x1A", kExitRejected, block,
+       "line 2: expected three fields (p n x), found 1\n"},
+      {"\x1A"
+       "0.5 10 5\n0.5 10 5\n\x1A",
+       kExitRejected, block, "line 1: Invalid value for p...p = \\x1a0.5\n"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 16}) {
+      TextSource file(c.input, chunk);
+      FinalCtrlZSource in(file);
+      const Result result = RunOn(in);
+      EXPECT_EQ(result.status, c.status) << c.input << " in reads of " << chunk;
+      EXPECT_EQ(result.out, c.out) << c.input << " in reads of " << chunk;
+      EXPECT_EQ(result.err, c.err) << c.input << " in reads of " << chunk;
+    }
+  }
+  // A read error after a held Ctrl+Z is an error still.
+  TextSource failing("0.5 10 5\n\x1A", 1 << 16, EIO);
+  FinalCtrlZSource in(failing);
+  const Result result = RunOn(in);
+  EXPECT_EQ(result.status, kExitReadFailed);
+  EXPECT_EQ(result.err, "pellmora-calc: cannot read the requests: Input/output error\n");
 }
 
 #ifdef _WIN32

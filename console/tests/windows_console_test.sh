@@ -7,16 +7,10 @@
 # there for Wine's console windows, text typed into a console (TYPIST_EXE types it). RUNNER
 # runs a Windows program in the build's Wine prefix.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-locales="$1"
-version="$2"
-calc="$3"
-typist="$4"
-shift 4
-runner=("$@")
-command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 77; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source-path=SCRIPTDIR source-path=SCRIPTDIR/../../scripts source=../../scripts/testlib.sh
+. "$(dirname "$0")/../../scripts/testlib.sh"
+wine_test 4 "$@"
+locales=${args[0]} version=${args[1]} calc=${args[2]} typist=${args[3]}
 
 failures=0
 # check NAME STATUS STDOUT STDERR -- ARGS... (stdin from $work/in)
@@ -62,6 +56,11 @@ check "version" 0 "pellmora-calc $version"$'\n' "" -- --version
 printf '\xef\xbb\xbf0.5 10 5\n0.5 \x1b[2J 5\n0.5 10 \xff\n' >"$work/in"
 check "BOM and escapes" 1 "$block" \
   $'line 2: Invalid value for n...n = \\x1b[2J\nline 3: Invalid value for x...x = \\xff\n' --
+# A file that old tools ended with Ctrl+Z ends before it; anywhere else it is a byte of a line.
+printf '0.5 10 5\r\n\x1a' >"$work/in"
+check "Ctrl+Z as the last byte" 0 "$block" "" --
+printf '0.5 10 5\r\n\x1a\r\n0.5 10 5\r\n' >"$work/in"
+check "Ctrl+Z before a line" 1 "$block$block" $'line 2: expected three fields (p n x), found 1\n' --
 : >"$work/in"
 check "help as /?" 0 "$(cat "$work/usage")"$'\n' "" -- '/?'
 check "help as -?" 0 "$(cat "$work/usage")"$'\n' "" -- -? 0.5
@@ -130,7 +129,7 @@ else
   echo "no display for Wine's console: the typed case skipped"
 fi
 
-if "$here/../../cmake/wine-locale.sh" "$locales" de_DE.UTF-8; then
+if "$pellmora_root/cmake/wine-locale.sh" "$locales" de_DE.UTF-8; then
   locale=(LOCPATH="$locales" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8)
   check "German" 0 $'\np = 0,3\nn = 20\nProb(Sn <= 7) = 0,7722718\nProb(Sn >= 7) = 0,3919902\n' "" \
     -- 0,3 20 7

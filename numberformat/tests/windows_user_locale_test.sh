@@ -7,29 +7,26 @@
 # (ROUND_TRIP_EXE).
 # RUNNER runs a Windows program in the build's Wine prefix.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-locales="$1"
-test_exe="$2"
-round_trip_exe="$3"
-shift 3
-runner=("$@")
-command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 77; }
-"$here/../../cmake/wine-locale.sh" "$locales" de_DE.UTF-8 || exit $?
+# shellcheck source-path=SCRIPTDIR source-path=SCRIPTDIR/../../scripts source=../../scripts/testlib.sh
+. "$(dirname "$0")/../../scripts/testlib.sh"
+wine_test 3 "$@"
+locales=${args[0]} test_exe=${args[1]} round_trip_exe=${args[2]}
+"$pellmora_root/cmake/wine-locale.sh" "$locales" de_DE.UTF-8 || exit $?
 export LOCPATH="$locales" LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 
 key='HKCU\Control Panel\International'
 # Without the key Wine writes it afresh from the locale, overrides gone.
 reset() { "${runner[@]}" reg delete "$key" /f >/dev/null 2>&1 || true; }
-trap reset EXIT
+trap 'reset; rm -rf "$work"' EXIT
 
 hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
 expect() {
   local joined="" symbol
   for symbol in "$@"; do joined+="${joined:+,}$(hex "$symbol")"; done
   PELLMORA_EXPECTED_FORMAT="$joined" PELLMORA_EXPECTED_GROUPS="$groups" "${runner[@]}" "$test_exe" \
-    --gtest_filter=SystemNumberFormat.UserLocaleWithOverrides >"$locales/run.out" 2>&1 || true
-  if ! grep -q '^\[       OK \] SystemNumberFormat.UserLocaleWithOverrides' "$locales/run.out"; then
-    cat "$locales/run.out"
+    --gtest_filter=SystemNumberFormat.UserLocaleWithOverrides >"$work/run.out" 2>&1 || true
+  if ! grep -q '^\[       OK \] SystemNumberFormat.UserLocaleWithOverrides' "$work/run.out"; then
+    cat "$work/run.out"
     echo "FAILED: the user's symbols are not: $*" >&2
     exit 1
   fi
@@ -49,10 +46,10 @@ expect "," "." "+" "-" "NaN" "∞" "-∞"
 groups="3;0"
 # The infinities are the locale's own: Control Panel has no override for them.
 expect "·|" "_'" "plus" "~−" "NaN" "∞" "-∞"
-"${runner[@]}" "$round_trip_exe" --gtest_filter=LocaleRoundTrip.UserLocale >"$locales/run.out" 2>&1 ||
+"${runner[@]}" "$round_trip_exe" --gtest_filter=LocaleRoundTrip.UserLocale >"$work/run.out" 2>&1 ||
   true
-if ! grep -q '^\[       OK \] LocaleRoundTrip.UserLocale' "$locales/run.out"; then
-  cat "$locales/run.out"
+if ! grep -q '^\[       OK \] LocaleRoundTrip.UserLocale' "$work/run.out"; then
+  cat "$work/run.out"
   echo "FAILED: the overridden symbols do not read back" >&2
   exit 1
 fi

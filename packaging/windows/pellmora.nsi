@@ -57,9 +57,13 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${PELLMORA_VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${PELLMORA_VERSION}"
 
-; The files of the install folder besides the uninstaller, each passed to MACRO.
+; The files of the install folder besides the uninstaller, each passed to MACRO: the window's
+; program, then the others, which the uninstaller removes only once the program is gone.
 !macro PELLMORA_FILES MACRO
   !insertmacro ${MACRO} "pellmora.exe"
+  !insertmacro PELLMORA_FILES_BESIDE_PROGRAM ${MACRO}
+!macroend
+!macro PELLMORA_FILES_BESIDE_PROGRAM MACRO
   !insertmacro ${MACRO} "pellmora-calc.exe"
   !insertmacro ${MACRO} "LICENSE.txt"
   !insertmacro ${MACRO} "THIRD-PARTY-NOTICES.txt"
@@ -76,6 +80,22 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${PELLMORA_VERSION}"
   ${If} ${Errors}
   ${OrIf} ${FileExists} "$INSTDIR\${NAME}"
     StrCpy $R9 "$R9$\r$\n$INSTDIR\${NAME}"
+  ${EndIf}
+!macroend
+
+; A condition of the search for other files: $1 is not that file of setup's, which
+; PELLMORA_REMOVE_FILE has named already if it stayed.
+!macro PELLMORA_NOT_NAMED NAME
+  ${AndIf} $1 != "${NAME}"
+!macroend
+
+; Ends the uninstall when $R9 names files that stay. They keep the uninstaller and the Apps &
+; Features entry, so that it can be run again once those files are free.
+!macro PELLMORA_STOP_IF_LEFT
+  ${If} $R9 != ""
+    MessageBox MB_OK|MB_ICONSTOP "Pellmora could not be removed completely. Close any program that uses these files, or move your own files out of the folder, then uninstall it again:$\r$\n$R9" /SD IDOK
+    SetErrorLevel 2
+    Abort "Pellmora could not be removed completely."
   ${EndIf}
 !macroend
 
@@ -151,30 +171,30 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
+  ; Pellmora may have been started since un.onInit, from the confirmation page.
+  !insertmacro PELLMORA_REFUSE_WHILE_RUNNING "Pellmora is running. Close it, then uninstall it again."
   StrCpy $R9 ""
+  ; The program first: one started after that check holds its file, and then nothing goes.
+  !insertmacro PELLMORA_REMOVE_FILE "pellmora.exe"
+  !insertmacro PELLMORA_STOP_IF_LEFT
   Delete "$SMPROGRAMS\Pellmora.lnk"
   ${If} ${FileExists} "$SMPROGRAMS\Pellmora.lnk"
     StrCpy $R9 "$R9$\r$\n$SMPROGRAMS\Pellmora.lnk"
   ${EndIf}
-  !insertmacro PELLMORA_FILES PELLMORA_REMOVE_FILE
+  !insertmacro PELLMORA_FILES_BESIDE_PROGRAM PELLMORA_REMOVE_FILE
   ; Files that setup did not put there keep the folder: they are named too.
   FindFirst $0 $1 "$INSTDIR\*.*"
   ${DoWhile} $1 != ""
     ${If} $1 != "."
     ${AndIf} $1 != ".."
     ${AndIf} $1 != "uninstall.exe"
+    !insertmacro PELLMORA_FILES PELLMORA_NOT_NAMED
       StrCpy $R9 "$R9$\r$\n$INSTDIR\$1"
     ${EndIf}
     FindNext $0 $1
   ${Loop}
   FindClose $0
-  ; Whatever stays keeps the uninstaller and the Apps & Features entry, so that it can be run
-  ; again once those files are free.
-  ${If} $R9 != ""
-    MessageBox MB_OK|MB_ICONSTOP "Pellmora could not be removed completely. Close any program that uses these files, or move your own files out of the folder, then uninstall it again:$\r$\n$R9" /SD IDOK
-    SetErrorLevel 2
-    Abort "Pellmora could not be removed completely."
-  ${EndIf}
+  !insertmacro PELLMORA_STOP_IF_LEFT
   ; Started with _?= the uninstaller runs from its folder and cannot remove itself: its caller
   ; does, as with every NSIS uninstaller run so.
   ${If} $EXEPATH != "$INSTDIR\uninstall.exe"

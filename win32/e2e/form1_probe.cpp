@@ -9,14 +9,17 @@
 //                           area, stacking order, the rectangles of fields,
 //                           buttons and log, the top-left corners of the labels; prints each
 //                           mismatch
-//   form1_probe box         the visible message box: its caption, then each child's text
+//   form1_probe box         the visible message box (of any program): its caption, then each
+//                           child's text
 //   form1_probe calc COUNT  presses Calc COUNT times, as the button's click notifies the window;
 //                           prints how long that took
 //   form1_probe post NAME...  queues a click of each button NAME, in that order
 //   form1_probe set NAME TEXT sets a control's text
 //   form1_probe set-file NAME FILE  sets a control's text to FILE's UTF-8 text
 //   form1_probe manifest EXE  the manifest embedded in EXE, as the loader reads it
-//   form1_probe clipboard   the clipboard's Unicode text, as the system holds it
+//   form1_probe clipboard   the clipboard's Unicode text, as the system holds it; exits 3
+//                           when its block holds more than the text and its NUL, which
+//                           Wine passes on to the X clipboard
 //   form1_probe face        the face the window draws its Japanese labels with
 //   form1_probe log         the log's text, with LF line breaks
 //   form1_probe select START END  selects those characters of the log
@@ -30,6 +33,9 @@
 //                           work area; prints both rectangles
 //   form1_probe resize W H  asks for Form1's outer size; prints the size it took, its client
 //                           area and the log's rectangle
+//   form1_probe message-font HEIGHT  makes the system's message font, which message boxes
+//                           use, HEIGHT pixels high (a LOGFONT height) for the programs
+//                           started from now on; prints the height it had
 // Exits 1 when the window, box or text is not there.
 #include "design/form1_design.hpp"
 #include "numberformat/utf16.hpp"
@@ -124,8 +130,12 @@ int CheckLayout(UINT dpi) {
   return mismatches.empty() ? 0 : 1;
 }
 
+// A message box: a dialog whose OK button is its IDOK. A setup program's own pages are dialogs
+// too, with other buttons there.
 BOOL CALLBACK FindBox(HWND window, LPARAM found) {
-  if (IsWindowVisible(window) && ClassName(window) == L"#32770") {
+  const HWND ok = GetDlgItem(window, IDOK);
+  if (IsWindowVisible(window) && ClassName(window) == L"#32770" && ok != nullptr &&
+      Text(ok) == L"OK") {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
@@ -210,9 +220,11 @@ int PrintClipboard() {
   int result = 1;
   if (const HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
     if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data)); text != nullptr) {
-      Print(text);
+      const std::size_t units = GlobalSize(data) / sizeof(wchar_t);
+      const std::size_t length = wcsnlen(text, units);
+      Print(std::wstring_view(text, length));
       GlobalUnlock(data);
-      result = 0;
+      result = length + 1 == units ? 0 : 3;
     }
   }
   CloseClipboard();
@@ -344,6 +356,20 @@ int Resize(int width, int height) {
   return 0;
 }
 
+int SetMessageFont(LONG height) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    return 1;
+  }
+  std::printf("%ld\n", metrics.lfMessageFont.lfHeight);
+  metrics.lfMessageFont.lfHeight = height;
+  return SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics,
+                               SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)
+             ? 0
+             : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -406,6 +432,9 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"boxfit") {
     return BoxFit();
   }
+  if (command == L"message-font" && argc == 3) {
+    return SetMessageFont(std::wcstol(argv[2], nullptr, 10));
+  }
   if (command == L"resize" && argc == 4) {
     return Resize(static_cast<int>(std::wcstol(argv[2], nullptr, 10)),
                   static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
@@ -413,7 +442,7 @@ int wmain(int argc, wchar_t** argv) {
   std::fputs(
       "usage: form1_probe form|layout DPI|box|calc COUNT|post NAME...|set NAME TEXT|manifest EXE|\n"
       "  clipboard|face|log|select START END|top-line|scroll-end|put FILE|put-other|paste|boxfit|\n"
-      "  resize W H\n",
+      "  resize W H|message-font HEIGHT\n",
       stderr);
   return 2;
 }

@@ -6,8 +6,8 @@
 # and after a change of DPI, typed inputs and the Tab order, Calc, Copy with the clipboard read
 # from outside Wine, a rejected p and its message box (an invisible character in it shown as
 # an escape), and Exit, the close box (WM_DELETE_WINDOW), Alt+F4 and an Exit queued behind a
-# Calc, each of which must end the program with code 0; and under a German user locale the
-# default p with its comma, which the first Calc takes.
+# Calc, each of which must end the program with code 0; under a German user locale the default
+# p with its comma, which the first Calc takes; and the message boxes with a large message font.
 #   win32_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # PROBE_EXE (form1_probe.cpp) reads the window's controls, focus and message box from inside
 # Wine; by default the one the build left in win32/e2e/ beside PELLMORA_EXE's folder, where
@@ -18,18 +18,12 @@
 # xdotool, xclip, the German locale's source or a C++ compiler with Xlib for the close-box
 # helper is missing.
 set -euo pipefail
-exe=$(realpath "$1")
-probe_exe=$(realpath -m "${2:-$(dirname "$exe")/win32/e2e/pellmora_form1_probe.exe}")
-dpi_test_exe=$(dirname "$probe_exe")/pellmora_form1_dpi_test.exe
-work=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_session.bash
 . "$here/wine_session.bash"
 skip_without wine wineserver wineboot Xvfb xdotool xclip c++ import convert
-for helper in "$probe_exe" "$dpi_test_exe"; do
-  [ -f "$helper" ] || { echo "FAIL: no $helper" >&2; exit 1; }
-done
-use_work "$work"
+e2e_arguments "$@"
+dpi_test_exe=$(e2e_helper pellmora_form1_dpi_test.exe)
 # The German locale for Wine's user locale in run 5.
 "$here/../../cmake/wine-locale.sh" "$work/locales" de_DE.UTF-8 || exit $?
 
@@ -81,17 +75,6 @@ dismiss_box() {
   xdotool key Return
   wait_for 10 no_box || fail "Return did not dismiss the message box"
 }
-
-open_form1() {
-  start_pellmora "$exe"
-  wait_for 60 find_form1 || fail "no Form1 window appeared"
-  wait_for 10 probe form >/dev/null || fail "the probe does not see Form1"
-}
-# Clicks at a point of Form1's client area: the centre of a button at 96 dpi.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-click_calc() { click 465 102; }
-click_copy() { click 541 168; }
-click_exit() { click 623 102; }
 
 block='\np = 0.3\nn = 20\nProb(Sn <= 7) = 0.7722718\nProb(Sn >= 7) = 0.3919902\n'
 
@@ -172,10 +155,11 @@ wait_for 20 clipboard_holds_expected ||
   fail "X clipboard: expected $(od -c "$work/expected"), got $(od -c "$work/clipboard")"
 ok "Copy: the X clipboard holds the log byte for byte, with LF line breaks"
 # Windows programs get the text with CR LF, as the rich edit control copies it.
-probe clipboard >"$work/clipboard-windows"
+probe clipboard >"$work/clipboard-windows" ||
+  fail "Windows clipboard: its block holds more than the text and its NUL"
 sed 's/$/\r/' "$work/expected" | cmp -s - "$work/clipboard-windows" ||
   fail "Windows clipboard: $(od -c "$work/clipboard-windows")"
-ok "Copy: Windows programs read the same text with CR LF"
+ok "Copy: Windows programs read the same text with CR LF, in a block of just that and its NUL"
 box_is "Copied on the clipboard."
 dismiss_box
 ok "Copy shows \"Copied on the clipboard.\" with an empty caption and one OK button"
@@ -279,7 +263,35 @@ ok "German: the default p is 0,5, and the first Calc gives the default block"
 click_exit
 exits_zero "Exit in German"
 
-# Run 6: 150 % scale.
+# Run 6: a 26 pt message font (35 pixels at 96 dpi), as a user who needs large text sets it:
+# the messages are shown whole, the box only as wide as they need; a message wider than the
+# screen is still cut, its box inside the work area.
+default_font=$(probe message-font -35) || fail "could not set the message font"
+open_form1
+probe set textBox1 0.25x || fail "could not set the p field"
+click_calc
+box_is "Invalid value for p...p = 0.25x"
+dismiss_box
+click_copy
+box_is "Copied on the clipboard."
+probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
+dismiss_box
+probe set textBox1 "$long_p" || fail "could not set the p field"
+click_calc
+wait_for 10 box_shown || fail "no message box for a long p"
+case "$(awk -F'\t' '$1 == "Static" && $2 != "" { print $2 }' "$work/box.txt")" in
+  "Invalid value for p...p = xx"*x…) ;;
+  *) fail "the long message at 26 pt shows: $(cat "$work/box.txt")" ;;
+esac
+probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
+dismiss_box
+ok "26 pt message font: p = 0.25x and Copy shown whole, a long p cut: $(cat "$work/boxfit.txt")"
+xdotool windowfocus --sync "$window"
+xdotool key alt+F4
+exits_zero "Alt+F4 with a 26 pt message font"
+probe message-font "$default_font" >/dev/null || fail "could not set the message font back"
+
+# Run 7: 150 % scale.
 set_dpi 144
 wine "$dpi_test_exe" || fail "fonts or the layout at 144 dpi or after a change from it"
 open_form1

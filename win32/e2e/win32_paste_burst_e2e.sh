@@ -5,21 +5,19 @@
 # under Wine on a private Xvfb with a Wine prefix and server of its own: Copy on an empty
 # log, Ctrl+V into the log with no clipboard owner and with no text on the clipboard, paste
 # at the end, in the middle and over a selection by Ctrl+V, Shift+Insert, WM_PASTE and the
-# context menu, undo, a 1 MB paste, 100 queued Calc clicks counted through Copy, message
-# boxes inside the work area, a press and release split by a Calc, and the window's minimum
+# context menu, Copy and Ctrl+A with Ctrl+C after a paste, undo, a 1 MB paste, 100 queued
+# Calc clicks counted through Copy, message boxes inside the work area (also for lines the
+# box breaks at their spaces), a press and release split by a Calc, and the window's minimum
 # size (also on a screen smaller than the design), growing log and newest lines kept in view.
 #   win32_paste_burst_e2e.sh PELLMORA_EXE [PROBE_EXE [WORK_DIR]]
 # Exits 77 (skipped) when Wine, Xvfb, xdotool or xclip is missing.
 set -euo pipefail
-exe=$(realpath "$1")
-probe_exe=$(realpath -m "${2:-$(dirname "$exe")/win32/e2e/pellmora_form1_probe.exe}")
-work=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=wine_session.bash
 . "$here/wine_session.bash"
 skip_without wine wineserver wineboot Xvfb xdotool xclip
-[ -f "$probe_exe" ] || { echo "FAIL: no $probe_exe" >&2; exit 1; }
-use_work "$work"
+e2e_arguments "$@"
+block_exe=$(e2e_helper pellmora_clipboard_block.exe)
 
 box_shown() { probe box >/dev/null; }
 # Dismisses the message box through its OK button, as the keyboard would.
@@ -47,15 +45,6 @@ put() {
   printf '%b' "$1" >"$work/put.txt"
   probe put "$(winepath -w "$work/put.txt" 2>/dev/null)" || fail "could not fill the clipboard"
 }
-open_form1() {
-  start_pellmora "$exe"
-  wait_for 60 find_form1 || fail "no Form1 window appeared"
-  wait_for 10 probe form >/dev/null || fail "the probe does not see Form1"
-  xdotool windowfocus --sync "$window"
-}
-click() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; }
-click_calc() { click 465 102; }
-click_copy() { click 541 168; }
 click_log() { click 300 400; }
 
 block='\np = 0.5\nn = 10\nProb(Sn <= 5) = 0.6230469\nProb(Sn >= 5) = 0.6230469\n'
@@ -94,7 +83,31 @@ click_log
 xdotool key ctrl+End ctrl+v
 wait_for 5 log_is "${block}one\ntwo\nthree" || log_fail "Ctrl+V at the end"
 ok "Ctrl+V at the end adds the text, each line break as the log keeps it"
-xdotool key ctrl+z
+# Copy after a paste at the end, by the button and by Ctrl+A and Ctrl+C in the log: the text,
+# and no character after it, on the clipboard.
+copied_exactly() {
+  wait_for 20 clipboard_is "${block}one\ntwo\nthree" ||
+    fail "$1 after a paste at the end: X clipboard $(od -c "$work/clipboard" | tail -n 4)"
+  probe clipboard >/dev/null || fail "$1 after a paste at the end: the clipboard's block holds more than the text and its NUL"
+}
+click_copy
+dismiss_box
+copied_exactly Copy
+put 'other'
+click_log
+xdotool key ctrl+a ctrl+c
+copied_exactly "Ctrl+A, Ctrl+C"
+ok "Copy, and Ctrl+A then Ctrl+C, after a paste at the end put the log on the clipboard and nothing after it"
+# Where the characters after the text came from before: the rich edit control's copy of a
+# selection of all (0, -1), which Ctrl+A makes too, leaves characters after the text's NUL in
+# the clipboard's block, and Wine's X clipboard passes on what follows the NUL.
+wine "$block_exe" richedit >"$work/richedit.txt" ||
+  fail "a rich edit control's copy of its text's range: $(cat "$work/richedit.txt")"
+wine "$block_exe" after-nul || fail "could not put a block with text after its NUL"
+wait_for 20 clipboard_is 'text\0X' ||
+  xclip -o -selection clipboard >"$work/clipboard" 2>/dev/null || true
+echo "note: Wine's rich edit control, $(cat "$work/richedit.txt"); a block \"text\", NUL, \"X\" reaches X as $(od -An -c "$work/clipboard" | tr -s ' ')"
+xdotool key ctrl+End ctrl+z
 wait_for 5 log_is "$block" || log_fail "Ctrl+Z after the paste"
 ok "Ctrl+Z takes the paste back"
 
@@ -165,13 +178,23 @@ wait_for 20 box_shown || fail "no message for a p of 32767 digits"
 probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
 ok "a p of 32767 digits (the field keeps as many): $(cat "$work/boxfit.txt")"
 dismiss_box
+# box_fits_p WHAT: Calc with p the text of $work/p.txt; its message box inside the work area.
+box_fits_p() {
+  probe set-file textBox1 "$(winepath -w "$work/p.txt" 2>/dev/null)" || fail "could not set p"
+  click_calc
+  wait_for 20 box_shown || fail "no message for a p of $1"
+  probe boxfit >"$work/boxfit.txt" ||
+    fail "a p of $1: the box lies outside the work area: $(cat "$work/boxfit.txt")"
+  ok "a p of $1: $(cat "$work/boxfit.txt")"
+  dismiss_box
+}
 seq 400 | sed 's/^/9/' >"$work/p.txt"
-probe set-file textBox1 "$(winepath -w "$work/p.txt" 2>/dev/null)" || fail "could not set p"
-click_calc
-wait_for 20 box_shown || fail "no message for a p of 400 lines"
-probe boxfit >"$work/boxfit.txt" || fail "the box lies outside the work area: $(cat "$work/boxfit.txt")"
-ok "a p of 400 lines: $(cat "$work/boxfit.txt")"
-dismiss_box
+box_fits_p "400 lines"
+# Lines of words, which the box itself breaks at their spaces into more lines: 50 lines of
+# 600 characters, as many as the field keeps.
+words=$(printf '99 %.0s' $(seq 200))
+for _ in $(seq 50); do echo "$words"; done >"$work/p.txt"
+box_fits_p "50 lines of 200 words"
 
 # The minimum size is the design's; a larger window gives the log its extra room.
 frame=$(probe resize 100 100)

@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The Pellmora developers
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash disable=SC2034,SC2154  # $work, $probe_exe from the sourcing script; app_pid and window for it
+# shellcheck shell=bash disable=SC2034,SC2154  # $work, $probe_exe, $exe for the sourcing script; app_pid and window for it
 # Sourced by the Win32 window's end-to-end tests and screenshot script, which set $work to a
 # folder of their own (use_work): a private Xvfb display and a Wine prefix and server inside
 # $work. Everything it starts is stopped by its process id (Wine's server by its prefix) on
@@ -68,6 +68,25 @@ find_form1() {
   [ -n "$window" ]
 }
 
+# e2e_arguments PELLMORA_EXE [PROBE_EXE [WORK_DIR]]: an end-to-end test's arguments. Sets exe,
+# probe_exe (by default the build's, in win32/e2e/ beside PELLMORA_EXE's folder) and work
+# (use_work); the test fails without the probe.
+e2e_arguments() {
+  exe=$(realpath "$1")
+  probe_exe=$(realpath -m "${2:-$(dirname "$exe")/win32/e2e/pellmora_form1_probe.exe}")
+  e2e_helper "$(basename "$probe_exe")" >/dev/null || exit 1
+  use_work "${3:-}"
+}
+
+# e2e_helper NAME: the path of the program NAME of the probe's folder; fails without it, so
+# that a test under set -e that takes the path (helper=$(e2e_helper NAME)) fails.
+e2e_helper() {
+  local path
+  path="$(dirname "$probe_exe")/$1"
+  [ -f "$path" ] || { echo "FAIL: no $path" >&2; return 1; }
+  echo "$path"
+}
+
 # use_work DIR: $work is DIR, without the prefix an earlier run left there, or a temporary
 # folder removed on exit when DIR is empty.
 use_work() {
@@ -92,6 +111,20 @@ exits_zero() {
 ok() { echo "ok: $*"; }
 
 probe() { wine "$probe_exe" "$@" 2>/dev/null; }
+
+# open_form1: starts the program ($exe) and waits until the probe sees its window, which then
+# has the keyboard.
+open_form1() {
+  start_pellmora "$exe"
+  wait_for 60 find_form1 || fail "no Form1 window appeared"
+  wait_for 10 probe form >/dev/null || fail "the probe does not see Form1"
+  xdotool windowfocus --sync "$window"
+}
+# click X Y [BUTTON]: a click at a point of Form1's client area; the buttons' centres at 96 dpi.
+click() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; }
+click_calc() { click 465 102; }
+click_copy() { click 541 168; }
+click_exit() { click 623 102; }
 # field NAME: the text of a control as the probe lists it (a one-line text only).
 field() { probe form | awk -F'\t' -v name="$1" '$1 == name { print $4 }'; }
 status_is() { [ "$(field labelMsg)" = "$1" ]; }

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Pellmora developers
 # SPDX-License-Identifier: MIT
-# installer_test.sh SETUP_EXE DIST_DIR WORK_DIR VERSION ICO: the setup program's version
-# resource, then the installer in both of its modes, each into a fresh Wine prefix in WORK_DIR
-# on one private Xvfb:
+# installer_test.sh SETUP_EXE DIST_DIR WORK_DIR VERSION ICO PROBE_EXE: the setup program's
+# version resource, then the installer in both of its modes, each into a fresh Wine prefix in
+# WORK_DIR on one private Xvfb; PROBE_EXE (win32/e2e/form1_probe.cpp) reads the uninstaller's
+# message boxes:
 # - for all users (Wine runs every program as administrator): the installed files, the
 #   Start-menu entry, the Apps & Features key with its icon and size, the uninstaller's icon;
 #   with pellmora.exe running, setup and the uninstaller (silent, and with its message)
-#   refuse with exit code 2 and leave everything; a file of the user's in the folder keeps
-#   the uninstaller, its entry and that file; once both are gone it removes everything.
+#   refuse with exit code 2 and leave everything, also when Pellmora starts on the
+#   uninstaller's confirmation page; files that stay (a pellmora-calc.exe that runs, a file
+#   of the user's) are named once each and keep the uninstaller and its entry; once they are
+#   gone it removes everything.
 # - for the current user (/CurrentUser, as a standard user gets it): the same files under the
 #   user's own programs folder, the key in HKCU, and a clean silent uninstall; then through
 #   its pages with the keyboard, whose last runs Pellmora.
@@ -18,6 +21,7 @@ dist="$2"
 work="$3"
 version="$4"
 ico="$5"
+probe_exe="$6"
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source-path=SCRIPTDIR source=../../../scripts/testlib.sh
 . "$here/../../../scripts/testlib.sh"
@@ -31,8 +35,10 @@ export LC_ALL=C.UTF-8
 # Only the servers of this test's own prefixes are stopped, never the caller's.
 unset WINEPREFIX
 window_pid=""
+uninstaller_pid=""
 cleanup() {
   [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
+  [ -n "$uninstaller_pid" ] && kill "$uninstaller_pid" 2>/dev/null
   [ -n "${WINEPREFIX:-}" ] && stop_wineserver
   stop_xvfb
 }
@@ -138,11 +144,25 @@ out="$(wine "$location\\pellmora-calc.exe" 0.5 10 5; echo .)"
 # window whose name matches NAME; fails while there is none.
 window=""
 box=""
+uninstall_window=""
 find_window() {
   local found
   found="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" || true
   printf -v "${2:-window}" '%s' "$found"
   [ -n "$found" ]
+}
+
+# A page has shown once its picture has changed from BEFORE, then stays (page_window).
+page_window=""
+picture() {
+  import -window "$page_window" rgb:- 2>/dev/null | md5sum
+}
+shown_after() {
+  local now
+  now="$(picture)"
+  [ "$now" != "$1" ] || return 1
+  sleep 0.5
+  [ "$(picture)" = "$now" ]
 }
 
 wine "$location\\pellmora.exe" </dev/null &
@@ -169,15 +189,117 @@ wait "$uninstaller_pid" || status=$?
 check_installed HKLM
 echo "ok: setup and the uninstaller refuse while Pellmora runs"
 
-xdotool windowfocus --sync "$window"
-# Through XTEST, as a user's keyboard: Wine turns it into the window's close command.
-xdotool key alt+F4
-status=0
-wait "$window_pid" || status=$?
-window_pid=""
-[ "$status" -eq 0 ] || fail "the installed pellmora.exe exited with $status"
+close_form1() {
+  xdotool windowfocus --sync "$window"
+  # Through XTEST, as a user's keyboard: Wine turns it into the window's close command.
+  xdotool key alt+F4
+  local status=0
+  wait "$window_pid" || status=$?
+  window_pid=""
+  [ "$status" -eq 0 ] || fail "the installed pellmora.exe exited with $status"
+}
+close_form1
 
+# The uninstaller through its pages: its confirmation page shown, then Uninstall by its
+# access key. Its message boxes are read through the probe.
+probe() { wine "$probe_exe" "$@" 2>/dev/null; }
+# box_says TEXT: the visible message box shows TEXT (line breaks as LF).
+box_says() {
+  probe box >"$work/box.txt" || return 1
+  # The text is the static control's that is not empty (the icon's is), over several lines.
+  tr -d '\r' <"$work/box.txt" | awk '
+    /^(caption|Static|Button)\t/ { text = /^Static\t./; if (text) print substr($0, 8); next }
+    text { print }' >"$work/box-text.txt"
+  [ "$(cat "$work/box-text.txt")" = "$1" ]
+}
+start_uninstaller() {
+  run_uninstaller &
+  uninstaller_pid=$!
+  # Its pages' title ends in a space, its message boxes' does not.
+  wait_for 30 find_window '^Pellmora Uninstall $' uninstall_window ||
+    fail "the uninstaller showed no window"
+  page_window=$uninstall_window
+  wait_for 30 shown_after "" || fail "the uninstaller's confirmation page did not settle"
+}
+# A click into the window first, at its bottom left corner, which no window started since
+# covers: it makes the uninstaller the active window again.
+press_uninstall() {
+  local height
+  height="$(xdotool getwindowgeometry --shell "$uninstall_window" | sed -n 's/^HEIGHT=//p')"
+  xdotool mousemove --window "$uninstall_window" 10 "$((height - 10))" click 1
+  xdotool windowfocus --sync "$uninstall_window"
+  xdotool key alt+u
+}
+# dismiss_box: Return on the uninstaller's message box.
+uninstall_box=""
+dismiss_box() {
+  wait_for 10 find_window '^Pellmora Uninstall$' uninstall_box ||
+    fail "no window for the uninstaller's message box"
+  xdotool windowfocus --sync "$uninstall_box"
+  xdotool key Return
+}
+# uninstaller_exits STATUS: the uninstaller ends, soon, with that status.
+uninstaller_exits() {
+  wait_for 30 process_ended "$uninstaller_pid" || fail "the uninstaller did not end"
+  local status=0
+  wait "$uninstaller_pid" || status=$?
+  uninstaller_pid=""
+  [ "$status" -eq "$1" ] || fail "the uninstaller exited with $status, not $1"
+}
+
+# Pellmora started while the confirmation page shows: Uninstall then removes nothing.
+start_uninstaller
+wine "$location\\pellmora.exe" </dev/null &
+window_pid=$!
+wait_for 60 find_window '^Form1$' || fail "the installed pellmora.exe showed no window"
+# Shown and active, its p field focused, so that it takes the activation back no more.
+form1_ready() { probe form | grep -qx $'focus\ttextBox1'; }
+wait_for 30 form1_ready || fail "the installed pellmora.exe did not get ready"
+press_uninstall
+wait_for 30 box_says "Pellmora is running. Close it, then uninstall it again." ||
+  fail "Uninstall with Pellmora started on the confirmation page: $(cat "$work/box-text.txt")"
+dismiss_box
+uninstaller_exits 2
+check_installed HKLM
+close_form1
+echo "ok: Pellmora started on the uninstaller's confirmation page: the uninstaller refuses and leaves everything"
+
+# A pellmora-calc.exe that runs and a file of the user's stay, each named once; they keep the
+# uninstaller and its entry.
+coproc calc { wine "$location\\pellmora-calc.exe" 2>/dev/null; }
+# shellcheck disable=SC2154 # set by coproc
+calc_pid=$calc_PID
+echo "0.5 10 5" >&"${calc[1]}"
+IFS= read -r -t 60 _ <&"${calc[0]}" || fail "the installed pellmora-calc.exe did not answer"
 echo "notes" >"$program_dir/notes.txt"
+start_uninstaller
+press_uninstall
+left="Pellmora could not be removed completely. Close any program that uses these files, or move your own files out of the folder, then uninstall it again:
+
+$location\\pellmora-calc.exe
+$location\\notes.txt"
+wait_for 30 box_says "$left" || fail "files left: the message says $(cat "$work/box-text.txt")"
+dismiss_box
+# The progress page stays, with the message in its details, until it is cancelled. Escape
+# reaches it only once it is active again after the box, a moment after the box has gone.
+no_box() { ! probe box >/dev/null; }
+wait_for 10 no_box || fail "Return did not dismiss the uninstaller's message box"
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$uninstall_window"
+  xdotool key Escape
+  wait_for 10 process_ended "$uninstaller_pid" && break
+done
+uninstaller_exits 2
+[ -f "$program_dir/pellmora-calc.exe" ] && [ -f "$program_dir/notes.txt" ] &&
+  [ -f "$program_dir/uninstall.exe" ] ||
+  fail "the uninstaller took a file in use, the user's file or itself: $(ls "$program_dir")"
+wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller dropped its entry with files left"
+calc_in=${calc[1]}
+exec {calc_in}>&-
+wait "$calc_pid" || fail "pellmora-calc.exe exited with $?"
+echo "ok: the uninstaller names each file it leaves once and keeps its entry"
+
+# Silent, with a file of the user's left: exit code 2, nothing of it taken.
 status=0
 run_uninstaller /S || status=$?
 [ "$status" -eq 2 ] || fail "the uninstaller exited with $status with a file of the user's left"
@@ -185,7 +307,7 @@ run_uninstaller /S || status=$?
   fail "the uninstaller took the user's file or itself: $(ls "$program_dir")"
 wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller dropped its entry with files left"
 rm "$program_dir/notes.txt"
-echo "ok: the uninstaller reports what it leaves and keeps its entry"
+echo "ok: silent, the uninstaller keeps its entry while a file of the user's stays"
 
 wine "$location\\uninstall.exe" /S </dev/null || fail "the uninstaller exited with $?"
 # The uninstaller runs on from a copy of itself and returns at once.
@@ -214,17 +336,7 @@ echo "ok: installed for the current user and uninstalled"
 
 # The pages, through the keyboard as a user goes through them: Return takes each page's
 # default button (Next, I Agree, Install, then Finish with "Run Pellmora" ticked), pressed
-# once the page has shown (its picture has changed, then stays).
-picture() {
-  import -window "$setup_window" rgb:- 2>/dev/null | md5sum
-}
-shown_after() {
-  local now
-  now="$(picture)"
-  [ "$now" != "$1" ] || return 1
-  sleep 0.5
-  [ "$(picture)" = "$now" ]
-}
+# once the page has shown.
 press_key() {
   xdotool windowfocus --sync "$setup_window"
   xdotool key "$1"
@@ -234,6 +346,7 @@ wine "$setup" /CurrentUser </dev/null &
 setup_pid=$!
 wait_for 60 find_window '^Pellmora Setup$' || fail "setup showed no window"
 setup_window="$window"
+page_window=$setup_window
 wait_for 30 shown_after "" || fail "setup's welcome page did not settle"
 # The licence page's I Agree by its access key: on a loaded machine its text box may still
 # hold the focus when the page has settled, and takes Return for itself.
