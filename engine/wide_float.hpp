@@ -136,7 +136,8 @@ Float<L> FromDouble(double v) {
   const auto mantissa = static_cast<std::uint64_t>(std::ldexp(f, 64));
   std::array<std::uint64_t, L> m{};
   m[L - 1] = mantissa;
-  return Detail::Normalised<L>(m, static_cast<std::int64_t>(exponent) - 64 * std::int64_t{L}, v < 0.0);
+  return Detail::Normalised<L>(m, static_cast<std::int64_t>(exponent) - 64 * std::int64_t{L},
+                               v < 0.0);
 }
 
 template <int L>
