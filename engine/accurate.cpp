@@ -21,10 +21,12 @@ constexpr double kU = 0x1p-104;
 // Below 2^-900 a tail's complement's logarithm is minus the tail itself.
 constexpr std::int64_t kTinyComplement = -900;
 
+}  // namespace
+
 // The double nearest v 2^e (ties to even), subnormals included: where v 2^e is normal the pair's
 // high part scaled, as a normalised pair's high part is the nearest double to it; below, the
 // pair scaled to units of 2^-1074 and rounded to an integer.
-double Nearest(Dd v, std::int64_t e) {
+double Nearest(Dd v, std::int64_t e) noexcept {
   if (v.hi == 0.0) {
     return v.hi;
   }
@@ -50,7 +52,7 @@ double Nearest(Dd v, std::int64_t e) {
 // too, so that the exact value, within the bound, does; else none. A bound on an exponent's
 // absolute error d stands for the factor e^d, below 1 + d (1 + d) for d <= 1/2, whence the margin's
 // second factor; it matters only where a value far below the least double has a loose bound.
-std::optional<double> Decided(Dd v, std::int64_t e, double error) {
+std::optional<double> Decided(Dd v, std::int64_t e, double error) noexcept {
   if (!(error < 0.25) || !std::isfinite(v.hi)) {
     return std::nullopt;
   }
@@ -61,8 +63,6 @@ std::optional<double> Decided(Dd v, std::int64_t e, double error) {
   }
   return nearest;
 }
-
-}  // namespace
 
 BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept {
   Ask ask;

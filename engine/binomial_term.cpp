@@ -230,11 +230,11 @@ Dd LogOf(double p, double q) {
   return LogInner(TwoSum(1.0, -q));
 }
 
-// 1 / k! for k = 0 ... kSmallCount - 1 as pairs, each within a few 2^-104 of its value.
-constexpr std::array<Dd, kSmallCount> kInverseFactorial = [] {
-  std::array<Dd, kSmallCount> table{};
+// 1 / k! for k = 0 ... kSmallCountReach - 1 as pairs, each within a few 2^-104 of its value.
+constexpr std::array<Dd, kSmallCountReach> kInverseFactorial = [] {
+  std::array<Dd, kSmallCountReach> table{};
   Dd factorial = 1.0;
-  for (int k = 0; k < kSmallCount; ++k) {
+  for (int k = 0; k < kSmallCountReach; ++k) {
     factorial = factorial * static_cast<double>(k > 0 ? k : 1);
     table[k] = Dd(1.0) / factorial;
   }
@@ -707,6 +707,9 @@ double CoarseDeviance(double x, double m, double e) noexcept {
 }
 
 double TermBy(bool fallingProduct, double p, Count n, Count k) noexcept {
+  if (fallingProduct && k >= kSmallCountReach) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
   const double q = 1.0 - p;
   return ToDouble(fallingProduct ? SmallCountTerm(k, n, p, q) : LoaderTerm(k, n, p, q, {}, false));
 }

@@ -34,6 +34,11 @@ namespace Wide {
 // evaluation of last resort, with 256 and then 1024 bits.
 double CorrectlyRounded(Quantity quantity, double p, std::int64_t n, std::int64_t x,
                         bool logs) noexcept;
+// The same for Prob(a <= Sn <= b), 0 < a <= b < n.
+double RangeCorrectlyRounded(double p, std::int64_t n, std::int64_t a, std::int64_t b,
+                             bool logs) noexcept;
+// The sign of Prob(Sn <= x) - c, 0 where they are equal (to 2^-900 of the tail).
+int CompareLowerTail(double p, std::int64_t n, std::int64_t x, double c) noexcept;
 }  // namespace Wide
 
 namespace LargeN {
@@ -42,6 +47,12 @@ namespace LargeN {
 // pairs' evaluation where its error bound settles the rounding, else from Wide.
 double CorrectlyRounded(Quantity quantity, double p, std::int64_t n, std::int64_t x,
                         bool logs) noexcept;
+// Prob(a <= Sn <= b) or its logarithm, for 0 < p < 1 and 0 < a <= b < n, likewise.
+double RangeCorrectlyRounded(double p, std::int64_t n, std::int64_t a, std::int64_t b,
+                             bool logs) noexcept;
+// The sign of Prob(Sn <= x) - c exactly, for 0 < p < 1, 0 <= x < n and c in [0, 1]: 0 where they
+// are equal.
+int CompareLowerTail(double p, std::int64_t n, std::int64_t x, double c) noexcept;
 
 // How a large-n quantity was computed, in the order Choose (large_n.cpp) tries them.
 enum class Method {
@@ -92,7 +103,8 @@ TailResult Point(double p, std::int64_t n, std::int64_t x, Output output = Outpu
 // others. NaN where the series runs out of rows.
 TailResult UpperBy(Method method, double p, std::int64_t n, std::int64_t k) noexcept;
 // Prob(Sn = k), 0 < k < n, by the falling product of small counts or by Loader's form, for the
-// benchmark of the switch between them.
+// benchmark of the switch between them; the falling product only below kSmallCountReach (NaN
+// above).
 double TermBy(bool fallingProduct, double p, std::int64_t n, std::int64_t k) noexcept;
 
 // erfc(z) e^(z^2) for 0 <= z < 8 as the series takes it (saddle_series.cpp), for its test.

@@ -186,6 +186,18 @@ struct BoundedValue {
   double logError = 0.0;
 };
 BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept;
+// The double nearest v 2^e, ties to even, subnormals included.
+double Nearest(Dd v, std::int64_t e) noexcept;
+// The rounding test: the double nearest v 2^e where every value within `error` of it (relative)
+// rounds to that one too; else none.
+std::optional<double> Decided(Dd v, std::int64_t e, double error) noexcept;
+// Prob(a <= Sn <= b), or its logarithm, for 0 < p < 1 and 0 < a <= b < n (accurate_range.cpp):
+// as Precise, NaN where the pairs cannot decide; with `force` the double nearest the pairs' value
+// all the same.
+double PreciseRange(double p, Count n, Count a, Count b, bool logs, bool force) noexcept;
+// The sign of Prob(Sn <= x) - c for 0 < p < 1, 0 <= x < n and a double c in [0, 1]; 0 where the
+// pairs' bound cannot tell.
+int PreciseCompareLower(double p, Count n, Count x, double c) noexcept;
 // Either, NaN for none: the entry point the dispatch takes.
 double Precise(Quantity quantity, double p, Count n, Count x, bool logs) noexcept;
 

@@ -22,6 +22,9 @@ namespace Pellmora::LargeN {
   TailResult UpperBy(Method method, double p, std::int64_t n, std::int64_t k) noexcept;            \
   double TermBy(bool fallingProduct, double p, std::int64_t n, std::int64_t k) noexcept;           \
   double Precise(Quantity quantity, double p, std::int64_t n, std::int64_t x, bool logs) noexcept; \
+  double PreciseRange(double p, std::int64_t n, std::int64_t a, std::int64_t b, bool logs,         \
+                      bool force) noexcept;                                                        \
+  int PreciseCompareLower(double p, std::int64_t n, std::int64_t x, double c) noexcept;            \
   double ScaledErfc(double z) noexcept;                                                            \
   }
 PELLMORA_LARGE_N_DECLARE(Portable)
@@ -74,10 +77,48 @@ double TermBy(bool fallingProduct, double p, std::int64_t n, std::int64_t k) noe
   return PELLMORA_LARGE_N_CALL(TermBy, fallingProduct, p, n, k);
 }
 
+// The wide evaluation stops at its cap only near the mean beyond n of about 10^15, and only where
+// the pairs' bound straddles a rounding boundary, about once in 2^47 inputs: there the fast
+// path's accurate value stands in, within an ulp or two.
 double CorrectlyRounded(Quantity quantity, double p, std::int64_t n, std::int64_t x,
                         bool logs) noexcept {
   const double value = PELLMORA_LARGE_N_CALL(Precise, quantity, p, n, x, logs);
-  return std::isnan(value) ? Wide::CorrectlyRounded(quantity, p, n, x, logs) : value;
+  if (!std::isnan(value)) {
+    return value;
+  }
+  const double wide = Wide::CorrectlyRounded(quantity, p, n, x, logs);
+  if (!std::isnan(wide)) {
+    return wide;
+  }
+  const Output output = logs ? Output::kLog : Output::kValue;
+  switch (quantity) {
+    case Quantity::kLower:
+      return LowerTail(p, n, x, output, true).value;
+    case Quantity::kUpper:
+      return UpperTail(p, n, x, output, true).value;
+    case Quantity::kPoint:
+      break;
+  }
+  return Point(p, n, x, output).value;
+}
+
+double RangeCorrectlyRounded(double p, std::int64_t n, std::int64_t a, std::int64_t b,
+                             bool logs) noexcept {
+  const double value = PELLMORA_LARGE_N_CALL(PreciseRange, p, n, a, b, logs, false);
+  if (!std::isnan(value)) {
+    return value;
+  }
+  const double wide = Wide::RangeCorrectlyRounded(p, n, a, b, logs);
+  return std::isnan(wide) ? PELLMORA_LARGE_N_CALL(PreciseRange, p, n, a, b, logs, true) : wide;
+}
+
+int CompareLowerTail(double p, std::int64_t n, std::int64_t x, double c) noexcept {
+  if (p == 0.5 && 2 * x + 1 == n) {
+    // The two halves of a fair coin's odd n: exactly 1/2, which no bound settles.
+    return c < 0.5 ? 1 : (c > 0.5 ? -1 : 0);
+  }
+  const int sign = PELLMORA_LARGE_N_CALL(PreciseCompareLower, p, n, x, c);
+  return sign != 0 ? sign : Wide::CompareLowerTail(p, n, x, c);
 }
 
 double ScaledErfc(double z) noexcept { return Portable::ScaledErfc(z); }

@@ -151,6 +151,9 @@ inline constexpr std::int64_t kLargeCount = 256;
 // where Loader's deviances take their series (within kDevianceSeries), that form took 32 to 35
 // ns. Re-derived by knob/small_count.
 inline constexpr std::int64_t kSmallCount = 22;
+// The falling product's table reaches past kSmallCount, to the counts knob/small_count times.
+inline constexpr std::int64_t kSmallCountReach = 32;
+static_assert(kSmallCount <= kSmallCountReach);
 inline constexpr double kSmallCountMean = 64.0;
 inline constexpr double kSmallCountNearMean = 8.0;
 // Beyond this many variances from the mean, in value mode, a double estimate of the term's

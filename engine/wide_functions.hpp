@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace Pellmora::Wide {
@@ -221,6 +222,13 @@ struct Ratio {
   double error = 0.0;
 };
 
+// The fraction's steps at most. Near the mean it takes about n^(1/3) / 100 of them: 1.1e5 at n =
+// 10^12, 2.2e6 at n = 2^53 (2.4 s at 256 bits on an AMD EPYC, about 1 us a step; 1024 bits take
+// some 15 times as long a step). The cap keeps a request from running on for minutes.
+template <int L>
+inline constexpr std::int64_t kWideFractionSteps =
+    L <= 4 ? std::int64_t{1} << 22 : std::int64_t{1} << 17;
+
 template <int L>
 Ratio<L> OverTerm(std::int64_t k, std::int64_t n, const Probabilities<L>& pq) {
   if (k == n) {
@@ -276,6 +284,10 @@ Ratio<L> OverTerm(std::int64_t k, std::int64_t n, const Probabilities<L>& pq) {
     if (m == n - k + 1 || change.IsZero() ||
         Exponent<L>(change) < Exponent<L>(updated) - 64 * L + 8) {
       break;
+    }
+    if (m == kWideFractionSteps<L>) {
+      // Unsettled: no bound (the callers take the pairs' value instead).
+      return {value, std::numeric_limits<double>::infinity()};
     }
   }
   return {a * (a + D<L>(1.0)) * pq.q / value, 0x1p6 * static_cast<double>(m) + 0x1p9};
