@@ -198,12 +198,14 @@ TEST(StatisticsReference, QuantilesExact) {
   EXPECT_EQ(wrong, 0) << "of " << Table().quantiles.size() << " quantiles";
 }
 
-// The identities P(Sn <= X - 1) < q <= P(Sn <= X): the references hold them, near 1 through
-// their complements (1 - q is exact for q >= 1/2); and the engine's tails beside the reference's
-// X hold them within the tails' bound (2e-15 relative, as the ranges), so that its quantile and
-// its tails cannot disagree by a count. For q = 1, X is n wherever p > 0: Prob(Sn = n) may lie
-// below every long double there.
+// The identities P(Sn <= X - 1) < q <= P(Sn <= X): the generator decided them exactly, and the
+// references show them to their 25 digits, near 1 through their complements (1 - q is exact
+// for q >= 1/2); the engine's tails beside the reference's X hold them within the tails' bound
+// (2e-15 relative, as the ranges), so that its quantile and its tails cannot disagree by a
+// count. For q = 1, X is n wherever p > 0: Prob(Sn = n) may lie below every long double there.
 TEST(StatisticsReference, QuantileIdentities) {
+  // A tail that equals q, as k / 2^n does for p = 1/2, reads a unit of its 25th digit off.
+  constexpr long double kText = 1e-24L;
   Tally lower("LowerTailAccurate at X", kRangeRelative);
   Tally upper("UpperTailAccurate after X", kRangeRelative);
   for (const Reference::QuantileCase& c : Table().quantiles) {
@@ -211,11 +213,11 @@ TEST(StatisticsReference, QuantileIdentities) {
     const std::int64_t x = c.x;
     if (c.q < 0.5) {
       EXPECT_TRUE(c.below < q || (c.q == 0.0 && x == 0)) << Describe(c);
-      EXPECT_LE(q, c.lower) << Describe(c);
+      EXPECT_LE(q, c.lower * (1.0L + kText)) << Describe(c);
     } else if (c.q < 1.0) {
       const long double complement = 1.0 - c.q;
       EXPECT_LT(complement, c.upperAt) << Describe(c);
-      EXPECT_LE(c.upperAfter, complement) << Describe(c);
+      EXPECT_LE(c.upperAfter, complement * (1.0L + kText)) << Describe(c);
     } else {
       EXPECT_EQ(x, c.p > 0.0 ? c.n : 0) << Describe(c);
     }
