@@ -235,7 +235,7 @@ class Console {
   }
 
   int RunArguments(std::span<const std::string> raw, const std::vector<std::string>& operands) {
-    // The operands are the last three arguments; their length is counted as given.
+    // The operands are the last arguments; their length is counted as given.
     const std::size_t first = raw.size() - operands.size();
     for (std::size_t i = 0; i < operands.size(); ++i) {
       if (raw[first + i].size() > kMaxRequestBytes) {
