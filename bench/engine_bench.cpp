@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,44 @@ bench::Pair RLogPair(double p, std::int64_t n, std::int64_t x) {
   return {bench::RLogLower(p, n, x), bench::RLogUpper(p, n, x)};
 }
 
+// The quantile of each case's own lower tail, Prob(Sn <= x), which puts q where the quantile
+// has to tell x from x + 1 exactly. The tail is formed once per case and kept, so that only the
+// quantiles are timed.
+double CaseQ(double p, std::int64_t n, std::int64_t x) {
+  static double lastP = std::numeric_limits<double>::quiet_NaN();
+  static std::int64_t lastN = -1;
+  static std::int64_t lastX = -1;
+  static double q = 0.0;
+  if (p != lastP || n != lastN || x != lastX) {
+    lastP = p;
+    lastN = n;
+    lastX = x;
+    q = Pellmora::LowerTailAccurate(p, n, x);
+  }
+  return q;
+}
+
+bench::Pair EngineQuantile(double p, std::int64_t n, std::int64_t x) {
+  return {static_cast<double>(Pellmora::Quantile(p, n, CaseQ(p, n, x))), 0.0};
+}
+
+bench::Pair RQuantile(double p, std::int64_t n, std::int64_t x) {
+  return {bench::RQuantile(p, n, CaseQ(p, n, x)), 0.0};
+}
+
+// The 95 % interval from each case's n and x, its p unused; R's as binom.test takes it.
+constexpr double kIntervalLevel = 0.95;
+
+bench::Pair EngineInterval(double, std::int64_t n, std::int64_t x) {
+  const Pellmora::Interval interval = Pellmora::ExactInterval(n, x, kIntervalLevel);
+  return {interval.lower, interval.upper};
+}
+
+bench::Pair RInterval(double, std::int64_t n, std::int64_t x) {
+  const bench::RPair interval = bench::RInterval(n, x, kIntervalLevel);
+  return {interval.lower, interval.upper};
+}
+
 const Function kFunctions[] = {
     {"pair", bench::Engine, bench::R, false},
     {"lower", One<Pellmora::LowerTail>, One<bench::RLower>, false},
@@ -108,6 +147,10 @@ const Function kFunctions[] = {
     {"logpair", LogPair, RLogPair, true},
     {"point", One<Pellmora::PointProbability>, One<bench::RPoint>, false},
     {"logpoint", One<Pellmora::LogPointProbability>, One<bench::RLogPoint>, true},
+    // R's qbinom is a count off in places (its fuzz factor) and its qbeta loses digits far out:
+    // both compared loosely and named where they differ, as the logarithms are.
+    {"quantile", EngineQuantile, RQuantile, true},
+    {"interval", EngineInterval, RInterval, true},
 };
 
 // Nanoseconds per call over `iterations` calls. The inputs are read and the results written

@@ -26,5 +26,11 @@ double RLogUpper(double p, std::int64_t n, std::int64_t x) {
 }
 double RPoint(double p, std::int64_t n, std::int64_t x) { return dbinom(D(x), D(n), p, 0); }
 double RLogPoint(double p, std::int64_t n, std::int64_t x) { return dbinom(D(x), D(n), p, 1); }
+double RQuantile(double p, std::int64_t n, double q) { return qbinom(q, D(n), p, 1, 0); }
+RPair RInterval(std::int64_t n, std::int64_t x, double level) {
+  const double half = (1.0 - level) / 2.0;
+  return {x == 0 ? 0.0 : qbeta(half, D(x), D(n - x + 1), 1, 0),
+          x == n ? 1.0 : qbeta(1.0 - half, D(x + 1), D(n - x), 1, 0)};
+}
 
 }  // namespace bench

@@ -25,5 +25,10 @@ double RLogUpper(double p, std::int64_t n, std::int64_t x);
 // dbinom(x, n, p, 0) and dbinom(x, n, p, 1).
 double RPoint(double p, std::int64_t n, std::int64_t x);
 double RLogPoint(double p, std::int64_t n, std::int64_t x);
+// qbinom(q, n, p, 1, 0).
+double RQuantile(double p, std::int64_t n, double q);
+// The exact interval as binom.test takes it: qbeta(alpha / 2, x, n - x + 1) (0 for x = 0) and
+// qbeta(1 - alpha / 2, x + 1, n - x) (1 for x = n), alpha = 1 - level.
+RPair RInterval(std::int64_t n, std::int64_t x, double level);
 
 }  // namespace bench

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,8 +113,8 @@ Checked<std::int32_t> CheckX(std::string_view text, std::int32_t n, const Number
 
 struct Request {
   double p;
-  std::int32_t n;
-  std::int32_t x;
+  std::int64_t n;
+  std::int64_t x;
 };
 
 // Checks p, n and x in that order, reading each field only once the ones before it have
@@ -134,6 +136,94 @@ Checked<Request> CheckRequest(ReadField readField, const NumberFormat& format) {
   return {Request{*p.value, *n.value, *x.value}, {}};
 }
 
+// A count as the console's messages echo it: written from its value, or as typed where the
+// reader held it at the end of its range.
+std::string EchoCount(std::int64_t value, std::string_view text, const NumberFormat& format) {
+  if (value == std::numeric_limits<std::int64_t>::max() ||
+      value == std::numeric_limits<std::int64_t>::min()) {
+    return ShowInvisible(TrimNumberWhiteSpace(text));
+  }
+  return WriteInteger(value, format);
+}
+
+// " (from 0 to 10)" and the like: the range a console check allows, after its value.
+std::string Allowed(std::string_view what) { return " (" + std::string(what) + ")"; }
+
+Checked<std::int64_t> CheckWideN(std::string_view text, const NumberFormat& format) {
+  const auto n = ReadWideCount(text, format);
+  if (!n) {
+    return {std::nullopt, Unreadable(kInvalidN, text)};
+  }
+  if (*n > kMaxCount) {
+    return {std::nullopt, kInvalidN + EchoCount(*n, text, format) +
+                              Allowed("from 1 to " + WriteInteger(kMaxCount, format))};
+  }
+  if (*n < 1) {
+    return {std::nullopt, kInvalidN + EchoCount(*n, text, format)};
+  }
+  return {n, {}};
+}
+
+// The x of a console request: a count from 0 to n, or where `single` is null a range A..B
+// as well; `single` names the option that needs one count.
+struct Counts {
+  std::int64_t a;
+  std::int64_t b;
+  bool range;
+};
+
+Checked<Counts> CheckWideX(std::string_view text, std::int64_t n, const char* single,
+                           const NumberFormat& format) {
+  const auto upToN = [&] { return " from 0 to " + WriteInteger(n, format); };
+  const std::size_t dots = text.find("..");
+  if (dots == std::string_view::npos) {
+    const auto x = ReadWideCount(text, format);
+    if (!x) {
+      return {std::nullopt, Unreadable(kInvalidX, text)};
+    }
+    if (*x < 0 || *x > n) {
+      return {std::nullopt, kInvalidX + EchoCount(*x, text, format)};
+    }
+    return {Counts{*x, *x, false}, {}};
+  }
+  if (single != nullptr) {
+    return {std::nullopt,
+            Unreadable(kInvalidX, text) + Allowed(std::string(single) + " takes one x" + upToN())};
+  }
+  const std::string_view aText = text.substr(0, dots);
+  const std::string_view bText = text.substr(dots + 2);
+  const auto a = ReadWideCount(aText, format);
+  const auto b = ReadWideCount(bText, format);
+  if (!a || !b) {
+    return {std::nullopt, Unreadable(kInvalidX, text)};
+  }
+  const std::string echo =
+      kInvalidX + EchoCount(*a, aText, format) + ".." + EchoCount(*b, bText, format);
+  if (*a < 0 || *a > n || *b < 0 || *b > n) {
+    return {std::nullopt, echo + Allowed("A..B needs both ends" + upToN())};
+  }
+  if (*a > *b) {
+    return {std::nullopt, echo + Allowed("A..B needs A <= B")};
+  }
+  return {Counts{*a, *b, true}, {}};
+}
+
+Checked<double> CheckQ(std::string_view text, const NumberFormat& format) {
+  const std::string allowed = Allowed("from 0 to 1");
+  if (text.find("..") != std::string_view::npos) {
+    return {std::nullopt, Unreadable(kInvalidQ, text) +
+                              Allowed("--quantile takes a probability from 0 to 1, no range")};
+  }
+  const auto q = ReadProbability(text, format);
+  if (!q) {
+    return {std::nullopt, Unreadable(kInvalidQ, text) + allowed};
+  }
+  if (*q < 0.0 || *q > 1.0 || std::isnan(*q)) {
+    return {std::nullopt, kInvalidQ + WriteGeneral(*q, format) + allowed};
+  }
+  return {q, {}};
+}
+
 // A probability, or with logarithms its logarithm, in the form the report's tails take.
 template <typename Value, typename LogValue>
 void AppendProbability(const ReportForm& form, const NumberFormat& format, Value value,
@@ -147,6 +237,35 @@ void AppendProbability(const ReportForm& form, const NumberFormat& format, Value
   }
 }
 
+// One line of a value: "log " with logarithms, then the pieces of its opening ("Prob(Sn <= ",
+// "5", ") = "), then the value in the report's form. The pieces go straight into `out`, so
+// that a batch's lines cost no allocation of their own.
+template <typename Value, typename LogValue>
+void AppendValueLine(const ReportForm& form, const NumberFormat& format,
+                     std::initializer_list<std::string_view> opening, Value value,
+                     LogValue logValue, std::string& out) {
+  if (form.logarithms) {
+    out += "log ";
+  }
+  for (const std::string_view piece : opening) {
+    out += piece;
+  }
+  AppendProbability(form, format, value, logValue, out);
+  out += '\n';
+}
+
+// "\np = ...\nn = ...\n", the opening of every block that has a p; returns where the p line
+// ends.
+std::size_t AppendPAndN(double p, std::int64_t n, const NumberFormat& format, std::string& out) {
+  out += "\np = ";
+  out += WriteGeneral(p, format);
+  const std::size_t pEnd = out.size();
+  out += "\nn = ";
+  out += WriteInteger(n, format);
+  out += '\n';
+  return pEnd;
+}
+
 // The report block appended to `out`, in the four pieces the window adds to its log one by
 // one (the point line, when asked for, belongs to the last); returns where each piece ends.
 // Appending into the caller's string lets a batch reuse one buffer for every block.
@@ -154,46 +273,86 @@ std::array<std::size_t, 4> AppendReport(const Request& request, const NumberForm
                                         const ReportForm& form, std::string& out) {
   // Named copies, not a structured binding: the lambdas below capture them.
   const double p = request.p;
-  const std::int32_t n = request.n;
-  const std::int32_t x = request.x;
+  const std::int64_t n = request.n;
+  const std::int64_t x = request.x;
   // The window's fixed form keeps the engine's default tails; every other form shows digits
   // that only the accurate path gives.
   const bool accurate = form.tailDigits > 0;
-  const char* const prefix = form.logarithms ? "log " : "";
   std::array<std::size_t, 4> ends{};
-  out += "\np = ";
-  out += WriteGeneral(p, format);
-  ends[0] = out.size();
-  out += "\nn = ";
-  out += WriteInteger(n, format);
-  ends[1] = out.size();
+  ends[0] = AppendPAndN(p, n, format, out);
+  // The n line's line feed opens the third piece.
+  ends[1] = out.size() - 1;
   const std::string xWritten = WriteInteger(x, format);
-  out += '\n';
-  // One probability line: "Prob(Sn <= " and the like, x, then the value in the report's form.
-  const auto appendLine = [&](const char* opening, auto value, auto logValue) {
-    out += prefix;
-    out += opening;
-    out += xWritten;
-    out += ") = ";
-    AppendProbability(form, format, value, logValue, out);
-    out += '\n';
-  };
   // The default tails from one call, which forms the binomial term they share once.
   const TailPair tails = accurate || form.logarithms ? TailPair{} : Tails(p, n, x);
-  appendLine(
-      "Prob(Sn <= ", [&] { return accurate ? LowerTailAccurate(p, n, x) : tails.lower; },
-      [&] { return LogLowerTail(p, n, x); });
+  AppendValueLine(
+      form, format, {"Prob(Sn <= ", xWritten, ") = "},
+      [&] { return accurate ? LowerTailAccurate(p, n, x) : tails.lower; },
+      [&] { return LogLowerTail(p, n, x); }, out);
   ends[2] = out.size();
-  appendLine(
-      "Prob(Sn >= ", [&] { return accurate ? UpperTailAccurate(p, n, x) : tails.upper; },
-      [&] { return LogUpperTail(p, n, x); });
+  AppendValueLine(
+      form, format, {"Prob(Sn >= ", xWritten, ") = "},
+      [&] { return accurate ? UpperTailAccurate(p, n, x) : tails.upper; },
+      [&] { return LogUpperTail(p, n, x); }, out);
   if (form.point) {
-    appendLine(
-        "Prob(Sn = ", [&] { return PointProbability(p, n, x); },
-        [&] { return LogPointProbability(p, n, x); });
+    AppendValueLine(
+        form, format, {"Prob(Sn = ", xWritten, ") = "}, [&] { return PointProbability(p, n, x); },
+        [&] { return LogPointProbability(p, n, x); }, out);
   }
   ends[3] = out.size();
   return ends;
+}
+
+// Prob(a <= Sn <= b) in one line after p and n.
+void AppendRangeReport(double p, std::int64_t n, std::int64_t a, std::int64_t b,
+                       const NumberFormat& format, const ReportForm& form, std::string& out) {
+  AppendPAndN(p, n, format, out);
+  AppendValueLine(
+      form, format,
+      {"Prob(", WriteInteger(a, format), " <= Sn <= ", WriteInteger(b, format), ") = "},
+      [&] {
+        return form.tailDigits > 0 ? RangeProbabilityAccurate(p, n, a, b)
+                                   : RangeProbability(p, n, a, b);
+      },
+      [&] { return LogRangeProbability(p, n, a, b); }, out);
+}
+
+// q after p and n, then the quantile X with its lower tail, and its point probability when
+// asked for, in the forms the tails take.
+void AppendQuantileReport(double p, std::int64_t n, double q, const NumberFormat& format,
+                          const ReportForm& form, std::string& out) {
+  AppendPAndN(p, n, format, out);
+  out += "q = ";
+  out += WriteGeneral(q, format);
+  out += '\n';
+  const std::int64_t x = Quantile(p, n, q);
+  const std::string xWritten = WriteInteger(x, format);
+  AppendValueLine(
+      form, format, {"Prob(Sn <= ", xWritten, ") = "},
+      [&] { return form.tailDigits > 0 ? LowerTailAccurate(p, n, x) : LowerTail(p, n, x); },
+      [&] { return LogLowerTail(p, n, x); }, out);
+  if (form.point) {
+    AppendValueLine(
+        form, format, {"Prob(Sn = ", xWritten, ") = "}, [&] { return PointProbability(p, n, x); },
+        [&] { return LogPointProbability(p, n, x); }, out);
+  }
+}
+
+// n and x, then the interval's two bounds in the forms the tails take.
+void AppendIntervalReport(std::int64_t n, std::int64_t x, double level, const NumberFormat& format,
+                          const ReportForm& form, std::string& out) {
+  out += "\nn = ";
+  out += WriteInteger(n, format);
+  out += "\nx = ";
+  out += WriteInteger(x, format);
+  out += '\n';
+  const Interval interval = ExactInterval(n, x, level);
+  AppendValueLine(
+      form, format, {"p >= "}, [&] { return interval.lower; },
+      [&] { return std::log(interval.lower); }, out);
+  AppendValueLine(
+      form, format, {"p <= "}, [&] { return interval.upper; },
+      [&] { return std::log(interval.upper); }, out);
 }
 
 }  // namespace
@@ -216,6 +375,66 @@ CalcOutcome Calculate(std::string_view p, std::string_view n, std::string_view x
   CalcOutcome outcome{false, {}};
   outcome.accepted = Calculate(p, n, x, format, form, outcome.text);
   return outcome;
+}
+
+bool CalculateConsole(std::span<const std::string_view> fields, Question question, double level,
+                      const NumberFormat& format, const ReportForm& form, std::string& text) {
+  // p comes first where the request has one, and each field is read only once those
+  // before it have passed.
+  const bool hasP = question != Question::kInterval;
+  double p = 0.0;
+  if (hasP) {
+    const auto checked = CheckP(fields[0], format);
+    if (!checked.value) {
+      text += checked.message;
+      return false;
+    }
+    p = *checked.value;
+  }
+  const std::string_view nText = fields[hasP ? 1 : 0];
+  const std::string_view lastText = fields[hasP ? 2 : 1];
+  const auto n = CheckWideN(nText, format);
+  if (!n.value) {
+    text += n.message;
+    return false;
+  }
+  if (question == Question::kQuantile) {
+    const auto q = CheckQ(lastText, format);
+    if (!q.value) {
+      text += q.message;
+      return false;
+    }
+    AppendQuantileReport(p, *n.value, *q.value, format, form, text);
+    return true;
+  }
+  const char* const single = question == Question::kInterval ? "--interval"
+                             : form.point                    ? "--point"
+                                                             : nullptr;
+  const auto x = CheckWideX(lastText, *n.value, single, format);
+  if (!x.value) {
+    text += x.message;
+    return false;
+  }
+  if (question == Question::kInterval) {
+    AppendIntervalReport(*n.value, x.value->a, level, format, form, text);
+  } else if (x.value->range) {
+    AppendRangeReport(p, *n.value, x.value->a, x.value->b, format, form, text);
+  } else {
+    AppendReport(Request{p, *n.value, x.value->a}, format, form, text);
+  }
+  return true;
+}
+
+LevelOutcome ReadLevel(std::string_view text, const NumberFormat& format) {
+  const std::string allowed = Allowed("between 0 and 1, neither included");
+  const auto level = ReadProbability(text, format);
+  if (!level) {
+    return {std::nullopt, Unreadable(kInvalidLevel, text) + allowed};
+  }
+  if (!(*level > 0.0 && *level < 1.0)) {
+    return {std::nullopt, kInvalidLevel + WriteGeneral(*level, format) + allowed};
+  }
+  return {level, {}};
 }
 
 void RunCalcRequest(WindowOperations& window, const NumberFormat& format) {

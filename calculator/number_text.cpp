@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -299,28 +300,60 @@ std::optional<double> ReadProbability(std::string_view text, const NumberFormat&
   return std::nullopt;
 }
 
-std::optional<std::int32_t> ReadCount(std::string_view text, const NumberFormat& format) {
+namespace {
+
+// A count's sign and magnitude, the magnitude held at 2^63 once it passes that, so that a
+// count beyond every range stays beyond it.
+struct CountDigits {
+  bool negative;
+  std::uint64_t magnitude;
+};
+
+std::optional<CountDigits> ReadCountDigits(std::string_view text, const NumberFormat& format) {
   std::size_t at = SkipWhiteSpace(text, 0);
   bool negative = false;
   at += MatchSign(text, at, format, negative);
   const std::size_t digitsStart = at;
-  constexpr long long kBeyondRange = 1LL << 32;
-  long long magnitude = 0;
+  constexpr std::uint64_t kBeyondRange = std::uint64_t{1} << 63;
+  std::uint64_t magnitude = 0;
   while (at < text.size() && IsDigit(text[at])) {
-    if (magnitude < kBeyondRange) {
-      magnitude = magnitude * 10 + (text[at] - '0');
-    }
+    const auto digit = static_cast<std::uint64_t>(text[at] - '0');
+    magnitude = magnitude > (kBeyondRange - digit) / 10 ? kBeyondRange : magnitude * 10 + digit;
     ++at;
   }
   if (at == digitsStart || SkipWhiteSpace(text, at) != text.size()) {
     return std::nullopt;
   }
-  const long long value = negative ? -magnitude : magnitude;
-  if (value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::int32_t>::max()) {
+  return CountDigits{negative, magnitude};
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ReadCount(std::string_view text, const NumberFormat& format) {
+  const auto count = ReadCountDigits(text, format);
+  if (!count) {
     return std::nullopt;
   }
-  return static_cast<std::int32_t>(value);
+  constexpr std::uint64_t kLeast = std::uint64_t{1} << 31;
+  if (count->magnitude > (count->negative ? kLeast : kLeast - 1)) {
+    return std::nullopt;
+  }
+  const auto magnitude = static_cast<std::int64_t>(count->magnitude);
+  return static_cast<std::int32_t>(count->negative ? -magnitude : magnitude);
+}
+
+std::optional<std::int64_t> ReadWideCount(std::string_view text, const NumberFormat& format) {
+  const auto count = ReadCountDigits(text, format);
+  if (!count) {
+    return std::nullopt;
+  }
+  constexpr auto kMost = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (count->magnitude > kMost) {
+    return count->negative ? std::numeric_limits<std::int64_t>::min()
+                           : std::numeric_limits<std::int64_t>::max();
+  }
+  const auto magnitude = static_cast<std::int64_t>(count->magnitude);
+  return count->negative ? -magnitude : magnitude;
 }
 
 std::string WriteGeneral(double value, const NumberFormat& format, int significantDigits) {
@@ -412,8 +445,10 @@ std::string WriteFixed(double value, const NumberFormat& format) {
   return text;
 }
 
-std::string WriteInteger(std::int32_t value, const NumberFormat& format) {
-  const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
+std::string WriteInteger(std::int64_t value, const NumberFormat& format) {
+  // The magnitude as unsigned, which holds that of the least value too.
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   std::string text = value < 0 ? format.negativeSign : std::string();
   text += std::to_string(magnitude);
   return text;

@@ -29,6 +29,11 @@ std::optional<double> ReadProbability(std::string_view text, const NumberFormat&
 // Optional sign and decimal digits only, within the 32-bit signed range.
 std::optional<std::int32_t> ReadCount(std::string_view text, const NumberFormat& format);
 
+// The same text for the console's counts, which reach 2^53 - 1: any value of the 64-bit
+// signed range, and a count beyond it as the end of that range on its side (beyond every
+// count the console takes), so that it is rejected for its size rather than as no count.
+std::optional<std::int64_t> ReadWideCount(std::string_view text, const NumberFormat& format);
+
 // 1 to 17 significant digits (15 unless told), trailing zeros dropped; scientific notation
 // outside 1e-5 .. 10^significantDigits (1e15 for 15). 17 digits read back as the same double.
 std::string WriteGeneral(double value, const NumberFormat& format, int significantDigits = 15);
@@ -36,6 +41,6 @@ std::string WriteGeneral(double value, const NumberFormat& format, int significa
 // Seven decimals, from the value rounded to 15 significant digits, half away from zero.
 std::string WriteFixed(double value, const NumberFormat& format);
 
-std::string WriteInteger(std::int32_t value, const NumberFormat& format);
+std::string WriteInteger(std::int64_t value, const NumberFormat& format);
 
 }  // namespace Pellmora

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -191,6 +192,9 @@ class Console {
     }
     const ConsoleOptions options = ParseOptions(utf8);
     form_ = ReportForm{options.digits, options.logarithms, options.point};
+    question_ = options.level      ? Question::kInterval
+                : options.quantile ? Question::kQuantile
+                                   : Question::kTails;
     int status = kExitDone;
     switch (options.action) {
       case ConsoleOptions::Action::Help:
@@ -205,15 +209,33 @@ class Console {
         status = kExitUsage;
         break;
       case ConsoleOptions::Action::Run:
-        status = options.operands.empty() ? RunLines() : RunArguments(args, options.operands);
+        status = CheckLevel(options.level);
+        if (status == kExitDone) {
+          status = options.operands.empty() ? RunLines() : RunArguments(args, options.operands);
+        }
         break;
     }
     return Finish(status);
   }
 
  private:
+  // The interval's level, read once for the whole run in the locale's form: a level that is
+  // no probability between 0 and 1 rejects every request, so none is read.
+  int CheckLevel(const std::optional<std::string>& text) {
+    if (!text) {
+      return kExitDone;
+    }
+    const LevelOutcome read = ReadLevel(*text, format_);
+    if (!read.level) {
+      Message(CutMessage(read.message, kMessageShownCharacters));
+      return kExitRejected;
+    }
+    level_ = *read.level;
+    return kExitDone;
+  }
+
   int RunArguments(std::span<const std::string> raw, const std::vector<std::string>& operands) {
-    // The operands are the last three arguments; their length is counted as given.
+    // The operands are the last arguments; their length is counted as given.
     const std::size_t first = raw.size() - operands.size();
     for (std::size_t i = 0; i < operands.size(); ++i) {
       if (raw[first + i].size() > kMaxRequestBytes) {
@@ -221,7 +243,8 @@ class Console {
         return kExitRejected;
       }
     }
-    return Request(operands[0], operands[1], operands[2], 0) ? kExitDone : kExitRejected;
+    std::vector<std::string_view> fields(operands.begin(), operands.end());
+    return Request(fields, 0) ? kExitDone : kExitRejected;
   }
 
   int RunLines() {
@@ -260,13 +283,13 @@ class Console {
       if (fields.empty()) {
         continue;
       }
-      if (fields.size() != 3) {
-        err_.Write(LinePrefix(number) + "expected three fields (p n x), found " +
+      if (fields.size() != FieldCount()) {
+        err_.Write(LinePrefix(number) + "expected " + FieldNames() + ", found " +
                    std::to_string(fields.size()) + "\n");
         status = kExitRejected;
         continue;
       }
-      if (!Request(fields[0], fields[1], fields[2], number)) {
+      if (!Request(fields, number)) {
         status = kExitRejected;
       }
       if (io_.interactive) {
@@ -276,8 +299,22 @@ class Console {
     return status;
   }
 
-  // One request; `line` is its line's number, or 0 for the command line's operands.
-  bool Request(std::string_view p, std::string_view n, std::string_view x, long long line) {
+  std::size_t FieldCount() const { return question_ == Question::kInterval ? 2 : 3; }
+  const char* FieldNames() const {
+    switch (question_) {
+      case Question::kInterval:
+        return "two fields (n x)";
+      case Question::kQuantile:
+        return "three fields (p n q)";
+      case Question::kTails:
+        break;
+    }
+    return "three fields (p n x)";
+  }
+
+  // One request from its fields; `line` is its line's number, or 0 for the command line's
+  // operands.
+  bool Request(std::span<const std::string_view> fields, long long line) {
     // The block goes straight into the output buffer where no conversion stands between.
     std::string* direct = out_.Direct();
     std::string& text = direct != nullptr ? *direct : text_;
@@ -285,7 +322,7 @@ class Console {
       text_.clear();
     }
     const std::size_t start = text.size();
-    if (Calculate(p, n, x, format_, form_, text)) {
+    if (CalculateConsole(fields, question_, level_, format_, form_, text)) {
       if (direct != nullptr) {
         out_.Appended();
       } else {
@@ -320,6 +357,8 @@ class Console {
   Output out_;
   Output err_;
   ReportForm form_;
+  Question question_ = Question::kTails;
+  double level_ = 0.0;
   // A request's block or message where it cannot go straight to the output, its memory
   // kept from one request to the next.
   std::string text_;
@@ -341,15 +380,24 @@ std::string CutMessage(const std::string& text, std::size_t limit) {
 
 const char* ConsoleUsage() {
   return "Usage: pellmora-calc [OPTION]... [--] P N X\n"
+         "       pellmora-calc [OPTION]... [--] P N A..B\n"
+         "       pellmora-calc --quantile [OPTION]... [--] P N Q\n"
+         "       pellmora-calc --interval LEVEL [OPTION]... [--] N X\n"
          "       pellmora-calc [OPTION]... < REQUESTS\n"
          "\n"
          "Computes Prob(Sn <= X) and Prob(Sn >= X), where Sn is the number of successes\n"
          "in N independent trials that each succeed with probability P, and writes the\n"
-         "report block that the calculator window adds to its log.\n"
+         "report block that the calculator window adds to its log. N may reach\n"
+         "9007199254740991 (2^53 - 1) and X lies from 0 to N.\n"
+         "\n"
+         "A range A..B in place of X, with 0 <= A <= B <= N, writes the one line\n"
+         "Prob(A <= Sn <= B) instead of the two tails: 0.5 10 3..7 gives\n"
+         "Prob(3 <= Sn <= 7) = 0.8906250.\n"
          "\n"
          "With no operands, reads one request per line from standard input, the three\n"
-         "fields separated by spaces or tabs, and writes the reports one after another.\n"
-         "A rejected request is reported on standard error as \"line N: \" and its message.\n"
+         "fields (two with --interval) separated by spaces or tabs, and writes the\n"
+         "reports one after another. A rejected request is reported on standard error\n"
+         "as \"line N: \" and its message.\n"
          "A line or an argument may hold 100000 bytes; a longer one is rejected.\n"
          "\n"
 #ifdef _WIN32
@@ -361,15 +409,28 @@ const char* ConsoleUsage() {
 #endif
          "\n"
          "Options (before the operands):\n"
-         "  --digits=N     write the two tails with N significant digits (1 to 17)\n"
-         "                 instead of seven decimals: within 2 units in the last place\n"
-         "                 of the exact tails for up to 1029 trials, and within 5e-15\n"
-         "                 relative above\n"
-         "  --log          write the natural logarithms of the two tails instead, as\n"
+         "  --quantile     read the third operand as a probability Q from 0 to 1 and\n"
+         "                 write the quantile X, the smallest count with\n"
+         "                 Prob(Sn <= X) >= Q, as \"q = Q\" and \"Prob(Sn <= X) = ...\":\n"
+         "                 --quantile 0.5 100 0.95 gives X = 58. The upper critical\n"
+         "                 value of a test at level ALPHA, the least C with\n"
+         "                 Prob(Sn >= C) <= ALPHA, is X + 1 for --quantile P N 1-ALPHA\n"
+         "                 (59 for ALPHA = 0.05 here)\n"
+         "  --interval=LEVEL\n"
+         "                 take the two operands N X and write the exact\n"
+         "                 (Clopper-Pearson) interval for p at LEVEL, between 0 and 1,\n"
+         "                 as \"p >= L\" and \"p <= U\": --interval 0.95 100 7 gives\n"
+         "                 p >= 0.0286053 and p <= 0.1389197\n"
+         "  --digits=N     write the probabilities with N significant digits (1 to 17)\n"
+         "                 instead of seven decimals: the tails within 2 units in the\n"
+         "                 last place of the exact tails for up to 1029 trials, and\n"
+         "                 within 5e-15 relative above\n"
+         "  --log          write their natural logarithms instead, as\n"
          "                 \"log Prob(Sn <= X) = ...\", with 15 significant digits (N\n"
          "                 with --digits): finite even for a tail far below 1E-308,\n"
          "                 such as that of 0.5 2000 0, -1386.29436111989\n"
-         "  --point        add Prob(Sn = X) after the two tails, written as they are\n"
+         "  --point        add Prob(Sn = X) after the tails, written as they are (not\n"
+         "                 with a range or --interval)\n"
 #ifdef _WIN32
          "  -h, --help, /?, -?\n"
          "                 show this text and exit\n"

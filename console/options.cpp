@@ -6,12 +6,13 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace Pellmora {
 namespace {
 
-// What an option without a value does: act at once, or set its flag for the run; --digits,
-// the one with a value, sets it for the run.
+// What an option without a value does: act at once, or set its flag for the run; --digits
+// and --interval, the ones with a value, set it for the run.
 struct LongOptionName {
   std::string_view name;
   ConsoleOptions::Action action;
@@ -19,12 +20,14 @@ struct LongOptionName {
   bool ConsoleOptions::*flag = nullptr;
 };
 
-constexpr std::array<LongOptionName, 5> kLongOptions{{
+constexpr std::array<LongOptionName, 7> kLongOptions{{
     {"help", ConsoleOptions::Action::Help, false},
     {"version", ConsoleOptions::Action::Version, false},
     {"digits", ConsoleOptions::Action::Run, true},
+    {"interval", ConsoleOptions::Action::Run, true},
     {"log", ConsoleOptions::Action::Run, false, &ConsoleOptions::logarithms},
     {"point", ConsoleOptions::Action::Run, false, &ConsoleOptions::point},
+    {"quantile", ConsoleOptions::Action::Run, false, &ConsoleOptions::quantile},
 }};
 
 ConsoleOptions Fail(std::string error) {
@@ -132,6 +135,10 @@ ConsoleOptions ParseOptions(std::span<const std::string> args) {
     } else {
       return Fail("option '" + full + "' requires an argument");
     }
+    if (match->name == "interval") {
+      options.level = std::string(value);
+      continue;
+    }
     const auto digits = ReadDigits(value);
     if (!digits) {
       return Fail("invalid number of digits '" + std::string(value) + "' (from 1 to 17)");
@@ -139,8 +146,20 @@ ConsoleOptions ParseOptions(std::span<const std::string> args) {
     options.digits = *digits;
   }
   options.operands.assign(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
-  if (!options.operands.empty() && options.operands.size() != 3) {
-    return Fail("expected three operands P N X, or none to read standard input; found " +
+  if (options.level) {
+    for (const auto& [flag, name] :
+         {std::pair{options.quantile, "--quantile"}, std::pair{options.point, "--point"}}) {
+      if (flag) {
+        return Fail(std::string("option '--interval' cannot be combined with '") + name + "'");
+      }
+    }
+  }
+  const std::size_t wanted = options.level ? 2 : 3;
+  if (!options.operands.empty() && options.operands.size() != wanted) {
+    const char* const expected = options.level      ? "two operands N X"
+                                 : options.quantile ? "three operands P N Q"
+                                                    : "three operands P N X";
+    return Fail(std::string("expected ") + expected + ", or none to read standard input; found " +
                 std::to_string(options.operands.size()));
   }
   return options;

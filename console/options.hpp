@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ struct ConsoleOptions {
   // --log: the natural logarithms of the tails; --point: Prob(Sn = x) after them.
   bool logarithms = false;
   bool point = false;
+  // --quantile: the third operand is a probability q, and the report gives its quantile.
+  bool quantile = false;
+  // --interval LEVEL: the operands are n x, and the report gives the exact interval for p at
+  // the level, kept as typed (it is read in the locale's form when the run starts).
+  std::optional<std::string> level;
   std::vector<std::string> operands;
   // For UsageError: the complaint, without the program name.
   std::string error;
@@ -29,7 +35,8 @@ struct ConsoleOptions {
 inline constexpr int kMinDigits = 1;
 inline constexpr int kMaxDigits = 17;
 
-// Help and version act where they stand: what follows them is not looked at.
+// Help and version act where they stand: what follows them is not looked at. --interval
+// takes two operands and excludes --quantile and --point; the others take three.
 ConsoleOptions ParseOptions(std::span<const std::string> args);
 
 }  // namespace Pellmora

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Pellmora developers
 // SPDX-License-Identifier: MIT
-// The whole Calc request on three arbitrary field texts. Input: a format byte, then
-// the p, n and x texts separated by 0xFF bytes (never part of UTF-8); the x text takes
-// the rest. The outcome is predicted with the fuzzers' own readers.
+// The whole Calc request on three arbitrary field texts, and the console's requests on them.
+// Input: a format byte, then the p, n and x texts separated by 0xFF bytes (never part of
+// UTF-8); the x text takes the rest. The outcome is predicted with the fuzzers' own readers.
 #include "calculator/calc_request.hpp"
 #include "calculator/number_text.hpp"
 #include "fuzz/fuzz_support.hpp"
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -226,6 +227,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fuzz::Fail("Calculate gave \"" + Fuzz::Escape(outcome.text) + "\", not what the window showed",
                input);
   }
+
+  // The console's request on the same fields gives the window's block wherever the window gave
+  // one, and its quantile and interval take the same texts without a fault.
+  const std::string_view fields[] = {window.fields[0], window.fields[1], window.fields[2]};
+  std::string console;
+  const bool consoleAccepted =
+      CalculateConsole(fields, Pellmora::Question::kTails, 0.0, format, {}, console);
+  if (outcome.accepted && (!consoleAccepted || console != outcome.text)) {
+    Fuzz::Fail("the console gave \"" + Fuzz::Escape(console) + "\", not the window's block", input);
+  }
+  std::string other;
+  CalculateConsole(fields, Pellmora::Question::kQuantile, 0.0, format, {}, other);
+  CalculateConsole(std::span(fields).subspan(1), Pellmora::Question::kInterval, 0.95, format, {},
+                   other);
 
   const std::vector<std::string> opening = {"status", "repaint", "events"};
   if (window.calls.size() < opening.size() ||

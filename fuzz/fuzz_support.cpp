@@ -346,7 +346,11 @@ std::optional<double> ExpectedProbability(std::string_view text, const NumberFor
   return std::nullopt;
 }
 
-std::optional<std::int32_t> ExpectedCount(std::string_view text, const NumberFormat& format) {
+namespace {
+
+// The sign and the digits without leading zeros of a well-formed count.
+std::optional<std::pair<bool, std::string>> CountDigits(std::string_view text,
+                                                        const NumberFormat& format) {
   bool negative = false;
   std::string digits;
   const int last = Run(count::kTable, Tokens(text, format), [&](int state, const Token& token) {
@@ -360,14 +364,21 @@ std::optional<std::int32_t> ExpectedCount(std::string_view text, const NumberFor
     return std::nullopt;
   }
   digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-  if (digits.size() > 10) {
+  return std::pair{negative, digits};
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ExpectedCount(std::string_view text, const NumberFormat& format) {
+  const auto count = CountDigits(text, format);
+  if (!count || count->second.size() > 10) {
     return std::nullopt;
   }
   std::int64_t value = 0;
-  for (const char digit : digits) {
+  for (const char digit : count->second) {
     value = value * 10 + (digit - '0');
   }
-  if (negative) {
+  if (count->first) {
     value = -value;
   }
   if (value < std::numeric_limits<std::int32_t>::min() ||
@@ -375,6 +386,25 @@ std::optional<std::int32_t> ExpectedCount(std::string_view text, const NumberFor
     return std::nullopt;
   }
   return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::int64_t> ExpectedWideCount(std::string_view text, const NumberFormat& format) {
+  const auto count = CountDigits(text, format);
+  if (!count) {
+    return std::nullopt;
+  }
+  const auto& [negative, digits] = *count;
+  // Digit strings of one length compare as their values.
+  const std::string most = negative ? "9223372036854775808" : "9223372036854775807";
+  if (digits.size() > most.size() || (digits.size() == most.size() && digits >= most)) {
+    return negative ? std::numeric_limits<std::int64_t>::min()
+                    : std::numeric_limits<std::int64_t>::max();
+  }
+  std::int64_t value = 0;
+  for (const char digit : digits) {
+    value = value * 10 + (digit - '0');
+  }
+  return negative ? -value : value;
 }
 
 std::string Escape(std::string_view bytes) {

@@ -27,6 +27,9 @@ std::optional<double> ExpectedProbability(std::string_view text, const NumberFor
 // What the count reader must return: its grammar as an automaton, the value by plain digit
 // arithmetic.
 std::optional<std::int32_t> ExpectedCount(std::string_view text, const NumberFormat& format);
+// What the console's wide count reader must return: the 64-bit value, or beyond that range
+// the end of it on the count's side.
+std::optional<std::int64_t> ExpectedWideCount(std::string_view text, const NumberFormat& format);
 
 // strtod_l in the "C" locale; nullopt on overflow to infinity.
 std::optional<double> CLocaleStrtod(const std::string& text);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -339,6 +340,43 @@ TEST(ReadCount, Table) {
   EXPECT_EQ(ReadCount("1\u02D9\u203F000", odd), std::nullopt);
 }
 
+// The console's reader: the same grammar over 64 bits, and a count beyond them held at the end
+// of the range on its side, so that it is rejected for its size.
+TEST(ReadWideCount, Table) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"+010", 10},
+      {" -0 ", 0},
+      {"2147483648", 2147483648},
+      {"9007199254740991", 9007199254740991},
+      {"9007199254740992", 9007199254740992},
+      {"9223372036854775807", kMost},
+      {"9223372036854775808", kMost},
+      {"-9223372036854775808", kLeast},
+      {"-9223372036854775809", kLeast},
+      {"99999999999999999999999", kMost},
+      {"184467440737095516160", kMost},  // 2^64 * 10: no wrap-around on the way
+      {"-99999999999999999999999", kLeast},
+      {"0000000000000000000000000000042", 42},
+      {"5.0", std::nullopt},
+      {"1e3", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"3..5", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadWideCount(c.text, kEnglish), c.value);
+  }
+  EXPECT_EQ(ReadWideCount("\u2212minus7", MultiByte()), -7);
+  EXPECT_EQ(ReadWideCount("\u22127", kEnglish), -7);
+  EXPECT_EQ(ReadWideCount("-7", MultiByte()), std::nullopt);
+}
+
 struct WriteCase {
   double value;
   const char* text;
@@ -451,6 +489,9 @@ TEST(WriteInteger, Table) {
   EXPECT_EQ(WriteInteger(2147483647, kEnglish), "2147483647");
   EXPECT_EQ(WriteInteger(-2147483647 - 1, kEnglish), "-2147483648");
   EXPECT_EQ(WriteInteger(-1, MultiByte()), "\u2212minus1");
+  EXPECT_EQ(WriteInteger(9007199254740991, kEnglish), "9007199254740991");
+  EXPECT_EQ(WriteInteger(std::numeric_limits<std::int64_t>::min(), kEnglish),
+            "-9223372036854775808");
 }
 
 TEST(Writers, NonFiniteSymbols) {

@@ -46,6 +46,16 @@ expect "" -- --di
 expect "" -0.5 --di
 expect -h --log --digits 5 -h
 expect --help --log --digits = 5 --he
+expect --quantile --q
+expect --interval --int
+# A level is any number: nothing is offered for it, and it is no operand.
+expect "" --interval 0
+expect "" --interval = 0
+expect "" --int =
+expect --log --interval 0.95 --l
+expect --log --interval = 0.95 --lo
+expect --point --quantile --interval=0.9 --p
+expect "" --interval 0.95 10 --l
 
 # Every long option that --help names is offered for "--".
 COMP_WORDS=(pellmora-calc --)

@@ -4,8 +4,9 @@
 # compare_with_linux.sh LINUX_CALC LOCALE_DIR WINDOWS_CALC RUNNER...: the same requests through
 # the Linux pellmora-calc and through pellmora-calc.exe under Wine (RUNNER runs it in the
 # build's Wine prefix); stdout, stderr and the exit status must be the same bytes. The
-# requests are those of the reference sweep (every n range, both engine paths) and a table
-# of rejected and edge inputs, in the C locale and, a part of them, in German.
+# requests are those of the reference sweep (every n range, both engine paths), a table of
+# rejected and edge inputs and the console's ranges, quantiles and intervals, in the C locale
+# and, a part of them, in German.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source-path=SCRIPTDIR/../../scripts source=../../scripts/testlib.sh
 . "$(dirname "$0")/../../scripts/testlib.sh"
@@ -120,8 +121,47 @@ compare_digits() {
     }'
 }
 
+# The console's own forms: ranges, quantiles and intervals, up to the largest n, and their
+# rejections.
+cat >"$work/ranges" <<'LINES'
+0.5 10 3..7
+0.5 10 5..5
+0.3 1029 300..320
+0.3 1030 300..320
+1e-6 2147483648 0..3
+0.5 9007199254740991 4503599627370495..4503599627370600
+0.5 9007199254740991 0..4503599627370495
+0.5 10 7..3
+0.5 10 3..11
+0.5 9007199254740992 0..1
+0.5 10 3..x
+LINES
+cat >"$work/quantiles" <<'LINES'
+0.5 100 0.95
+0.5 10 0.623046875
+0.5 10 0
+0.5 10 1
+0.3 1030 0.5
+0.3 9007199254740991 0.05
+0.5 10 1.5
+0.5 10 3..5
+LINES
+cat >"$work/intervals" <<'LINES'
+100 7
+10 0
+10 10
+1030 500
+9007199254740991 3
+10 11
+10 3..5
+LINES
+
 failed=0
 c_locale=(LC_ALL=C.UTF-8 LANG=C.UTF-8)
+compare "ranges" "$work/ranges" -- "${c_locale[@]}" || failed=1
+compare "quantiles" "$work/quantiles" --quantile -- "${c_locale[@]}" || failed=1
+compare "intervals" "$work/intervals" --interval 0.95 -- "${c_locale[@]}" || failed=1
+compare "a rejected level" "$work/intervals" --interval 1 -- "${c_locale[@]}" || failed=1
 compare "C locale" "$work/requests" -- "${c_locale[@]}" || failed=1
 # The tails in significant digits, which show the last bits of the engine's results.
 compare_digits "C locale, 17 digits" "$work/requests" --digits 17 -- "${c_locale[@]}" || failed=1

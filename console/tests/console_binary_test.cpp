@@ -106,6 +106,34 @@ TEST(ConsoleBinary, ReportsAndExitCodes) {
   EXPECT_EQ(lines.err, "line 2: Invalid value for p...p = x\n");
 }
 
+// The console's own forms through the process: their statuses and, with a German locale, the
+// level and the bounds in the locale's form.
+TEST(ConsoleBinary, RangesQuantilesAndIntervals) {
+  const Result range = RunBinary({"LC_ALL=C"}, {}, "0.5 10 3..7\n0.5 10 7..3\n");
+  EXPECT_EQ(range.status, 1);
+  EXPECT_EQ(range.out, "\np = 0.5\nn = 10\nProb(3 <= Sn <= 7) = 0.8906250\n");
+  EXPECT_EQ(range.err, "line 2: Invalid value for x...x = 7..3 (A..B needs A <= B)\n");
+
+  const Result quantile = RunBinary({"LC_ALL=C"}, {"--quantile", "0.5", "9007199254740991", "0.5"});
+  EXPECT_EQ(quantile.status, 0);
+  EXPECT_EQ(quantile.out,
+            "\np = 0.5\nn = 9007199254740991\nq = 0.5\nProb(Sn <= 4503599627370495) = 0.5000000\n");
+
+  const Result level = RunBinary({"LC_ALL=C"}, {"--interval", "0.95"}, "100 7\n");
+  EXPECT_EQ(level.status, 0);
+  EXPECT_EQ(level.out, "\nn = 100\nx = 7\np >= 0.0286053\np <= 0.1389197\n");
+  const Result usage = RunBinary({"LC_ALL=C"}, {"--interval", "0.95", "--quantile"});
+  EXPECT_EQ(usage.status, 2);
+
+  const Result german = RunBinary({"LC_ALL=de_DE.UTF-8"}, {"--interval", "0,95", "100", "7"});
+  EXPECT_EQ(german.status, 0);
+  EXPECT_EQ(german.out, "\nn = 100\nx = 7\np >= 0,0286053\np <= 0,1389197\n");
+  const Result rejected = RunBinary({"LC_ALL=de_DE.UTF-8"}, {"--interval", "0.95", "100", "7"});
+  EXPECT_EQ(rejected.status, 1);
+  EXPECT_EQ(rejected.err,
+            "Invalid value for level...level = 0.95 (between 0 and 1, neither included)\n");
+}
+
 // Each way a run can fail, with the status, stdout and stderr it must give.
 TEST(ConsoleBinary, FailurePaths) {
   const std::string tooLong(kMaxRequestBytes + 1, '7');

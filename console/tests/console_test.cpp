@@ -156,6 +156,12 @@ TEST(Console, LinesFromStandardInput) {
             "line 6: Invalid value for n...n = 0\n"
             "line 7: expected three fields (p n x), found 4\n");
 
+  // With --quantile the third field is q, and with --interval a line holds n and x.
+  EXPECT_EQ(RunInProcess({"--quantile"}, "0.5 10 0.5 1\n").err,
+            "line 1: expected three fields (p n q), found 4\n");
+  EXPECT_EQ(RunInProcess({"--interval", "0.95"}, "0.5 10 5\n").err,
+            "line 1: expected two fields (n x), found 3\n");
+
   const Result clean = RunInProcess({}, "0.5 10 5\n0.5 10 5\n");
   EXPECT_EQ(clean.status, kExitDone);
   EXPECT_EQ(clean.out, std::string(kDefaultBlock) + kDefaultBlock);
@@ -215,6 +221,17 @@ TEST(Console, UsageErrors) {
       {{"--digits=18", "0.5", "10", "5"}, "invalid number of digits '18' (from 1 to 17)"},
       {{"--digits=", "0.5", "10", "5"}, "invalid number of digits '' (from 1 to 17)"},
       {{"--digits", "+5", "0.5", "10", "5"}, "invalid number of digits '+5' (from 1 to 17)"},
+      {{"--interval"}, "option '--interval' requires an argument"},
+      {{"--interval", "0.9", "0.5", "10", "5"},
+       "expected two operands N X, or none to read standard input; found 3"},
+      {{"--in=0.9", "10"}, "expected two operands N X, or none to read standard input; found 1"},
+      {{"--quantile", "0.5", "10"},
+       "expected three operands P N Q, or none to read standard input; found 2"},
+      {{"--interval", "0.9", "--quantile", "10", "5"},
+       "option '--interval' cannot be combined with '--quantile'"},
+      {{"--q", "--interval=2"}, "option '--interval' cannot be combined with '--quantile'"},
+      {{"--interval", "0.9", "--point"}, "option '--interval' cannot be combined with '--point'"},
+      {{"--quantile=yes", "0.5", "10", "0.5"}, "option '--quantile' doesn't allow an argument"},
   };
   for (const auto& c : cases) {
     const Result wrong = RunInProcess(c.args);
@@ -238,6 +255,25 @@ TEST(ConsoleOptions, DigitsAndOperands) {
   }
 }
 
+TEST(ConsoleOptions, QuantileAndInterval) {
+  const ConsoleOptions quantile =
+      ParseOptions(std::vector<std::string>{"--quan", "--digits=4", "0.5", "10", "0.5"});
+  EXPECT_EQ(quantile.action, ConsoleOptions::Action::Run);
+  EXPECT_TRUE(quantile.quantile);
+  EXPECT_EQ(quantile.level, std::nullopt);
+  EXPECT_EQ(quantile.operands, (std::vector<std::string>{"0.5", "10", "0.5"}));
+  // The level is kept as typed, the last one given counting; a value that starts with "-" is
+  // the option's all the same.
+  const ConsoleOptions interval = ParseOptions(
+      std::vector<std::string>{"--interval=0.9", "--int", "-0,95", "--log", "10", "5"});
+  EXPECT_EQ(interval.action, ConsoleOptions::Action::Run);
+  EXPECT_FALSE(interval.quantile);
+  EXPECT_TRUE(interval.logarithms);
+  EXPECT_EQ(interval.level, "-0,95");
+  EXPECT_EQ(interval.operands, (std::vector<std::string>{"10", "5"}));
+  EXPECT_EQ(ParseOptions(std::vector<std::string>{"--interval", "0.9"}).operands.size(), 0u);
+}
+
 TEST(ConsoleOptions, LogAndPointAreFlags) {
   const std::vector<std::string> args = {"--lo", "--point", "--digits=4", "0.5", "10", "5"};
   const ConsoleOptions options = ParseOptions(args);
@@ -258,6 +294,249 @@ TEST(ConsoleOptions, LogAndPointAreFlags) {
   EXPECT_EQ(RunInProcess({"--log=yes", "0.5", "10", "5"}).err,
             "pellmora-calc: option '--log' doesn't allow an argument\n"
             "Try 'pellmora-calc --help' for more information.\n");
+}
+
+// Ranges, quantiles and intervals, in each number form, from the arguments and from lines,
+// up to the largest n. The values are exact (Prob(3 <= S10 <= 7) = 912/1024, the quantiles'
+// tails are k/1024 and sums of C(100, k)/2^100) or 40-digit mpmath values (the intervals'
+// bounds by findroot on betainc, and 1 - 0.025^(1/n) where x = 0), each written as it prints;
+// at the largest n, Prob(Sn <= (n - 1)/2) = 1/2 by symmetry.
+TEST(Console, RangesQuantilesAndIntervals) {
+  const std::string p5n10 = "\np = 0.5\nn = 10\n";
+  const std::string largest = "\np = 0.5\nn = 9007199254740991\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"0.5", "10", "3..7"}, p5n10 + "Prob(3 <= Sn <= 7) = 0.8906250\n"},
+      {{"--digits", "17", "0.5", "10", "3..7"}, p5n10 + "Prob(3 <= Sn <= 7) = 0.890625\n"},
+      {{"--log", "0.5", "10", "3..7"}, p5n10 + "log Prob(3 <= Sn <= 7) = -0.115831815525122\n"},
+      {{"0.5", "10", "+5..005"}, p5n10 + "Prob(5 <= Sn <= 5) = 0.2460938\n"},
+      {{"0.5", "10", "0..10"}, p5n10 + "Prob(0 <= Sn <= 10) = 1.0000000\n"},
+      {{"0", "10", "1..10"}, "\np = 0\nn = 10\nProb(1 <= Sn <= 10) = 0.0000000\n"},
+      {{"--digits=17", "0.5", "9007199254740991", "0..4503599627370495"},
+       largest + "Prob(0 <= Sn <= 4503599627370495) = 0.5\n"},
+
+      {{"--quantile", "0.5", "100", "0.95"},
+       "\np = 0.5\nn = 100\nq = 0.95\nProb(Sn <= 58) = 0.9556870\n"},
+      {{"--quantile", "--digits", "6", "0.5", "100", "0.95"},
+       "\np = 0.5\nn = 100\nq = 0.95\nProb(Sn <= 58) = 0.955687\n"},
+      {{"--quantile", "--log", "--digits", "6", "0.5", "100", "0.95"},
+       "\np = 0.5\nn = 100\nq = 0.95\nlog Prob(Sn <= 58) = -0.0453249\n"},
+      {{"--quantile", "--point", "0.5", "10", "0.5"},
+       p5n10 + "q = 0.5\nProb(Sn <= 5) = 0.6230469\nProb(Sn = 5) = 0.2460938\n"},
+      {{"--quantile", "0.5", "10", "0"}, p5n10 + "q = 0\nProb(Sn <= 0) = 0.0009766\n"},
+      {{"--quantile", "0.5", "10", "4.9e-324"},
+       p5n10 + "q = 4.94065645841247E-324\nProb(Sn <= 0) = 0.0009766\n"},
+      {{"--quantile", "0.5", "10", "1"}, p5n10 + "q = 1\nProb(Sn <= 10) = 1.0000000\n"},
+      // q at a tail's exact value, 638/1024, and the double just above it.
+      {{"--quantile", "0.5", "10", "0.623046875"},
+       p5n10 + "q = 0.623046875\nProb(Sn <= 5) = 0.6230469\n"},
+      {{"--quantile", "0.5", "10", "0.6230468750000001"},
+       p5n10 + "q = 0.623046875\nProb(Sn <= 6) = 0.8281250\n"},
+      {{"--quantile", "0.5", "9007199254740991", "0.5"},
+       largest + "q = 0.5\nProb(Sn <= 4503599627370495) = 0.5000000\n"},
+
+      {{"--interval", "0.95", "100", "7"}, "\nn = 100\nx = 7\np >= 0.0286053\np <= 0.1389197\n"},
+      {{"--interval=0.95", "--digits", "6", "100", "7"},
+       "\nn = 100\nx = 7\np >= 0.0286053\np <= 0.13892\n"},
+      {{"--interval", "0.95", "--log", "--digits", "6", "100", "7"},
+       "\nn = 100\nx = 7\nlog p >= -3.55416\nlog p <= -1.97386\n"},
+      {{"--interval", "0.95", "10", "0"}, "\nn = 10\nx = 0\np >= 0.0000000\np <= 0.3084971\n"},
+      {{"--interval", "0.95", "--log", "10", "0"},
+       "\nn = 10\nx = 0\nlog p >= -\u221E\nlog p <= -1.17604281066035\n"},
+      {{"--interval", "0.95", "10", "10"}, "\nn = 10\nx = 10\np >= 0.6915029\np <= 1.0000000\n"},
+      {{"--interval", "0.95", "--digits", "6", "9007199254740991", "0"},
+       "\nn = 9007199254740991\nx = 0\np >= 0\np <= 4.09548E-16\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Result arguments = RunInProcess(c.args);
+    EXPECT_EQ(arguments.status, kExitDone);
+    EXPECT_EQ(arguments.err, "");
+    EXPECT_EQ(arguments.out, c.out);
+    // The same request as a line of a batch, twice, after the options.
+    std::vector<std::string> options = c.args;
+    const std::size_t fields =
+        c.args[0] == "--interval" || c.args[0].starts_with("--interval=") ? 2 : 3;
+    std::string line;
+    for (std::size_t i = options.size() - fields; i < options.size(); ++i) {
+      line += options[i];
+      line += '\t';
+    }
+    line += '\n';
+    options.resize(options.size() - fields);
+    const Result lines = RunInProcess(options, line + line);
+    EXPECT_EQ(lines.status, kExitDone);
+    EXPECT_EQ(lines.err, "");
+    EXPECT_EQ(lines.out, c.out + c.out);
+  }
+  // An argument may hold blanks around the ends, which a line's blanks would split.
+  EXPECT_EQ(RunInProcess({"0.5", "10", " 3 .. 7 "}).out,
+            p5n10 + "Prob(3 <= Sn <= 7) = 0.8906250\n");
+}
+
+// The help's recipe: the quantile X of q = 1 - alpha gives the upper critical value X + 1 of a
+// test at level alpha, Prob(Sn >= X + 1) <= alpha < Prob(Sn >= X).
+TEST(Console, UpperCriticalValueFromTheQuantile) {
+  EXPECT_NE(std::string(ConsoleUsage()).find("--quantile P N 1-ALPHA"), std::string::npos);
+  EXPECT_EQ(RunInProcess({"--quantile", "0.5", "100", "0.95"}).out,
+            "\np = 0.5\nn = 100\nq = 0.95\nProb(Sn <= 58) = 0.9556870\n");
+  EXPECT_EQ(RunInProcess({"0.5", "100", "59"}).out,
+            "\np = 0.5\nn = 100\nProb(Sn <= 59) = 0.9715560\nProb(Sn >= 59) = 0.0443130\n");
+  EXPECT_EQ(RunInProcess({"0.5", "100", "58"}).out,
+            "\np = 0.5\nn = 100\nProb(Sn <= 58) = 0.9556870\nProb(Sn >= 58) = 0.0666053\n");
+}
+
+// The level reads in the locale's form, as p does.
+TEST(Console, IntervalLevelInTheLocale) {
+  TextSource in("100 7\n");
+  TextSink out;
+  TextSink err;
+  const std::vector<std::string> args = {"--interval", "0,95"};
+  EXPECT_EQ(RunConsole(args, {in, out, err, false, {}}, TestSupport::German()), kExitDone);
+  EXPECT_EQ(out.text, "\nn = 100\nx = 7\np >= 0,0286053\np <= 0,1389197\n");
+  EXPECT_EQ(err.text, "");
+  TextSource none("");
+  const std::vector<std::string> english = {"--interval", "0.95", "100", "7"};
+  EXPECT_EQ(RunConsole(english, {none, out, err, false, {}}, TestSupport::German()), kExitRejected);
+  EXPECT_EQ(err.text,
+            "Invalid value for level...level = 0.95 (between 0 and 1, neither included)\n");
+}
+
+// Every rejected input of the new forms: status 1, its message naming the range allowed, from
+// the arguments and, prefixed with its line, from a batch.
+TEST(Console, RangesQuantilesAndIntervalsRejected) {
+  const std::string largest = " (from 1 to 9007199254740991)";
+  const std::string q = " (from 0 to 1)";
+  const std::string level = " (between 0 and 1, neither included)";
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> fields;
+    std::string message;
+  } cases[] = {
+      {{},
+       {"0.5", "9007199254740992", "5"},
+       "Invalid value for n...n = 9007199254740992" + largest},
+      {{},
+       {"0.5", "+09007199254740992", "5"},
+       "Invalid value for n...n = 9007199254740992" + largest},
+      {{},
+       {"0.5", "99999999999999999999999", "5"},
+       "Invalid value for n...n = 99999999999999999999999" + largest},
+      {{"--quantile"},
+       {"0.5", "9223372036854775807", "0.5"},
+       "Invalid value for n...n = 9223372036854775807" + largest},
+      {{"--interval", "0.9"},
+       {"18446744073709551616", "0"},
+       "Invalid value for n...n = 18446744073709551616" + largest},
+      // What the window says stays for n below 1 and for one x outside 0 ... n.
+      {{},
+       {"0.5", "-99999999999999999999999", "5"},
+       "Invalid value for n...n = -99999999999999999999999"},
+      {{}, {"0.5", "0", "0..0"}, "Invalid value for n...n = 0"},
+      {{},
+       {"0.5", "9007199254740991", "9007199254740992"},
+       "Invalid value for x...x = 9007199254740992"},
+      {{}, {"0.5", "10", "99999999999999999999"}, "Invalid value for x...x = 99999999999999999999"},
+      {{"--interval", "0.9"}, {"10", "11"}, "Invalid value for x...x = 11"},
+      {{"--interval", "0.9"}, {"0", "0"}, "Invalid value for n...n = 0"},
+
+      {{}, {"0.5", "10", "7..3"}, "Invalid value for x...x = 7..3 (A..B needs A <= B)"},
+      {{},
+       {"0.5", "10", "3..11"},
+       "Invalid value for x...x = 3..11 (A..B needs both ends from 0 to 10)"},
+      {{},
+       {"0.5", "10", "-1..3"},
+       "Invalid value for x...x = -1..3 (A..B needs both ends from 0 to 10)"},
+      {{},
+       {"0.5", "10", "11..3"},
+       "Invalid value for x...x = 11..3 (A..B needs both ends from 0 to 10)"},
+      {{},
+       {"0.5", "10", "+3..0011"},
+       "Invalid value for x...x = 3..11 (A..B needs both ends from 0 to 10)"},
+      {{},
+       {"0.5", "10", "99999999999999999999..3"},
+       "Invalid value for x...x = 99999999999999999999..3 (A..B needs both ends from 0 to 10)"},
+      // A range that is no pair of counts is echoed as typed, as any unreadable x.
+      {{}, {"0.5", "10", "3..x"}, "Invalid value for x...x = 3..x"},
+      {{}, {"0.5", "10", "..5"}, "Invalid value for x...x = ..5"},
+      {{}, {"0.5", "10", "3.."}, "Invalid value for x...x = 3.."},
+      {{}, {"0.5", "10", "1...5"}, "Invalid value for x...x = 1...5"},
+      {{}, {"0.5", "10", "1..2..3"}, "Invalid value for x...x = 1..2..3"},
+      {{"--point"},
+       {"0.5", "10", "3..5"},
+       "Invalid value for x...x = 3..5 (--point takes one x from 0 to 10)"},
+      {{"--interval", "0.9"},
+       {"10", "3..5"},
+       "Invalid value for x...x = 3..5 (--interval takes one x from 0 to 10)"},
+
+      {{"--quantile"}, {"0.5", "10", "1.5"}, "Invalid value for q...q = 1.5" + q},
+      {{"--quantile"}, {"0.5", "10", "-0.1"}, "Invalid value for q...q = -0.1" + q},
+      {{"--quantile"}, {"0.5", "10", "1.0000000000000002"}, "Invalid value for q...q = 1" + q},
+      {{"--quantile"}, {"0.5", "10", "NaN"}, "Invalid value for q...q = NaN" + q},
+      {{"--quantile"}, {"0.5", "10", "-\u221E"}, "Invalid value for q...q = -\u221E" + q},
+      {{"--quantile"}, {"0.5", "10", "abc"}, "Invalid value for q...q = abc" + q},
+      {{"--quantile"},
+       {"0.5", "10", "3..5"},
+       "Invalid value for q...q = 3..5 (--quantile takes a probability from 0 to 1, no range)"},
+      // p and n come first.
+      {{"--quantile"}, {"2", "10", "3..5"}, "Invalid value for p...p = 2"},
+      {{"--quantile"}, {"0.5", "0", "2"}, "Invalid value for n...n = 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = c.options;
+    // Between two good lines, which go on.
+    const std::string good =
+        c.options.empty() || c.options[0] != "--interval" ? "0.5 10 0\n" : "10 0\n";
+    std::string lines = good;
+    for (const std::string& field : c.fields) {
+      args.push_back(field);
+      lines += field;
+      lines += ' ';
+    }
+    lines += '\n';
+    lines += good;
+    const Result arguments = RunInProcess(args);
+    EXPECT_EQ(arguments.status, kExitRejected);
+    EXPECT_EQ(arguments.out, "");
+    EXPECT_EQ(arguments.err, c.message + "\n");
+    const Result batch = RunInProcess(c.options, lines);
+    EXPECT_EQ(batch.status, kExitRejected);
+    EXPECT_EQ(batch.err, "line 2: " + c.message + "\n");
+    EXPECT_EQ(batch.out, RunInProcess(c.options, good + good).out);
+  }
+
+  // A level that is no probability between 0 and 1 rejects the run before any request is read.
+  const struct {
+    const char* text;
+    std::string message;
+  } levels[] = {
+      {"1", "Invalid value for level...level = 1" + level},
+      {"0", "Invalid value for level...level = 0" + level},
+      {"-0", "Invalid value for level...level = 0" + level},
+      {"1.5", "Invalid value for level...level = 1.5" + level},
+      {"-0.5", "Invalid value for level...level = -0.5" + level},
+      {"NaN", "Invalid value for level...level = NaN" + level},
+      {"95%", "Invalid value for level...level = 95%" + level},
+      {"", "Invalid value for level...level = " + level},
+  };
+  for (const auto& l : levels) {
+    SCOPED_TRACE(l.text);
+    const Result arguments = RunInProcess({std::string("--interval=") + l.text, "10", "5"});
+    EXPECT_EQ(arguments.status, kExitRejected);
+    EXPECT_EQ(arguments.out, "");
+    EXPECT_EQ(arguments.err, l.message + "\n");
+    TextSource in("10 5\n10 5\n");
+    TextSink out;
+    TextSink err;
+    const std::vector<std::string> batch = {"--interval", l.text};
+    EXPECT_EQ(RunConsole(batch, {in, out, err, false, {}}, TestSupport::English()), kExitRejected);
+    EXPECT_EQ(in.consumed(), 0u);
+    EXPECT_EQ(out.text, "");
+    EXPECT_EQ(err.text, l.message + "\n");
+  }
 }
 
 // The first failed write ends the run: one line on stderr, status 3, nothing more read.

@@ -176,6 +176,28 @@ std::vector<SweepCase> ReadSweep(const std::string& fileName) {
   return cases;
 }
 
+StatisticsTable ReadStatistics(const std::string& fileName) {
+  StatisticsTable table;
+  for (const std::string& line : DataLines(fileName)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    const auto bad = [&] { return std::runtime_error(fileName + ": bad line: " + line); };
+    if (f[0] == "range" && f.size() == 8) {
+      table.ranges.push_back({ReadHexDouble(f[1]), f[2], ReadInt(f[3]), ReadInt(f[4]),
+                              ReadInt(f[5]), ReadReference(f[6]), ReadLogReference(f[7])});
+    } else if (f[0] == "quantile" && f.size() == 11) {
+      table.quantiles.push_back({ReadHexDouble(f[1]), f[2], ReadInt(f[3]), ReadHexDouble(f[4]),
+                                 f[5], ReadInt(f[6]), ReadReference(f[7]), ReadReference(f[8]),
+                                 ReadReference(f[9]), ReadReference(f[10])});
+    } else if (f[0] == "interval" && f.size() == 7) {
+      table.intervals.push_back({ReadInt(f[1]), ReadInt(f[2]), ReadHexDouble(f[3]), f[4],
+                                 ReadReference(f[5]), ReadReference(f[6])});
+    } else {
+      throw bad();
+    }
+  }
+  return table;
+}
+
 std::string Describe(const TailCase& c) {
   char hex[64];
   std::snprintf(hex, sizeof hex, "%a", c.p);

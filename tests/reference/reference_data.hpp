@@ -57,6 +57,46 @@ struct NearestCase : TailCase {
 // "p-text p-hex n x" then six pairs "value nearest-hex", then further fields; tab-separated.
 std::vector<NearestCase> ReadNearestTable(const std::string& fileName);
 
+// The references of gen_statistics.py: ranges Prob(a <= Sn <= b) with their logarithms,
+// quantiles X with Prob(Sn <= X), Prob(Sn <= X - 1) and their complements, which keep the
+// digits near 1, and exact intervals for p. The texts
+// read back as the doubles through the console's probability reader.
+struct RangeCase {
+  double p = 0.0;
+  std::string pText;
+  std::int64_t n = 0;
+  std::int64_t a = 0;
+  std::int64_t b = 0;
+  long double value = 0.0L;
+  long double logValue = 0.0L;
+};
+struct QuantileCase {
+  double p = 0.0;
+  std::string pText;
+  std::int64_t n = 0;
+  double q = 0.0;
+  std::string qText;
+  std::int64_t x = 0;
+  long double lower = 0.0L;       // Prob(Sn <= x)
+  long double below = 0.0L;       // Prob(Sn <= x - 1)
+  long double upperAfter = 0.0L;  // Prob(Sn > x), its complement
+  long double upperAt = 0.0L;     // Prob(Sn >= x)
+};
+struct IntervalCase {
+  std::int64_t n = 0;
+  std::int64_t x = 0;
+  double level = 0.0;
+  std::string levelText;
+  long double lower = 0.0L;
+  long double upper = 0.0L;
+};
+struct StatisticsTable {
+  std::vector<RangeCase> ranges;
+  std::vector<QuantileCase> quantiles;
+  std::vector<IntervalCase> intervals;
+};
+StatisticsTable ReadStatistics(const std::string& fileName);
+
 // "p-hex n x log-lower log-upper log-point point" per line, tab-separated.
 std::vector<LogCase> ReadLogTable(const std::string& fileName);
 
