@@ -2,20 +2,17 @@
 # SPDX-License-Identifier: MIT
 # pellmora_add_test(NAME <target> SOURCES <source>... [LIBRARIES <library>...]
 #                   [OWN_MAIN] [RUNS_CALC] [TEST_PREFIX <prefix>] [LONG_TESTS <regex>]
-#                   [PENDING_TESTS <regex>] [ENVIRONMENT <NAME=value>...]
+#                   [ENVIRONMENT <NAME=value>...]
 #                   [PROPERTIES <property> <value>...])
 # A GoogleTest program and one ctest test per test case in it. The program links the
 # libraries, pellmora_settings and GTest::gtest_main, or GTest::gtest with OWN_MAIN when it
 # has a main of its own. RUNS_CALC builds pellmora-calc first and passes its path as
 # PELLMORA_CALC_BINARY where pellmora-calc is built. ENVIRONMENT and PROPERTIES apply to every
 # test case. The test cases whose names match LONG_TESTS carry the label long (in place of any
-# other), which the quick loop, ctest -LE long, leaves out. Those matching PENDING_TESTS hold
-# the code to a target it does not meet yet: they carry the label pending and are disabled,
-# so that the suite passes, unless PELLMORA_PENDING is on (then ctest -L pending runs them).
-option(PELLMORA_PENDING "Run the tests of targets not met yet (label pending)" OFF)
+# other), which the quick loop, ctest -LE long, leaves out.
 function(pellmora_add_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "OWN_MAIN;RUNS_CALC"
-                        "NAME;TEST_PREFIX;LONG_TESTS;PENDING_TESTS"
+                        "NAME;TEST_PREFIX;LONG_TESTS"
                         "SOURCES;LIBRARIES;ENVIRONMENT;PROPERTIES")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_NAME OR NOT arg_SOURCES)
     message(FATAL_ERROR "pellmora_add_test: NAME and SOURCES are needed; "
@@ -60,22 +57,6 @@ endif()
 foreach(test IN LISTS @arg_NAME@_TESTS)
   if(test MATCHES [==[@arg_LONG_TESTS@]==])
     set_tests_properties(${test} PROPERTIES LABELS long)
-  endif()
-endforeach()
-]])
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
-  endif()
-  if(arg_PENDING_TESTS)
-    if(PELLMORA_PENDING)
-      set(disabled FALSE)
-    else()
-      set(disabled TRUE)
-    endif()
-    set(script ${CMAKE_CURRENT_BINARY_DIR}/${arg_NAME}_pending.cmake)
-    file(CONFIGURE OUTPUT ${script} @ONLY CONTENT [[
-foreach(test IN LISTS @arg_NAME@_TESTS)
-  if(test MATCHES [==[@arg_PENDING_TESTS@]==])
-    set_tests_properties(${test} PROPERTIES LABELS pending DISABLED @disabled@)
   endif()
 endforeach()
 ]])

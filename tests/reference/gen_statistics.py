@@ -549,10 +549,19 @@ def text(v):
     return ref.ref_text(v)
 
 
-def log_text(v):
-    if v == 0:
+def range_log_text(p, n, a, b, value, exact):
+    """log Prob(a <= Sn <= b): above 1/2 as log1p of minus the two tails outside the range,
+    each taken directly, so that a range within 10^-50 of 1 keeps the digits of its log."""
+    if value == 0:
         return '-inf'
-    return ref.ref_text(mp.log(v))
+    if value <= 0.5:
+        return ref.ref_text(mp.log(value))
+    if exact is not None:
+        outside = fraction_mpf(1 - exact.range(a, b))
+    else:
+        outside = ((lower_tail(p, n, a - 1) if a > 0 else mpf(0)) +
+                   (upper_tail(p, n, b + 1) if b < n else mpf(0)))
+    return ref.ref_text(mp.log1p(-outside))
 
 
 def compute(item):
@@ -560,12 +569,13 @@ def compute(item):
     mp.dps = DIGITS
     if kind == 'range':
         p, n, a, b = case
-        if n <= EXACT_N:
-            value = fraction_mpf(ExactTails(p, n).range(a, b))
+        exact = ExactTails(p, n) if n <= EXACT_N else None
+        if exact is not None:
+            value = fraction_mpf(exact.range(a, b))
         else:
             value = range_probability(p, n, a, b)
         return '\t'.join(['range', p.hex(), repr(p), str(n), str(a), str(b), text(value),
-                          log_text(value)])
+                          range_log_text(p, n, a, b, value, exact)])
     if kind == 'quantile':
         p, n, q = case
         if n <= EXACT_N:
