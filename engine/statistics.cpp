@@ -65,34 +65,37 @@ double LogRangeProbability(double p, std::int64_t n, std::int64_t a, std::int64_
 
 namespace {
 
-// z <= 0 with Phi(z) = tail for 0 < tail <= 1/2, by Newton's method on log Phi(z) = log(erfcx(w)
-// / 2) - w^2, w = -z / sqrt 2, whose slope is the density over Phi; from a start by the tail's
-// logarithm. A start for the quantile's search and the interval's, which need a few digits.
+// z <= 0 with Phi(z) = tail for 0 < tail <= 1/2, within 4.5e-4 (the rational approximation of
+// Abramowitz and Stegun, 26.2.23): a start for the searches, which need only a few digits of it.
 double NormalQuantile(double tail) {
-  const double target = std::log(tail);
-  double z = std::min(-std::sqrt(-2.0 * target) + 1.0, 0.0);
-  for (int i = 0; i < 20; ++i) {
-    const double w = -z / std::numbers::sqrt2;
-    // Phi(z) e^(w^2) = erfcx(w) / 2: beyond 8 by its asymptotic series, to 1e-7 there.
-    const double w2 = 1.0 / (w * w);
-    const double scaled =
-        w < 8.0 ? 0.5 * LargeN::ScaledErfc(w)
-                : 0.5 / (w * std::sqrt(std::numbers::pi)) *
-                      (1.0 - 0.5 * w2 * (1.0 - 1.5 * w2 * (1.0 - 2.5 * w2 * (1.0 - 3.5 * w2))));
-    const double logPhi = std::log(scaled) - w * w;
-    // density / Phi = e^(-z^2 / 2) / (sqrt(2 pi) Phi) = 1 / (sqrt(2 pi) scaled)
-    const double slope = 1.0 / (std::sqrt(2.0 * std::numbers::pi) * scaled);
-    const double step = (logPhi - target) / slope;
-    z = std::min(z - step, 0.0);
-    if (std::fabs(step) < 1e-9) {
-      break;
-    }
-  }
-  return z;
+  const double t = std::sqrt(-2.0 * std::log(tail));
+  return -(t - (2.515517 + t * (0.802853 + t * 0.010328)) /
+                   (1.0 + t * (1.432788 + t * (0.189269 + t * 0.001308))));
 }
 
 // z with Phi(z) = q for 0 < q < 1.
 double NormalQuantileOf(double q) { return q > 0.5 ? -NormalQuantile(1.0 - q) : NormalQuantile(q); }
+
+// The a below p (0 < p < 1) where KL(a || p) = c, by Newton's method in log a, whose slope is a
+// log(a (1 - p) / (p (1 - a))); from the quadratic term of KL. A start for the quantile's search.
+double CountRootBelow(double p, double c) {
+  const double a0 = p - std::sqrt(2.0 * c * p * (1.0 - p));
+  double v = a0 > 0.0 ? std::log(a0) : std::log(p) - 1.0;
+  const double logP = std::log(p);
+  const double logQ = std::log1p(-p);
+  for (int i = 0; i < 30; ++i) {
+    const double a = std::exp(v);
+    const double rest = std::log1p(-a);
+    const double kl = a * (v - logP) + (1.0 - a) * (rest - logQ);
+    const double slope = a * (v - logP - rest + logQ);
+    const double step = (kl - c) / slope;
+    v = std::min(v - step, logP);
+    if (!(std::fabs(step) >= 1e-4)) {
+      break;
+    }
+  }
+  return std::exp(v);
+}
 
 // How far the fast tails may be from the exact ones, with room to spare (they are within 1.5e-15
 // relative on every reference set, and within half the least subnormal besides where they
@@ -111,13 +114,13 @@ bool AtLeast(double p, std::int64_t n, std::int64_t x, double q) {
     return true;
   }
   if (q <= 0.5) {
-    const double lower = LowerTail(p, n, x);
+    const double lower = LargeN::LowerTail(p, n, x).value;
     if (std::fabs(lower - q) > kFastMargin * q + kFastFloor) {
       return lower > q;
     }
   } else {
     const double rest = 1.0 - q;
-    const double upper = UpperTail(p, n, x + 1);
+    const double upper = LargeN::UpperTail(p, n, x + 1).value;
     if (std::fabs(upper - rest) > kFastMargin * rest + kFastFloor) {
       return upper < rest;
     }
@@ -139,8 +142,17 @@ std::int64_t Quantile(double p, std::int64_t n, double q) noexcept {
   const auto nn = static_cast<double>(n);
   const double sigma = std::sqrt(nn * p * (1.0 - p));
   const double z = NormalQuantileOf(q);
-  const double skew = (1.0 - 2.0 * p) / sigma;
-  const double guess = nn * p + sigma * (z + skew * (z * z - 1.0) / 6.0) - 0.5;
+  double guess = 0.0;
+  if (std::fabs(z) < 3.0) {
+    const double skew = (1.0 - 2.0 * p) / sigma;
+    guess = nn * p + sigma * (z + skew * (z * z - 1.0) / 6.0) - 0.5;
+  } else {
+    // Farther out, where the skewness term no longer keeps up: (X + 1/2) / n at the signed root
+    // of the deviance, as the interval's starts.
+    const double c = z * z / (2.0 * nn);
+    const double a = z < 0.0 ? CountRootBelow(p, c) : 1.0 - CountRootBelow(1.0 - p, c);
+    guess = nn * a - 0.5;
+  }
   std::int64_t x =
       std::isfinite(guess) ? static_cast<std::int64_t>(std::clamp(std::ceil(guess), 0.0, nn)) : 0;
   std::int64_t low = 0;   // Prob(Sn <= low - 1) < q
@@ -177,50 +189,83 @@ std::int64_t Quantile(double p, std::int64_t n, double q) noexcept {
 
 namespace {
 
-// The p in (0, 1) where the tail `upper` ? Prob(Sn >= x) : Prob(Sn <= x) equals target (0 <
-// target < 1): Newton's method on log tail in log p, whose slope is p times the tail's
-// derivative, n Prob(Sn-1 = x - 1) or -n Prob(Sn-1 = x), over the tail; kept inside the
-// bracket that the steps have found, bisected where a step leaves it. Stops where a step moves p
-// by less than 2e-16 of itself.
-double TailRoot(std::int64_t n, std::int64_t x, bool upper, double target, double start) {
-  const double logTarget = std::log(target);
-  const double logN = std::log(static_cast<double>(n));
-  double low = std::log(std::numeric_limits<double>::min());  // log p: tail below target
-  double high = 0.0;                                          // above
-  const auto side = [&](double u, double& value, double& slope) {
-    const double p = std::exp(u);
-    const double logTail = upper ? LogUpperTail(p, n, x) : LogLowerTail(p, n, x);
-    const double logDensity = logN + LogPointProbability(p, n - 1, upper ? x - 1 : x);
-    value = logTail - logTarget;
-    // d log tail / d log p, positive for the upper tail, negative for the lower.
-    slope = (upper ? 1.0 : -1.0) * std::exp(logDensity + u - logTail);
-    return value;
-  };
-  double u = std::log(std::clamp(start, 1e-300, 1.0 - 1e-16));
-  for (int i = 0; i < 200; ++i) {
-    double value = 0.0;
-    double slope = 0.0;
-    side(u, value, slope);
-    if (value == 0.0) {
-      break;
-    }
-    // Upper: value grows with u; lower: it falls.
-    if ((value < 0.0) == upper) {
-      low = u;
-    } else {
-      high = u;
-    }
-    double next = u - value / slope;
-    if (!(next > std::min(low, high) && next < std::max(low, high))) {
-      next = 0.5 * (low + high);
-    }
-    const double change = std::fabs(std::exp(next) - std::exp(u));
-    u = next;
-    if (change <= 2e-16 * std::exp(u) || std::fabs(high - low) <= 1e-16) {
+// The p below a (0 < a < 1) where KL(a || p) = a log(a / p) + (1 - a) log((1 - a) / (1 - p)) = c,
+// by Newton's method in log p, whose slope is (p - a) / (1 - p); from the quadratic term of KL.
+// The binomial tail beyond n a is close to the normal one of the signed root sqrt(2 n KL) (the
+// large deviations' rate, exact to first order at every n), so the root is a start within a few
+// per cent of the interval's bound.
+double DevianceRootBelow(double a, double c) {
+  double p = a - std::sqrt(2.0 * c * a * (1.0 - a));
+  double u = p > 0.0 ? std::log(p) : std::log(a) - 1.0;
+  for (int i = 0; i < 30; ++i) {
+    p = std::exp(u);
+    const double kl = a * (std::log(a) - u) + (1.0 - a) * (std::log1p(-a) - std::log1p(-p));
+    const double step = (kl - c) * (1.0 - p) / (p - a);
+    u = std::min(u - step, std::log(a));
+    if (std::fabs(step) < 1e-3) {
       break;
     }
   }
   return std::exp(u);
+}
+
+// The p in (low, high) where the tail `upper` ? Prob(Sn >= x) : Prob(Sn <= x) equals target
+// (0 < target < 1): Halley's method on h(t) = log tail - log target, in t = log p where the root
+// lies below 1/2 and t = log(1 - p) above, where the tail's logarithm is nearly linear in t.
+// With g = d log tail / dp = n Prob(Sn-1 = j) / tail (j = x - 1, the upper tail) or minus that
+// (j = x, the lower), and G = d log |tail'| / dp = j / p - (n - 1 - j) / (1 - p): h' = g p' and
+// h'' = g (G - g) p'^2 + g p'' with p' = p'' = p for log p and -(1 - p) for log(1 - p), so that a
+// step costs the tail and the term alone. The steps stay inside the bracket the values have
+// found and bisect it where one would leave; the last is taken from within 1e-5 of the target in
+// log tail, which leaves the log tail within about 1e-15 of it (Halley's error cubes each step).
+double TailRoot(std::int64_t n, std::int64_t x, bool upper, double target, double start, double low,
+                double high) {
+  const double logTarget = std::log(target);
+  const double logN = std::log(static_cast<double>(n));
+  const auto j = static_cast<double>(upper ? x - 1 : x);
+  const double rest = static_cast<double>(n - 1) - j;
+  const bool complement = start > 0.5;
+  const double least = std::numeric_limits<double>::min();
+  // t at p, and p at t.
+  const auto toT = [&](double p) {
+    return complement ? std::log(std::max(1.0 - p, least)) : std::log(std::max(p, least));
+  };
+  const auto toP = [&](double t) { return complement ? -std::expm1(t) : std::exp(t); };
+  // The bracket in t: tBelow where the tail is below target, tAbove where above.
+  double tLow = toT(low);
+  double tHigh = toT(high);
+  double t = toT(std::clamp(start, low, high));
+  for (int i = 0; i < 100; ++i) {
+    const double p = std::clamp(toP(t), least, 1.0 - 0x1p-53);
+    const double logTail = upper ? LogUpperTail(p, n, x) : LogLowerTail(p, n, x);
+    const double value = logTail - logTarget;
+    if (value == 0.0) {
+      return p;
+    }
+    // Which end of the bracket t becomes: the upper tail grows with p, the lower falls.
+    const bool pTooHigh = (value > 0.0) == upper;
+    (pTooHigh ? tHigh : tLow) = t;
+    const double logTerm = logN + LogPointProbability(p, n - 1, upper ? x - 1 : x);
+    const double g = (upper ? 1.0 : -1.0) * std::exp(logTerm - logTail);
+    const double bigG = j / p - rest / (1.0 - p);
+    const double d1 = complement ? -(1.0 - p) : p;
+    const double slope = g * d1;
+    const double curvature = g * (bigG - g) * d1 * d1 + g * d1;
+    const double step = 2.0 * value * slope / (2.0 * slope * slope - value * curvature);
+    if (std::fabs(value) <= 1e-5) {
+      t -= step;
+      break;
+    }
+    // A step that would leave the bracket (or is no number) bisects it instead.
+    const double next = t - step;
+    const double lowT = std::min(tLow, tHigh);
+    const double highT = std::max(tLow, tHigh);
+    t = next > lowT && next < highT ? next : 0.5 * (tLow + tHigh);
+    if (highT - lowT <= 1e-15 * std::max(1.0, std::fabs(t))) {
+      break;
+    }
+  }
+  return std::clamp(toP(t), least, 1.0 - 0x1p-53);
 }
 
 }  // namespace
@@ -229,21 +274,22 @@ Interval ExactInterval(std::int64_t n, std::int64_t x, double level) noexcept {
   if (!(level > 0.0 && level < 1.0) || n <= 0 || x < 0 || x > n) {
     return {kNaN, kNaN};
   }
-  const double alpha = 1.0 - level;
-  const double half = alpha / 2.0;
+  const double half = (1.0 - level) / 2.0;
   const auto nn = static_cast<double>(n);
   const auto xx = static_cast<double>(x);
-  // Starts from the normal approximation to each bound, kept inside (0, 1).
-  const double z = -NormalQuantile(half);
-  const double spread = z * std::sqrt(std::max(xx * (nn - xx), 1.0)) / nn / std::sqrt(nn);
+  // Each start from the signed root of the deviance with the continuity correction.
+  const double z = NormalQuantile(half);
+  const double c = z * z / (2.0 * nn);
   Interval interval{0.0, 1.0};
+  // The lower bound lies below x / n, where Prob(Sn >= x) is at least 1/2, the upper above it.
   if (x > 0) {
-    const double start = std::max(xx / nn - spread, 0.1 * xx / nn * half);
-    interval.lower = TailRoot(n, x, true, half, start);
+    interval.lower =
+        TailRoot(n, x, true, half, DevianceRootBelow((xx - 0.5) / nn, c), 0.0, xx / nn);
   }
   if (x < n) {
-    const double start = std::min(xx / nn + spread, 1.0 - 0.1 * (nn - xx) / nn * half);
-    interval.upper = TailRoot(n, x, false, half, std::max(start, (xx + 1.0) / (2.0 * nn)));
+    // Above a, as 1 minus the failures' root below 1 - a.
+    const double start = 1.0 - DevianceRootBelow((nn - xx - 0.5) / nn, c);
+    interval.upper = TailRoot(n, x, false, half, start, xx / nn, 1.0);
   }
   return interval;
 }
