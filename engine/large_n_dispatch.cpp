@@ -113,6 +113,10 @@ double RangeCorrectlyRounded(double p, std::int64_t n, std::int64_t a, std::int6
 }
 
 int CompareLowerTail(double p, std::int64_t n, std::int64_t x, double c) noexcept {
+  // Below n the tail lies strictly between 0 and 1, however close to either.
+  if (c <= 0.0 || c >= 1.0) {
+    return c <= 0.0 ? 1 : -1;
+  }
   if (p == 0.5 && 2 * x + 1 == n) {
     // The two halves of a fair coin's odd n: exactly 1/2, which no bound settles.
     return c < 0.5 ? 1 : (c > 0.5 ? -1 : 0);

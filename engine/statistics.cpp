@@ -195,6 +195,8 @@ namespace {
 // large deviations' rate, exact to first order at every n), so the root is a start within a few
 // per cent of the interval's bound.
 double DevianceRootBelow(double a, double c) {
+  // (n - 1/2) / n rounds to 1 for n near 2^53.
+  a = std::min(a, 1.0 - 0x1p-53);
   double p = a - std::sqrt(2.0 * c * a * (1.0 - a));
   double u = p > 0.0 ? std::log(p) : std::log(a) - 1.0;
   for (int i = 0; i < 30; ++i) {
@@ -235,8 +237,14 @@ double TailRoot(std::int64_t n, std::int64_t x, bool upper, double target, doubl
   double tLow = toT(low);
   double tHigh = toT(high);
   double t = toT(std::clamp(start, low, high));
+  double previous = -1.0;
   for (int i = 0; i < 100; ++i) {
     const double p = std::clamp(toP(t), least, 1.0 - 0x1p-53);
+    if (p == previous && std::fabs(toP(tLow) - toP(tHigh)) <= 4.0 * (std::nextafter(p, 2.0) - p)) {
+      // A root between two neighbouring doubles, as near 1 at n beyond 10^15: either will do.
+      return p;
+    }
+    previous = p;
     const double logTail = upper ? LogUpperTail(p, n, x) : LogLowerTail(p, n, x);
     const double value = logTail - logTarget;
     if (value == 0.0) {
