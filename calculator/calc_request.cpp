@@ -276,7 +276,7 @@ std::array<std::size_t, 4> AppendReport(const Request& request, const NumberForm
   const std::int64_t n = request.n;
   const std::int64_t x = request.x;
   // The window's fixed form keeps the engine's default tails; every other form shows digits
-  // that only the accurate path gives.
+  // that only the correctly rounded path gives, the logarithms' 15 digits included.
   const bool accurate = form.tailDigits > 0;
   std::array<std::size_t, 4> ends{};
   ends[0] = AppendPAndN(p, n, format, out);
@@ -288,16 +288,17 @@ std::array<std::size_t, 4> AppendReport(const Request& request, const NumberForm
   AppendValueLine(
       form, format, {"Prob(Sn <= ", xWritten, ") = "},
       [&] { return accurate ? LowerTailAccurate(p, n, x) : tails.lower; },
-      [&] { return LogLowerTail(p, n, x); }, out);
+      [&] { return LogLowerTailAccurate(p, n, x); }, out);
   ends[2] = out.size();
   AppendValueLine(
       form, format, {"Prob(Sn >= ", xWritten, ") = "},
       [&] { return accurate ? UpperTailAccurate(p, n, x) : tails.upper; },
-      [&] { return LogUpperTail(p, n, x); }, out);
+      [&] { return LogUpperTailAccurate(p, n, x); }, out);
   if (form.point) {
     AppendValueLine(
-        form, format, {"Prob(Sn = ", xWritten, ") = "}, [&] { return PointProbability(p, n, x); },
-        [&] { return LogPointProbability(p, n, x); }, out);
+        form, format, {"Prob(Sn = ", xWritten, ") = "},
+        [&] { return accurate ? PointProbabilityAccurate(p, n, x) : PointProbability(p, n, x); },
+        [&] { return LogPointProbabilityAccurate(p, n, x); }, out);
   }
   ends[3] = out.size();
   return ends;
@@ -330,11 +331,15 @@ void AppendQuantileReport(double p, std::int64_t n, double q, const NumberFormat
   AppendValueLine(
       form, format, {"Prob(Sn <= ", xWritten, ") = "},
       [&] { return form.tailDigits > 0 ? LowerTailAccurate(p, n, x) : LowerTail(p, n, x); },
-      [&] { return LogLowerTail(p, n, x); }, out);
+      [&] { return LogLowerTailAccurate(p, n, x); }, out);
   if (form.point) {
     AppendValueLine(
-        form, format, {"Prob(Sn = ", xWritten, ") = "}, [&] { return PointProbability(p, n, x); },
-        [&] { return LogPointProbability(p, n, x); }, out);
+        form, format, {"Prob(Sn = ", xWritten, ") = "},
+        [&] {
+          return form.tailDigits > 0 ? PointProbabilityAccurate(p, n, x)
+                                     : PointProbability(p, n, x);
+        },
+        [&] { return LogPointProbabilityAccurate(p, n, x); }, out);
   }
 }
 

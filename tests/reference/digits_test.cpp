@@ -182,7 +182,7 @@ std::vector<std::string> RelativeClaims(const std::string& text) {
 // as the bound the tests here hold it to, and as no other figure.
 TEST(ReferenceDigits, DocumentsStateTheTestedBound) {
   char bound[16];
-  std::snprintf(bound, sizeof bound, "%.0Le", TestSupport::kBetaRelative);
+  std::snprintf(bound, sizeof bound, "%.2Lg", static_cast<long double>(kTailAccuracy));
   std::vector<std::pair<std::string, std::string>> documents;
   for (const char* document : {"README.md", "packaging/man/pellmora-calc.1.in"}) {
     std::ifstream in(std::string(PELLMORA_SOURCE_DIR) + "/" + document);

@@ -26,7 +26,6 @@ using Reference::TailCase;
 using TestSupport::AbsoluteError;
 using TestSupport::DirectSumTolerance;
 using TestSupport::IsProbability;
-using TestSupport::kBetaRelative;
 using TestSupport::ScaledError;
 
 std::vector<TailCase> ExactTails() { return Reference::ReadTailTable("exact_tails.txt"); }
@@ -63,9 +62,9 @@ TEST(ReferenceEngine, BetaMatchesHighPrecisionTails) {
     double upper = 0.0;
     ASSERT_NO_THROW(lower = LowerTail(c.p, c.n, c.x)) << Describe(c);
     ASSERT_NO_THROW(upper = UpperTail(c.p, c.n, c.x)) << Describe(c);
-    EXPECT_LE(ScaledError(lower, c.lower), kBetaRelative)
+    EXPECT_LE(ScaledError(lower, c.lower), kTailAccuracy)
         << Describe(c) << ": lower " << lower << ", reference " << c.lower;
-    EXPECT_LE(ScaledError(upper, c.upper), kBetaRelative)
+    EXPECT_LE(ScaledError(upper, c.upper), kTailAccuracy)
         << Describe(c) << ": upper " << upper << ", reference " << c.upper;
     EXPECT_TRUE(IsProbability(lower)) << Describe(c) << ": lower " << lower;
     EXPECT_TRUE(IsProbability(upper)) << Describe(c) << ": upper " << upper;
@@ -91,9 +90,9 @@ TEST(ReferenceEngine, SumAndBetaAgreeBelowTheSwitch) {
     const double upperBeta = UpperTailAccurate(c.p, c.n, c.x);
     EXPECT_LE(std::fabs(lowerSum - lowerBeta), 1e-13) << Describe(c);
     EXPECT_LE(std::fabs(upperSum - upperBeta), 1e-13) << Describe(c);
-    EXPECT_LE(ScaledError(lowerBeta, c.lower), kBetaRelative)
+    EXPECT_LE(ScaledError(lowerBeta, c.lower), kTailAccuracy)
         << Describe(c) << ": lower " << lowerBeta << ", exact " << static_cast<double>(c.lower);
-    EXPECT_LE(ScaledError(upperBeta, c.upper), kBetaRelative)
+    EXPECT_LE(ScaledError(upperBeta, c.upper), kTailAccuracy)
         << Describe(c) << ": upper " << upperBeta << ", exact " << static_cast<double>(c.upper);
     EXPECT_TRUE(IsProbability(lowerBeta) && IsProbability(upperBeta)) << Describe(c);
   }

@@ -336,7 +336,7 @@ TEST(StatisticsReference, ConsoleReportsTheEngineValues) {
       const std::string opening =
           std::string(log ? "log " : "") + "Prob(Sn <= " + std::to_string(x) + ") = ";
       same(ValueAfter(line, opening),
-           log ? LogLowerTail(c.p, c.n, x) : LowerTailAccurate(c.p, c.n, x), line);
+           log ? LogLowerTailAccurate(c.p, c.n, x) : LowerTailAccurate(c.p, c.n, x), line);
     }
   }
   const auto blocks = Blocks(RunCalc({"--interval", "0.95", "--digits", "17"},

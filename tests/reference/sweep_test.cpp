@@ -65,7 +65,7 @@ TEST(ReferenceSweep, EngineInProcess) {
                                  kRanges.begin());
     ++worst[range].cases;
     // Every n up to kMaxDirectN is held to the bound of the largest; above it to 1.5e-15
-    // relative (the worst is 9.9e-16), within the documents' TestSupport::kBetaRelative.
+    // relative (the worst is 9.9e-16), within the documents' kTailAccuracy.
     const long double tolerance = c.n <= kMaxDirectN ? kDirectSumAbsolute : 1.5e-15L;
     const auto check = [&](const char* tail, double (*engine)(double, std::int64_t, std::int64_t),
                            long double reference) {

@@ -23,11 +23,11 @@ inline long double DirectSumTolerance(std::int64_t n) {
   return n <= 60 ? 100 * kEpsilon : kDirectSumAbsolute;
 }
 
-// Above kMaxDirectN each tail must hold to 5e-15 relative (about 22 epsilon) wherever it
+// Above kMaxDirectN each tail must hold to kTailAccuracy relative (about 7 epsilon) wherever it
 // exceeds 1e-290, and below that need only be that small: the large-n path builds its
 // exponents in pairs of doubles, so what is left is a few roundings of double arithmetic
-// in the series, the fraction and the final subtraction (measured worst 1.3e-15).
-inline constexpr long double kBetaRelative = 5e-15L;
+// in the series, the fraction and the final subtraction (measured worst 8.6e-16). The bound is
+// the engine's own kTailAccuracy.
 inline constexpr long double kRelativeFloor = 1e-290L;
 
 inline long double AbsoluteError(double value, long double reference) {
@@ -41,7 +41,7 @@ inline long double ScaledError(double value, long double reference) {
   if (reference > kRelativeFloor) {
     return error / reference;
   }
-  return error / kRelativeFloor * kBetaRelative;
+  return error / kRelativeFloor * kTailAccuracy;
 }
 
 // The error each method is held to: absolute for the direct sums, scaled for the beta path.
