@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,51 @@ void ExpectNearest(const std::string& fileName, std::size_t atLeast) {
 TEST(CorrectRounding, TypedInputs) { ExpectNearest("typed_tails.txt", 3000); }
 
 TEST(CorrectRounding, RandomInputs) { ExpectNearest("random_tails45.txt", 2500); }
+
+// The default (fast) functions on the same sets: each within kTailAccuracy of its size wherever
+// it exceeds 1e-290 (the logarithms relative to themselves), and the pair of tails the
+// same bits as the two single ones. Up to kMaxDirectN the default tails are the window's direct
+// sums, held to the seven decimals elsewhere (engine_reference_test.cpp), so they are left out.
+void ExpectFastWithinBound(const std::string& fileName) {
+  constexpr double (*kFast[NearestCase::kQuantities])(double, std::int64_t, std::int64_t) = {
+      LowerTail, UpperTail, LogLowerTail, LogUpperTail, PointProbability, LogPointProbability};
+  const std::vector<NearestCase> cases = Reference::ReadNearestTable(fileName);
+  long double worst = 0.0L;
+  std::string worstAt;
+  for (const NearestCase& c : cases) {
+    for (int i = 0; i < NearestCase::kQuantities; ++i) {
+      const bool tail = i < 2;
+      if (tail && c.n <= kMaxDirectN) {
+        continue;
+      }
+      const long double reference = std::strtold(c.text[i].c_str(), nullptr);
+      // Below 1e-290 (a tail there, or the logarithm of a tail that close to 1) the doubles
+      // thin out towards the subnormals, and only the absolute error counts.
+      if (!(std::fabs(reference) > 1e-290L)) {
+        continue;
+      }
+      const double value = kFast[i](c.p, c.n, c.x);
+      const long double error = std::fabs((value - reference) / reference);
+      EXPECT_LE(error, kTailAccuracy) << fileName << ": " << Describe(c) << ": " << kNames[i] << " "
+                                      << value << " against " << c.text[i];
+      if (error > worst) {
+        worst = error;
+        worstAt = Describe(c) + " " + kNames[i];
+      }
+    }
+    if (c.n > kMaxDirectN) {
+      const TailPair pair = Tails(c.p, c.n, c.x);
+      EXPECT_TRUE(SameDouble(pair.lower, LowerTail(c.p, c.n, c.x)) &&
+                  SameDouble(pair.upper, UpperTail(c.p, c.n, c.x)))
+          << fileName << ": " << Describe(c);
+    }
+  }
+  std::printf("%s: worst %.3Lg at %s\n", fileName.c_str(), worst, worstAt.c_str());
+}
+
+TEST(FastPath, TypedInputs) { ExpectFastWithinBound("typed_tails.txt"); }
+
+TEST(FastPath, RandomInputs) { ExpectFastWithinBound("random_tails45.txt"); }
 
 TEST(CorrectRounding, ExactRationalTails) {
   const std::vector<Reference::TailCase> cases = Reference::ReadTailTable("exact_tails.txt");
