@@ -257,7 +257,7 @@ Term FallingProduct(Count k, Count n, double p, double q) noexcept {
   // p exactly: 1 - q as a pair where q is the smaller (and p its rounding).
   const Dd exactP = p <= q ? Dd(p) : TwoSum(1.0, -q);
   const bool small = static_cast<double>(n) * p < 1.0;
-  double high[4] = {small ? 0x1p+512 : 1.0, 1.0, 1.0, 1.0};
+  double high[4] = {small ? kRescale : 1.0, 1.0, 1.0, 1.0};
   double error[4] = {0.0, 0.0, 0.0, 0.0};
   // With p a double (below a mean of 64 only n < 128 lets p pass 1/2) its factors' low
   // parts are their products' errors alone.
@@ -294,7 +294,7 @@ Term FallingProduct(Count k, Count n, double p, double q) noexcept {
   if (k > 1) {
     product = product * kInverseFactorial[k];
   }
-  return {0.0, product, small ? -512 : 0};
+  return {0.0, product, small ? -kRescaleBits : 0};
 }
 
 namespace {
@@ -455,7 +455,7 @@ double Log2Estimate(const Term& term) noexcept {
 namespace {
 
 // The term as a pair times 2^exponent, with the pair in the double range; a term that a
-// binary estimate puts below 2^-1100 is 0 without its exponential.
+// binary estimate puts below 2^kTermZeroLog2 is 0 without its exponential.
 Power Resolve(const Term& term, bool accurate) {
   if (IsZero(term)) {
     return {};
@@ -463,7 +463,7 @@ Power Resolve(const Term& term, bool accurate) {
   if (term.log.hi == 0.0 && term.log.lo == 0.0) {
     return {term.factor, term.scale};
   }
-  if (Log2Estimate(term) < -1100.0) {
+  if (Log2Estimate(term) < kTermZeroLog2) {
     return {};
   }
   const Power e = Exp(term.log, accurate);
@@ -482,7 +482,7 @@ double ToDouble(const Term& term, bool accurate) noexcept {
       const double e = ExpDouble(x);
       return e * (term.factor.hi + (term.factor.hi * term.log.lo + term.factor.lo));
     }
-    if (Log2Estimate(term) < -1100.0) {
+    if (Log2Estimate(term) < kTermZeroLog2) {
       return 0.0;
     }
     // j has at most 12 bits here: j kLn2High is exact, and so is x less it.

@@ -110,11 +110,11 @@ struct FractionValue {
     beforeB = evenB;
     last = odd;
     lastB = oddB;
-    if (lastB > 0x1p+512) {
-      before *= 0x1p-512;
-      beforeB *= 0x1p-512;
-      last *= 0x1p-512;
-      lastB *= 0x1p-512;
+    if (lastB > Limit::kRescale) {
+      before *= 1.0 / Limit::kRescale;
+      beforeB *= 1.0 / Limit::kRescale;
+      last *= 1.0 / Limit::kRescale;
+      lastB *= 1.0 / Limit::kRescale;
     }
   }
   return {value, static_cast<std::uint32_t>(m + 1)};
@@ -129,7 +129,7 @@ Dd Prefix(Count k, double p, double q, const Term& pmf) {
 }
 
 // log2 of the tail's bound prefix / b0 (the first convergent, a c, below the value), within a
-// few units: below 2^-1080 the tail rounds to 0 whatever the fraction's value.
+// few units: below 2^kFractionZeroLog2 the tail rounds to 0 whatever the fraction's value.
 double MagnitudeBound(Count k, const Term& pmf, const Dd& prefix, Dd excess) {
   const double c = Rounded(excess + 1.0);
   return Log2Estimate({pmf.log, prefix, pmf.scale}) - BinaryExponent(static_cast<double>(k) * c);
@@ -141,7 +141,7 @@ Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, 
               const Need& need) noexcept {
   const Dd prefix = Prefix(k, p, q, pmf);
   const double magnitude = MagnitudeBound(k, pmf, prefix, excess);
-  if (!need.logs && magnitude < -1080.0) {
+  if (!need.logs && magnitude < Limit::kFractionZeroLog2) {
     return {{}, Method::kZero, 0};
   }
   // The convergents' tolerance for an absolute error of `absolute` in the tail, from the

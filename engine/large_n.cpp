@@ -298,8 +298,8 @@ Tail SmallUpper(Count k, Count n, double p, double q, const Ask& ask,
         return {first, Method::kSingleTerm, 0};
       }
       // The terms from k on sum to at most twice the first (their ratios are at most 1/2): below
-      // 2^-1076 by its estimate (within half a unit of its binary logarithm) the tail rounds to 0.
-      if (!few && !ask.need.logs && Log2Estimate(first) < -1077.0) {
+      // 2^kTermSumZeroLog2 by its estimate the tail rounds to 0.
+      if (!few && !ask.need.logs && Log2Estimate(first) < kTermSumZeroLog2) {
         return {{}, Method::kZero, 0};
       }
       if (ask.need.accurate) {

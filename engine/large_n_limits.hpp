@@ -48,6 +48,24 @@ static_assert(kZeroExponent + 32.0 * kLn2 < kHalfSubnormalLog);
 // rounding and for the Stirling terms it leaves out.
 inline constexpr double kZeroEstimate = kZeroExponent - 10.0;
 
+// Binary estimates (Log2Estimate: within half a unit of the term's binary logarithm, plus a
+// unit for the factor's rounding) below which a value rounds to 0, each below the least
+// subnormal's -1074 by the factor the quantity may still gain: a term alone, with room for the
+// estimate of a pair far below the double range (kTermZeroLog2); a term sum, at most twice its
+// first term, so 2^-1076 with half a unit to spare (kTermSumZeroLog2); the fraction's bound on
+// its tail, within a few units (kFractionZeroLog2).
+inline constexpr double kTermZeroLog2 = -1100.0;
+inline constexpr double kTermSumZeroLog2 = -1077.0;
+inline constexpr double kFractionZeroLog2 = -1080.0;
+static_assert(kTermSumZeroLog2 + 1.0 + 0.5 < -1075.0 && kFractionZeroLog2 + 4.0 < -1075.0);
+
+// The scale that keeps products of falling factors in range: the falling product of a small
+// count starts at 2^kRescaleBits below a mean of 1, and the fraction's convergents are scaled
+// down by 2^-kRescaleBits once their denominator passes 2^kRescaleBits (a power of two, so
+// exactly, and far from both ends of the double range).
+inline constexpr int kRescaleBits = 512;
+inline constexpr double kRescale = 0x1p+512;
+
 // Below this p the term is n p at k = 1 and 0 beyond in value mode: n p < 2^-847 for n < 2^53,
 // so q^(n - k) and n - 1 against n round to 1 and (n p)^2 underflows, while the pairs of the
 // deviances, near the least double there, would lose their low parts.
