@@ -6,10 +6,14 @@
 # side, 3 and 10 standard deviations either side, 0, 1 and n - 1), with 50-digit reference
 # tails (tail_reference.py: pmf sums) and the report lines those references print as. For
 # the grid the smaller tail is also computed as a hypergeometric series at 60 digits where
-# that converges within its term cap, and the two must agree to 35 digits.
+# that converges within its term cap, and the two must agree to 35 digits. Then the counts
+# beyond the window's, which the console takes: random requests with n from 2^31 to 2^53 - 1
+# and the same grid at n = 10^10, 10^12, 10^15 and 2^53 - 1, their tails by the quadrature of
+# tail_integral.py (45 digits, a cost that does not grow with n), where the sums would take
+# billions of terms.
 # Rerun from this folder:  /usr/bin/python3 gen_sweep.py > sweep_cases.txt
 # Needs Debian's python3-mpmath (python3-gmpy2 makes it faster). Deterministic (fixed
-# seed, results kept in case order); under a minute on 15 cores.
+# seed, results kept in case order); about two and a half minutes on 15 cores.
 
 import math
 import multiprocessing
@@ -22,6 +26,7 @@ import mpmath
 sys.dont_write_bytecode = True
 
 import gen_engine_table  # noqa: E402
+import tail_integral  # noqa: E402
 import tail_reference as ref  # noqa: E402
 
 CASES = 12000
@@ -37,15 +42,19 @@ TYPED_P = ['0.5', '0.3', '0.05', '.25', '1e-7', '0.999999999999', '0.1', '0.01',
 
 
 GRID_N = [1030, 10**4, 10**5, 10**6, 10**7, 10**8, 10**9, N_MAX]
+WIDE_CASES = 1000
+WIDE_SEED = 2053
+WIDE_N_MAX = 2**53 - 1
+WIDE_GRID_N = [10**10, 10**12, 10**15, WIDE_N_MAX]
 GRID_P = ['0.5', '0.3', '0.3333333333333333', '0.01', '1e-6', '0.999999']  # 1/3, 1 - 1e-6
 
 
-def grid():
+def grid(sizes=GRID_N):
     """The benchmark's grid (bench/engine_cases.hpp), in the same order, repeats left out."""
     out = []
     for p_text in GRID_P:
         p = float(p_text)
-        for n in GRID_N:
+        for n in sizes:
             mean, sd = round(n * p), math.sqrt(n * p * (1 - p))
             for x in (mean, mean - 1, mean + 1, round(n * p - 3 * sd), round(n * p + 3 * sd),
                       round(n * p - 10 * sd), round(n * p + 10 * sd), 0, 1, n - 1):
@@ -78,6 +87,9 @@ def pick_x(rng, p, n):
     kind = rng.random()
     if kind < 0.35:
         x = round(mean + rng.uniform(-4, 4) * sd)
+    elif kind < 0.65 and n > N_MAX:
+        # Far out by the normal scale alone: tail_x's bisection on the pmf is too slow here.
+        x = round(mean + (1 if rng.random() < 0.5 else -1) * rng.uniform(5, 40) * sd)
     elif kind < 0.65:
         x = gen_engine_table.tail_x(p, n, rng.uniform(1, 330), rng.random() < 0.5)
         if x is None:
@@ -104,14 +116,31 @@ def cases():
             yield case
 
 
+def wide_cases():
+    rng = random.Random(WIDE_SEED)
+    seen = set()
+    while len(seen) < WIDE_CASES:
+        n = round(math.exp(rng.uniform(math.log(N_MAX + 1), math.log(WIDE_N_MAX))))
+        n = min(WIDE_N_MAX, max(N_MAX + 1, n))
+        p_text = pick_p(rng)
+        case = p_text, n, pick_x(rng, float(p_text), n)
+        if case not in seen:
+            seen.add(case)
+            yield case
+
+
 def cost(case):
     p_text, n, _ = case
     p = float(p_text)
-    return n * p * (1 - p)
+    # The quadrature's cost does not grow with n.
+    return n * p * (1 - p) if n <= N_MAX else 1e6
 
 
 def compute(indexed):
     index, (p_text, n, x), check = indexed
+    if n > N_MAX:
+        t = tail_integral.tails(float(p_text), n, x)
+        return index, t.lower, t.upper, False
     lower, upper = ref.tails(float(p_text), n, x)
     checked = False
     if check and 0 < x < n:
@@ -143,6 +172,8 @@ def main():
     randoms = len(all_cases)
     seen = set(all_cases)
     all_cases += [case for case in grid() if case not in seen]
+    all_cases += list(wide_cases())
+    all_cases += [case for case in grid(WIDE_GRID_N) if case not in set(all_cases)]
     order = sorted(range(len(all_cases)), key=lambda i: -cost(all_cases[i]))
     results = [None] * len(all_cases)
     checked = 0
@@ -157,9 +188,10 @@ def main():
     print('# upper report lines. Made by gen_sweep.py; do not edit.')
     for case, (lower, upper) in zip(all_cases, results):
         print(line(case, lower, upper))
-    print('%d cases (%d of the grid, %d of them cross-checked) in %.0f s on %d processes' %
-          (len(all_cases), len(all_cases) - randoms, checked, time.time() - start,
-           multiprocessing.cpu_count()), file=sys.stderr)
+    print('%d cases (%d random up to 2^31 - 1, the rest the grid and the wide counts; %d of the '
+          'grid cross-checked) in %.0f s on %d processes' %
+          (len(all_cases), randoms, checked, time.time() - start, multiprocessing.cpu_count()),
+          file=sys.stderr)
 
 
 if __name__ == '__main__':

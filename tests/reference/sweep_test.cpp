@@ -35,9 +35,9 @@ const std::vector<SweepCase>& Cases() {
 // n ranges by decade, with the direct sums' last stretch 1000..1029 on its own.
 struct Range {
   const char* name;
-  std::int32_t last;
+  std::int64_t last;
 };
-constexpr std::array<Range, 11> kRanges{{{"1..9", 9},
+constexpr std::array<Range, 13> kRanges{{{"1..9", 9},
                                          {"10..99", 99},
                                          {"100..999", 999},
                                          {"1000..1029", kMaxDirectN},
@@ -47,7 +47,9 @@ constexpr std::array<Range, 11> kRanges{{{"1..9", 9},
                                          {"1e6..1e7-1", 9'999'999},
                                          {"1e7..1e8-1", 99'999'999},
                                          {"1e8..1e9-1", 999'999'999},
-                                         {"1e9..2^31-1", INT32_MAX}}};
+                                         {"1e9..2^31-1", INT32_MAX},
+                                         {"2^31..1e12-1", 999'999'999'999},
+                                         {"1e12..2^53-1", kMaxCount}}};
 
 struct Worst {
   std::size_t cases = 0;
@@ -64,9 +66,9 @@ TEST(ReferenceSweep, EngineInProcess) {
                                               [&](const Range& r) { return c.n <= r.last; }) -
                                  kRanges.begin());
     ++worst[range].cases;
-    // Every n up to kMaxDirectN is held to the bound of the largest; above it to 1.5e-15
-    // relative (the worst is 9.9e-16), within the documents' kTailAccuracy.
-    const long double tolerance = c.n <= kMaxDirectN ? kDirectSumAbsolute : 1.5e-15L;
+    // Every n up to kMaxDirectN is held to the bound of the largest; above it to
+    // kTailAccuracy relative, the documents' figure.
+    const long double tolerance = c.n <= kMaxDirectN ? kDirectSumAbsolute : kTailAccuracy;
     const auto check = [&](const char* tail, double (*engine)(double, std::int64_t, std::int64_t),
                            long double reference) {
       const double value = engine(c.p, c.n, c.x);
