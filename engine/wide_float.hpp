@@ -33,11 +33,11 @@ struct Float {
   static constexpr int kBits = 64 * L;
   // The bound of the truncating operations' relative error, 2^(1 - 64 L).
   static constexpr double kEpsilon = [] {
-    double e = 1.0;
+    double power = 1.0;
     for (int i = 0; i < kBits - 1; ++i) {
-      e *= 0.5;
+      power *= 0.5;
     }
-    return e;
+    return power;
   }();
 };
 
