@@ -128,6 +128,10 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
   const double pk = upper ? p : q;
   const double qk = upper ? q : p;
   if (direct) {
+    // Below half the least subnormal the tail rounds to 0.
+    if (!logs && BelowHalfSubnormal(k, n, pk, qk)) {
+      return 0.0;
+    }
     const BoundedValue tail = PreciseUpper(k, n, pk, qk, logs);
     if (logs) {
       return Decided(tail.log, 0, tail.logError / std::fabs(tail.log.hi));
@@ -138,6 +142,11 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
   const Count from = upper ? n - x + 1 : x + 1;
   const double pf = upper ? q : p;
   const double qf = upper ? p : q;
+  // One minus a tail t <= 2^-54 rounds to 1 (a tie at 2^-54 to the even 1), and log(1 - t), -t
+  // within t^2, to -0 where t < 2^-1075.
+  if (logs ? BelowHalfSubnormal(from, n, pf, qf) : BelowNegligible(from, n, pf, qf)) {
+    return logs ? -0.0 : 1.0;
+  }
   const BoundedValue beyond = PreciseUpper(from, n, pf, qf, false);
   if (logs && beyond.value.hi != 0.0 &&
       BinaryExponent(std::fabs(beyond.value.hi)) + beyond.exponent < kTinyComplement) {

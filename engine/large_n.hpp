@@ -172,6 +172,13 @@ std::optional<Tail> Series(Count k, Count n, Dd excess, double absolute, bool co
 Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, double absolute,
               const Need& need) noexcept;
 
+// Whether Prob(Sn >= k), k >= (n + 1) p exactly, lies below 2^-1075 by UnderflowsToZero's bound
+// (kZero), or below 2^-54 / e by TailLogBound's (kBound): bounds of Stirling's and Bernstein's
+// inequalities with margins for their rounding in double, so that the correctly rounded tail is
+// 0, or 1 as a complement, without its terms.
+bool BelowHalfSubnormal(Count k, Count n, double p, double q) noexcept;
+bool BelowNegligible(Count k, Count n, double p, double q) noexcept;
+
 // The correctly rounded quantities from accurate.cpp: the double nearest the exact value, or none
 // where the pairs' error bound cannot settle it.
 std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool logs) noexcept;
