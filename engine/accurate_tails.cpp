@@ -269,15 +269,83 @@ Dd ErfcxPrecise(Dd z) {
   return sum;
 }
 
+// The series' rows from m on in double, from the pairs' last K_(m-2), K_(m-1), z^(m-2) and
+// step^(m-1) rounded to double, each pair of rows at a time until a pair falls below 2^-96 of
+// `sum` (the pairs' sum): their sum, the row where it stopped, and the bound on its rounding,
+// absolute, formed beside it. A term step^m F_m K_m carries at most (m + 2) roundings in step^m,
+// (2m + 8) in K_m (the recurrence adds positive numbers, three roundings a row and one more for
+// each input), 2L + 2 in the row's polynomial of L coefficients relative to the sum of its
+// terms' magnitudes (Horner's scheme, the coefficients' high parts and the factor g), and 2 in
+// the products: (3m + 2L + 14) 2^-53 of |step^m| |F|_m K_m, counted as (4m + 2L + 16) for the
+// products of the (1 + 2^-53) factors; each sum adds 2^-53 of its result.
+struct SeriesRest {
+  double sum = 0.0;
+  double error = 0.0;
+  int m = 0;
+  bool settled = false;
+};
+
+SeriesRest RestInDouble(int m, double sum, bool small, double g, double w, double z, double ez,
+                        double step, double zPower, double before, double last, double stepPower) {
+  constexpr double kE = 0x1p-53;
+  // A row's polynomial and the same with its coefficients' magnitudes, at w in [0, 1].
+  const auto polynomial = [&](int row, double& magnitude) {
+    const int start = Saddle::kRowStart[row];
+    const int length = Saddle::kRowStart[row + 1] - start;
+    double poly = 0.0;
+    magnitude = 0.0;
+    for (int i = 0; i < length; ++i) {
+      const double c = Saddle::kCoefficients[small ? start + length - 1 - i : start + i];
+      poly = poly * w + c;
+      magnitude = magnitude * w + std::fabs(c);
+    }
+    if (small && row % 2 == 1) {
+      poly *= g;
+      magnitude *= std::fabs(g);
+    }
+    return poly;
+  };
+  SeriesRest rest;
+  for (; m + 1 < Saddle::kTerms; m += 2) {
+    zPower *= z;
+    const double kEven = before * (0.5 * (m - 1)) + zPower * ez;
+    zPower *= z;
+    const double kOdd = last * (0.5 * m) + zPower * ez;
+    before = kEven;
+    last = kOdd;
+    const double powerEven = stepPower * step;
+    stepPower = powerEven * step;
+    double magnitudeEven = 0.0;
+    double magnitudeOdd = 0.0;
+    const double termEven = powerEven * polynomial(m, magnitudeEven) * kEven;
+    const double termOdd = stepPower * polynomial(m + 1, magnitudeOdd) * kOdd;
+    rest.sum += termEven + termOdd;
+    const double size = std::fabs(termEven) + std::fabs(termOdd);
+    const auto rows = [m](int row) {
+      return 4.0 * m + 2.0 * (Saddle::kRowStart[row + 1] - Saddle::kRowStart[row]) + 20.0;
+    };
+    rest.error += kE * (std::fabs(powerEven) * magnitudeEven * kEven * rows(m) +
+                        std::fabs(stepPower) * magnitudeOdd * kOdd * rows(m + 1) + size +
+                        std::fabs(rest.sum));
+    if (size <= 0x1p-96 * std::fabs(sum)) {
+      rest.error += 4.0 * size;
+      rest.settled = true;
+      break;
+    }
+  }
+  rest.m = m;
+  return rest;
+}
+
 }  // namespace
 
-// The saddle-point series (saddle_series.cpp) in pairs: z^2 the deviances (SaddleExponent with
-// `accurate`, 2^-70 absolute... taken here from DevianceError, within 2^-95 of each), z and
-// erfc(z) = e^-z^2 erfcx(z) in pairs (12u and 10u), the recurrence of the J_m and the rows'
-// polynomials in pairs while a term is above 2^-40 of the sum and in double after; the series
-// stops once a pair of terms falls below 2^-96 of the sum, and its error is taken as four times
-// that pair (the terms fall at least twofold in pairs where the choice sends it, so the rest is
-// below twice the last) plus 16u for each pair of rows. None where it runs out of rows.
+// The saddle-point series (saddle_series.cpp) in pairs: z^2 the deviances (DevianceError, within
+// 2^-95 of each), z and erfc(z) = e^-z^2 erfcx(z) in pairs (12u and 10u), the recurrence of the
+// J_m and the rows' polynomials in pairs, 16u for each pair of rows, until a pair of terms falls
+// below 2^-44 of the sum; the rows after it in double (SeriesRest), whose bound is formed as they
+// go. The series stops once a pair of terms falls below 2^-96 of the sum, and its error is taken
+// as four times that pair (the terms fall at least twofold in pairs where the choice sends it, so
+// the rest is below twice the last). None where it runs out of rows.
 std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
   const auto a = static_cast<double>(k);
   const double b = static_cast<double>(n - k) + 1.0;
@@ -330,6 +398,7 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
     return poly;
   };
   int m = 2;
+  bool settled = false;
   for (; m + 1 < Saddle::kTerms; m += 2) {
     zPower = zPower * z;
     const Dd kEven = before * (0.5 * (m - 1)) + zPower * ez;
@@ -346,10 +415,25 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
     const double size = std::fabs(termEven.hi) + std::fabs(termOdd.hi);
     if (size <= 0x1p-96 * std::fabs(sum.hi)) {
       error += 4.0 * size / std::fabs(sum.hi);
+      settled = true;
+      break;
+    }
+    if (size <= 0x1p-44 * std::fabs(sum.hi)) {
       break;
     }
   }
-  if (m + 1 >= Saddle::kTerms || !(sum.hi > 0.0)) {
+  if (!settled && m + 1 < Saddle::kTerms && sum.hi > 0.0) {
+    const SeriesRest rest = RestInDouble(m + 2, sum.hi, small, g.hi, w.hi, z.hi, ez.hi, step.hi,
+                                         zPower.hi, before.hi, last.hi, stepPower.hi);
+    settled = rest.settled;
+    m = rest.m;
+    if (settled) {
+      sum = sum + rest.sum;
+      // The rows' rounding, then the sum's with the pairs'.
+      error += rest.error / std::fabs(sum.hi) * (1.0 + 0x1p-40) + 2.0 * kU;
+    }
+  }
+  if (!settled || !(sum.hi > 0.0)) {
     return std::nullopt;
   }
   // e^d, d the Stirling errors of r, a and b: below 0.002 here, by its Taylor series in pairs.
