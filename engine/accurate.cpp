@@ -64,6 +64,16 @@ std::optional<double> Decided(Dd v, std::int64_t e, double error) {
 
 }  // namespace
 
+Dd PreciseLog(const Term& term, double error, double& logError) noexcept {
+  const Dd factorLog = LogPrecise(term.factor);
+  const Dd shift = static_cast<double>(term.scale) * kLn2;
+  const Dd log = term.log + (factorLog + shift);
+  logError = error +
+             12.0 * kU * (std::fabs(factorLog.hi) + std::fabs(shift.hi) + std::fabs(term.log.hi)) +
+             0x1p-108;
+  return log;
+}
+
 BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept {
   Ask ask;
   ask.need.accurate = false;
@@ -102,11 +112,7 @@ BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexc
   }
   BoundedValue result;
   if (logs) {
-    // log of e^log factor 2^scale: the factor's logarithm within 8u of it, the term's exponent's
-    // error absolute as the value's relative one.
-    const Term& t = tail.value;
-    result.log = t.log + (LogPrecise(t.factor) + static_cast<double>(t.scale) * kLn2);
-    result.logError = error + 10.0 * kU * (std::fabs(result.log.hi) + 1.0);
+    result.log = PreciseLog(tail.value, error, result.logError);
     return result;
   }
   double valueError = error;
@@ -174,9 +180,8 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
 std::optional<double> PrecisePoint(double p, Count n, Count x, bool logs) noexcept {
   const BoundedTerm term = PreciseTerm(x, n, p, 1.0 - p);
   if (logs) {
-    const Term& t = term.term;
-    const Dd log = t.log + (LogPrecise(t.factor) + static_cast<double>(t.scale) * kLn2);
-    const double error = term.error + 10.0 * kU * (std::fabs(log.hi) + 1.0);
+    double error = 0.0;
+    const Dd log = PreciseLog(term.term, term.error, error);
     return Decided(log, 0, error / std::fabs(log.hi));
   }
   double error = term.error;

@@ -193,6 +193,11 @@ struct BoundedValue {
   double logError = 0.0;
 };
 BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept;
+// log of e^log factor 2^scale, and its absolute error given the term's relative `error`: that
+// error, LogPrecise's 8u |log factor| + 2^-109, and 2u of the parts' magnitudes for each of the
+// two sums, in all within 12u of the parts and 2^-108: a factor formed 2^512 higher against a
+// scale of -512 has a logarithm far larger than the whole, whose own magnitude bounds nothing.
+Dd PreciseLog(const Term& term, double error, double& logError) noexcept;
 // Either, NaN for none: the entry point the dispatch takes.
 double Precise(Quantity quantity, double p, Count n, Count x, bool logs) noexcept;
 

@@ -119,6 +119,7 @@ W WideLogUpper(const Upper& c) {
 
 TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
   double worstTerm = 0.0;
+  double worstPoint = 0.0;
   double worstTail = 0.0;
   double worstLog = 0.0;
   std::map<LargeN::Method, int> methods;
@@ -136,6 +137,13 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
     const double termError = std::fabs(Wide::Approximate<4>(termLog - wideTerm));
     EXPECT_LE(termError, term.error + kReferenceError) << Describe(c.p, c.n, c.k);
     worstTerm = std::max(worstTerm, termError / term.error);
+    // The point probability's logarithm from the term, whose factor's own logarithm may be far
+    // larger than the whole.
+    double pointLogError = 0.0;
+    const Dd pointLog = Impl::PreciseLog(term.term, term.error, pointLogError);
+    const double pointError = std::fabs(Wide::Approximate<4>(FromPair(pointLog) - wideTerm));
+    EXPECT_LE(pointError, pointLogError + kReferenceError) << Describe(c.p, c.n, c.k);
+    worstPoint = std::max(worstPoint, pointError / pointLogError);
 
     const W wideLog = WideLogUpper(c);
     const Impl::BoundedValue tail = Impl::PreciseUpper(c.k, c.n, c.p, q, false);
@@ -157,8 +165,8 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
   }
   // How close the bounds come: far below 1 means they are loose, which costs the rounding test
   // nothing but the rare wide evaluation.
-  std::printf("worst error over bound: term %.3g, tail %.3g, log tail %.3g\n", worstTerm, worstTail,
-              worstLog);
+  std::printf("worst error over bound: term %.3g, its log %.3g, tail %.3g, log tail %.3g\n",
+              worstTerm, worstPoint, worstTail, worstLog);
 }
 
 // Wherever the pairs decide, they give what the 256- and 1024-bit evaluation gives.
