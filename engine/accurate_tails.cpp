@@ -449,11 +449,19 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
                      error};
 }
 
-// The continued fraction (continued_fraction.cpp) in pairs: its terms a_m and b_m are products of
-// integers (exact doubles), p and c = k - (n + 1) p + 1 as a pair, each within 10u; the recurrence
-// adds positive numbers only, each step within 6u of A and B; the convergents fall on either side
-// of the value in turn, so the change from one to the next bounds its truncation, and the loop
-// stops below 2^-100 of it. In all 2^-100 plus 20u a step.
+// The continued fraction (continued_fraction.cpp) by Steed's algorithm: the convergents h_m =
+// h_(m-1) + d_m from h_0 = b_0, with D_1 = 1 / b_1, d_1 = a_1 D_1 and D_m = 1 / (b_m + a_m
+// D_(m-1)), d_m = -a_m D_(m-1) D_m d_(m-1) (D_m = B_(m-1) / B_m): products and sums of positive
+// numbers but for the sign of d_m, which alternates, as the convergents fall on either side of the
+// value in turn; so |d_m| bounds the truncation, and the loop stops below 2^-100 of the value, or
+// at a_b = 0. The steps run in pairs until |d_m| falls below 2^-48 of h, then in double (their
+// terms far smaller): a_m and b_m, products of integers (exact doubles), p and c = k - (n + 1) p +
+// 1, within 10u in pairs and 10 and 8 2^-53 in double. The relative errors of D and d are formed as
+// the steps go, to first order: D_m's denominator within w (e_a + e_D + r) + e_b + r of itself, w =
+// a_m D_(m-1) D_m < 1 its share in it, and the quotient r more (r, one rounding: 2u in pairs,
+// 2^-53 in double, counted twice over); d_m within e_a + e_D(m-1) + e_D(m) + 3r more than d_(m-1).
+// Each d_m adds |d_m| e_d to the sum's error, each sum its rounding (Dekker's add2 within 2u (|h|
+// + |d|), the doubles' 2^-53 of their sum), and the prefix and the quotient 8u.
 BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf,
                             Dd excess) noexcept {
   const auto a = static_cast<double>(k);
@@ -463,46 +471,96 @@ BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pm
   const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
   const Dd x2 = exactP * exactP;
   const Dd twoMinusX = 2.0 - exactP;
-  Dd before = 1.0;
-  Dd beforeB = 0.0;
-  Dd last = c * a;
-  Dd lastB = 1.0;
-  Dd value = last;
-  double previousLow = 1.0;
   const Count end = n - k + 1;
-  Count m = 1;
-  for (;; ++m) {
+  // The terms of level m, and the factor a + 2m - 1 that level m + 1's a_m takes.
+  double previousLow = 1.0;
+  const auto terms = [&](Count m, Dd& am, Dd& bm) {
     const auto md = static_cast<double>(m);
     const double low = a + 2.0 * md - 1.0;
     const double high = low + 2.0;
     const double rest = b - md;
-    const Dd bm =
-        TwoProd(md, high) * (exactP * rest + low) + TwoProd(a + md, low) * (twoMinusX * md + c);
-    const Dd am = (TwoProd(previousLow, high) * TwoProd(a + md - 1.0, a + b + md - 1.0)) *
-                  (x2 * TwoProd(md, rest));
+    bm = TwoProd(md, high) * (exactP * rest + low) + TwoProd(a + md, low) * (twoMinusX * md + c);
+    am = (TwoProd(previousLow, high) * TwoProd(a + md - 1.0, a + b + md - 1.0)) *
+         (x2 * TwoProd(md, rest));
     previousLow = low;
-    const Dd next = bm * last + am * before;
-    const Dd nextB = bm * lastB + am * beforeB;
-    before = last;
-    beforeB = lastB;
-    last = next;
-    lastB = nextB;
-    if (lastB.hi > 0x1p+512) {
-      before = before * 0x1p-512;
-      beforeB = beforeB * 0x1p-512;
-      last = last * 0x1p-512;
-      lastB = lastB * 0x1p-512;
+  };
+  constexpr double kPairTerm = 10.0 * kU;
+  constexpr double kR = 2.0 * kU;
+  const auto share = [](double w) { return std::min(1.0, w * (1.0 + 0x1p-40)); };
+  Dd h = c * a;
+  double absolute = 11.0 * kU * h.hi;
+  Dd am;
+  Dd bm;
+  terms(1, am, bm);
+  Dd d = Dd(1.0) / bm;
+  double dError = kPairTerm + 2.0 * kR;
+  Dd delta = am * d;
+  double deltaError = kPairTerm + dError + kR;
+  h = h + delta;
+  absolute += std::fabs(delta.hi) * deltaError + kR * (std::fabs(h.hi) + std::fabs(delta.hi));
+  Count m = 1;
+  bool done = m == end || std::fabs(delta.hi) <= 0x1p-100 * h.hi;
+  while (!done && std::fabs(delta.hi) > 0x1p-48 * h.hi) {
+    ++m;
+    terms(m, am, bm);
+    const Dd product = am * d;
+    const Dd next = Dd(1.0) / (bm + product);
+    const double w = share(product.hi * next.hi);
+    const double nextError = w * (kPairTerm + dError + kR) + kPairTerm + 2.0 * kR;
+    delta = -(product * next * delta);
+    deltaError += kPairTerm + dError + nextError + 3.0 * kR;
+    d = next;
+    dError = nextError;
+    h = h + delta;
+    absolute += std::fabs(delta.hi) * deltaError + kR * (std::fabs(h.hi) + std::fabs(delta.hi));
+    done = m == end || std::fabs(delta.hi) <= 0x1p-100 * h.hi;
+  }
+  if (!done) {
+    // The rest in double, from the pairs' D and d rounded.
+    constexpr double kE = 0x1p-53;
+    const double p1 = exactP.hi;
+    const double p2 = p1 * p1;
+    const double cd = c.hi;
+    const double twoMinusP = 2.0 - p1;
+    double dd = d.hi;
+    double ddError = dError + kE;
+    double deltaD = delta.hi;
+    double deltaDError = deltaError + kE;
+    double sum = 0.0;
+    while (!done) {
+      ++m;
+      const auto md = static_cast<double>(m);
+      const double low = a + 2.0 * md - 1.0;
+      const double high = low + 2.0;
+      const double rest = b - md;
+      const double bd = md * high * (p1 * rest + low) + (a + md) * low * (twoMinusP * md + cd);
+      const double ad =
+          previousLow * high * ((a + md - 1.0) * (a + b + md - 1.0)) * (p2 * (md * rest));
+      previousLow = low;
+      const double product = ad * dd;
+      const double next = 1.0 / (bd + product);
+      const double w = share(product * next);
+      const double nextError = w * (10.0 * kE + ddError + 2.0 * kE) + 8.0 * kE + 4.0 * kE;
+      deltaD = -(product * next * deltaD);
+      deltaDError += 10.0 * kE + ddError + nextError + 6.0 * kE;
+      dd = next;
+      ddError = nextError;
+      sum += deltaD;
+      absolute += std::fabs(deltaD) * deltaDError + kE * std::fabs(sum);
+      done = m == end || std::fabs(deltaD) <= 0x1p-100 * h.hi;
     }
-    const Dd updated = last / lastB;
-    const double change = std::fabs((updated - value).hi);
-    value = updated;
-    if (m == end || change <= 0x1p-100 * updated.hi) {
-      break;
-    }
+    h = h + sum;
+    absolute += kR * (std::fabs(h.hi) + std::fabs(sum));
+    delta = deltaD;
+    deltaError = deltaDError;
+  }
+  // The truncation, below the last difference; the first-order bounds' neglected products.
+  if (m != end) {
+    absolute += std::fabs(delta.hi) * (1.0 + deltaError);
   }
   const Dd prefix = pmf.factor * exactQ * a * (a + 1.0);
-  const double error = 0x1p-100 + 20.0 * kU * static_cast<double>(m) + 8.0 * kU;
-  return {{{pmf.log, prefix / value, pmf.scale}, Method::kFraction, static_cast<std::uint32_t>(m)},
+  const double error = absolute / h.hi * (1.0 + 0x1p-30) + 8.0 * kU;
+  return {{{pmf.log, prefix / h, pmf.scale}, Method::kFraction, static_cast<std::uint32_t>(m)},
           error};
 }
 
