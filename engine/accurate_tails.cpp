@@ -454,8 +454,10 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
 // D_(m-1)), d_m = -a_m D_(m-1) D_m d_(m-1) (D_m = B_(m-1) / B_m): products and sums of positive
 // numbers but for the sign of d_m, which alternates, as the convergents fall on either side of the
 // value in turn; so |d_m| bounds the truncation, and the loop stops below 2^-100 of the value, or
-// at a_b = 0. The steps run in pairs until |d_m| falls below 2^-48 of h, then in double (their
-// terms far smaller): a_m and b_m, products of integers (exact doubles), p and c = k - (n + 1) p +
+// at a_b = 0. The steps run in pairs until |d_m| falls below 2^-32 of h, then in double (their
+// terms far smaller; the bound comes to about 2^-86 of the value, at most 2^-80 on the benchmark's
+// sets, where the pairs throughout came to 2^-95, so that about 2^-27 of such tails are left to the
+// wide evaluation): a_m and b_m, products of integers (exact doubles), p and c = k - (n + 1) p +
 // 1, within 10u in pairs and 10 and 8 2^-53 in double. The relative errors of D and d are formed as
 // the steps go, to first order: D_m's denominator within w (e_a + e_D + r) + e_b + r of itself, w =
 // a_m D_(m-1) D_m < 1 its share in it, and the quotient r more (r, one rounding: 2u in pairs,
@@ -500,7 +502,7 @@ BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pm
   absolute += std::fabs(delta.hi) * deltaError + kR * (std::fabs(h.hi) + std::fabs(delta.hi));
   Count m = 1;
   bool done = m == end || std::fabs(delta.hi) <= 0x1p-100 * h.hi;
-  while (!done && std::fabs(delta.hi) > 0x1p-48 * h.hi) {
+  while (!done && std::fabs(delta.hi) > 0x1p-32 * h.hi) {
     ++m;
     terms(m, am, bm);
     const Dd product = am * d;
