@@ -140,13 +140,24 @@ namespace {
 // Stirling's error S(m) to within 6u of it: from the table below 128 (2^-110), else its series
 // 1/12m - 1/360m^3 + 1/1260m^5 - ... to the term in m^-13 by Horner's scheme in 1 / m^2, the first
 // three coefficients in pairs and the rest, below 2^-42 of S at m = 128, in double; the first
-// term left out is below 2^-110 of S there.
+// term left out is below 2^-110 of S there. From m = 2^16 on, s (1 - w / 30 + w^2 / 105), s = 1 /
+// 12m as a pair from one quotient and its remainder, w = 1 / m^2: the rest in double is
+// below 2^-36.9 s, so within 2^-88.9 s < 2^-108.5 absolute, and the first term left out, s w^3 /
+// 140, below 2^-100 s.
 Dd StirlingPrecise(std::int64_t m) {
   if (m < 128) {
     const auto& e = Accurate::kStirlingError[m];
     return {e.hi, e.lo};
   }
   const auto mm = static_cast<double>(m);
+  if (m >= 65536) {
+    const double twelve = 12.0 * mm;
+    const double s = 1.0 / twelve;
+    const Dd product = TwoProd(s, twelve);
+    const double remainder = (1.0 - product.hi) - product.lo;
+    const double w = 1.0 / (mm * mm);
+    return FastTwoSum(s, remainder * s - s * w * (1.0 / 30 - w * (1.0 / 105)));
+  }
   const Dd inverse = Dd(1.0) / mm;
   const Dd inverse2 = inverse * inverse;
   const double i2 = inverse2.hi;
@@ -436,14 +447,17 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
   if (!settled || !(sum.hi > 0.0)) {
     return std::nullopt;
   }
-  // e^d, d the Stirling errors of r, a and b: below 0.002 here, by its Taylor series in pairs.
+  // e^d, d the Stirling errors of r, a and b: |d| < 2^-9.6 here (k and b from 128), by its Taylor
+  // series to d^9 / 9! (the next term below 2^-118): the terms to d^4 / 4! by Horner's scheme in
+  // pairs, with their coefficients as pairs, and the rest, d^5 (1 / 5! + ...) < 2^-54.9, in double
+  // (within 2^-106).
   const Dd d = StirlingPrecise(n + 1) - StirlingPrecise(k) - StirlingPrecise(n - k + 1);
-  Dd scale = 1.0 / 362880.0;
-  for (const double c : {1.0 / 40320, 1.0 / 5040, 1.0 / 720, 1.0 / 120, 1.0 / 24}) {
-    scale = scale * d + c;
-  }
-  scale = ((scale * d + Dd(1.0 / 6, 9.25185853854297e-18)) * d + 0.5) * d + 1.0;
-  scale = scale * d + 1.0;
+  const double t = d.hi;
+  const double rest =
+      1.0 / 120 + t * (1.0 / 720 + t * (1.0 / 5040 + t * (1.0 / 40320 + t * (1.0 / 362880))));
+  Dd scale = d * rest + Dd(1.0 / 24, 2.3129646346357427e-18);
+  scale = scale * d + Dd(1.0 / 6, 9.25185853854297e-18);
+  scale = ((scale * d + 0.5) * d + 1.0) * d + 1.0;
   error += 8.0 * kU;
   return BoundedTail{{{0.0, scale * sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)},
                      error};
