@@ -350,13 +350,14 @@ SeriesRest RestInDouble(int m, double sum, bool small, double g, double w, doubl
 
 }  // namespace
 
-// The saddle-point series (saddle_series.cpp) in pairs: z^2 the deviances (DevianceError, within
-// 2^-95 of each), z and erfc(z) = e^-z^2 erfcx(z) in pairs (12u and 10u), the recurrence of the
-// J_m and the rows' polynomials in pairs, 16u for each pair of rows, until a pair of terms falls
-// below 2^-44 of the sum; the rows after it in double (SeriesRest), whose bound is formed as they
-// go. The series stops once a pair of terms falls below 2^-96 of the sum, and its error is taken
-// as four times that pair (the terms fall at least twofold in pairs where the choice sends it, so
-// the rest is below twice the last). None where it runs out of rows.
+// The saddle-point series (saddle_series.cpp) in pairs, over e^(d - z^2), which it returns as its
+// logarithm (the value's exponential, or the log tail's sum, is formed once, by the caller): z^2
+// the deviances (DevianceError, within 2^-95 of each), z and erfcx(z) in pairs (12u), the
+// recurrence of the J_m and the rows' polynomials in pairs, 16u for each pair of rows, until a pair
+// of terms falls below 2^-44 of the sum; the rows after it in double (SeriesRest), whose bound is
+// formed as they go. The series stops once a pair of terms falls below 2^-96 of the sum, and its
+// error is taken as four times that pair (the terms fall at least twofold in pairs where the choice
+// sends it, so the rest is below twice the last). None where it runs out of rows.
 std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
   const auto a = static_cast<double>(k);
   const double b = static_cast<double>(n - k) + 1.0;
@@ -369,14 +370,10 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
     return std::nullopt;
   }
   const Dd z = Sqrt(z2);
-  // e^-z^2 and erfc(z) = e^-z^2 erfcx(z): 2^-106 z^2 + 8u and 12u more.
-  double eError = 0.0;
-  std::int64_t eExponent = 0;
-  Dd e;
-  PreciseValue({-z2, 1.0, 0}, eError, eExponent, e);
-  e = e * Scaled(1.0, eExponent);
-  const Dd halfErfc = e * ErfcxPrecise(z) * 0.5;
-  error += eError + 12.0 * kU;
+  // The series over e^-z^2, which goes into the term's logarithm with e^d: erfc(z) e^z^2 = erfcx(z)
+  // within 12u.
+  const Dd halfErfc = ErfcxPrecise(z) * 0.5;
+  error += 12.0 * kU;
   // c_m = F_m(g) h^m as in saddle_series.cpp, with g = (b - a) / sqrt(a b) and h = -sqrt(2 / r).
   const Dd g = Dd(static_cast<double>(n - 2 * k + 1)) / Sqrt(TwoProd(a, b));
   const Dd h = -Sqrt(Dd(2.0) / r);
@@ -384,9 +381,9 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
   const Dd w = small ? g * g : Dd(1.0) / (g * g);
   const Dd step = small ? h : h * g;
   constexpr Dd kInvSqrtPi{0.5641895835477563, 7.66772980658294e-18};
-  const Dd ez = e * kInvSqrtPi * 0.5;  // K_m = J_m / sqrt(pi)
-  Dd before = halfErfc;                // K_(m-2)
-  Dd last = ez;                        // K_(m-1)
+  const Dd ez = kInvSqrtPi * 0.5;  // K_m = J_m e^z^2 / sqrt(pi)
+  Dd before = halfErfc;            // K_(m-2)
+  Dd last = ez;                    // K_(m-1)
   Dd zPower = 1.0;
   Dd stepPower = step;
   const Dd row1 = Coefficient(Saddle::kRowStart[1]);
@@ -447,20 +444,12 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
   if (!settled || !(sum.hi > 0.0)) {
     return std::nullopt;
   }
-  // e^d, d the Stirling errors of r, a and b: |d| < 2^-9.6 here (k and b from 128), by its Taylor
-  // series to d^9 / 9! (the next term below 2^-118): the terms to d^4 / 4! by Horner's scheme in
-  // pairs, with their coefficients as pairs, and the rest, d^5 (1 / 5! + ...) < 2^-54.9, in double
-  // (within 2^-106).
+  // e^(d - z^2) as the term's logarithm, d the Stirling errors of r, a and b: their sum within 2u
+  // of its parts, and the errors of the Stirling errors 2^-104 in all.
   const Dd d = StirlingPrecise(n + 1) - StirlingPrecise(k) - StirlingPrecise(n - k + 1);
-  const double t = d.hi;
-  const double rest =
-      1.0 / 120 + t * (1.0 / 720 + t * (1.0 / 5040 + t * (1.0 / 40320 + t * (1.0 / 362880))));
-  Dd scale = d * rest + Dd(1.0 / 24, 2.3129646346357427e-18);
-  scale = scale * d + Dd(1.0 / 6, 9.25185853854297e-18);
-  scale = ((scale * d + 0.5) * d + 1.0) * d + 1.0;
-  error += 8.0 * kU;
-  return BoundedTail{{{0.0, scale * sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)},
-                     error};
+  const Dd log = d - z2;
+  error += 2.0 * kU * (std::fabs(d.hi) + z2.hi) + 0x1p-104;
+  return BoundedTail{{{log, sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)}, error};
 }
 
 // The continued fraction (continued_fraction.cpp) by Steed's algorithm: the convergents h_m =
