@@ -82,9 +82,9 @@ Dd LogPrecise(Dd u) noexcept {
   const Dd s = numerator / denominator;
   const Dd s2 = s * s;
   const double w = s2.hi;
-  const Dd odd =
-      s *
-      (Dd(1.0) + s2 * (Dd(1.0 / 3, 1.850371707708594e-17) + s2 * Dd(0.2, -1.1102230246251566e-17)));
+  // |s|^2 < 2^-18: each term below the coefficient it is added to.
+  const Dd odd = s * AddSmaller(1.0, s2 * AddSmaller(Dd(1.0 / 3, 1.850371707708594e-17),
+                                                     s2 * Dd(0.2, -1.1102230246251566e-17)));
   const double rest = s.hi * w * w * w * (1.0 / 7 + w * (1.0 / 9 + w * (1.0 / 11)));
   const auto scale = static_cast<double>(e);
   return (Dd(scale * kLn2High) + entry.log) +
@@ -125,12 +125,13 @@ Power ExpPrecise(Dd x) noexcept {
   for (const double c : {1.0 / 3628800, 1.0 / 362880, 1.0 / 40320, 1.0 / 5040, 1.0 / 720}) {
     poly = Dd(poly.hi * r.hi + c);
   }
-  poly = poly * r + Dd(1.0 / 120, 1.1564823173178714e-19);
-  poly = poly * r + Dd(1.0 / 24, 2.3129646346357427e-18);
-  poly = poly * r + Dd(1.0 / 6, 9.25185853854297e-18);
-  poly = poly * r + 0.5;
-  poly = poly * r + 1.0;
-  poly = poly * r + 1.0;
+  // Each term below the coefficient it is added to (|r| < 2^-8).
+  poly = AddSmaller(Dd(1.0 / 120, 1.1564823173178714e-19), poly * r);
+  poly = AddSmaller(Dd(1.0 / 24, 2.3129646346357427e-18), poly * r);
+  poly = AddSmaller(Dd(1.0 / 6, 9.25185853854297e-18), poly * r);
+  poly = AddSmaller(0.5, poly * r);
+  poly = AddSmaller(1.0, poly * r);
+  poly = AddSmaller(1.0, poly * r);
   const Dd entry = ExpTableEntry(static_cast<int>(i & 127));
   return {entry * poly, i >> 7};
 }
@@ -162,9 +163,10 @@ Dd StirlingPrecise(std::int64_t m) {
   const Dd inverse2 = inverse * inverse;
   const double i2 = inverse2.hi;
   const double rest = -i2 * (1.0 / 1680 - i2 * (1.0 / 1188 - i2 * (691.0 / 360360 - i2 / 156)));
-  Dd series = Dd(1.0 / 1260, 6.883823317368282e-22) + rest;
-  series = Dd(-1.0 / 360, 1.0601087908747154e-19) + inverse2 * series;
-  series = Dd(1.0 / 12, 4.625929269271485e-18) + inverse2 * series;
+  // 1 / m^2 <= 2^-14: each term below the coefficient it is added to.
+  Dd series = AddSmaller(Dd(1.0 / 1260, 6.883823317368282e-22), rest);
+  series = AddSmaller(Dd(-1.0 / 360, 1.0601087908747154e-19), inverse2 * series);
+  series = AddSmaller(Dd(1.0 / 12, 4.625929269271485e-18), inverse2 * series);
   return inverse * series;
 }
 
@@ -181,9 +183,9 @@ Dd DevianceError(double x, const Dd& m, const Dd& d, double& error) {
     const Dd v = d / sum;
     const Dd w = v * v;
     const double w1 = w.hi;
-    const Dd series =
-        w * (Dd(1.0 / 3, 1.850371707708594e-17) +
-             w * (Dd(0.2, -1.1102230246251566e-17) + w * Dd(1.0 / 7, 7.93016446160826e-18)));
+    const Dd series = w * AddSmaller(Dd(1.0 / 3, 1.850371707708594e-17),
+                                     w * AddSmaller(Dd(0.2, -1.1102230246251566e-17),
+                                                    w * Dd(1.0 / 7, 7.93016446160826e-18)));
     const double rest =
         w1 * w1 * w1 * w1 *
         (1.0 / 9 + w1 * (1.0 / 11 + w1 * (1.0 / 13 + w1 * (1.0 / 15 + w1 * (1.0 / 17)))));
