@@ -54,8 +54,19 @@ std::optional<double> Decided(Dd v, std::int64_t e, double error) {
   if (!(error < 0.25) || !std::isfinite(v.hi)) {
     return std::nullopt;
   }
-  const double nearest = Nearest(v, e);
   const double margin = std::fabs(v.hi) * (error * (1.0 + error) * (1.0 + 0x1p-50));
+  // Where v and the ends, within a factor of 2 of it, stay normal doubles once scaled, the nearest
+  // double to each is its pair's high part scaled, exactly: the high parts decide.
+  if (v.hi != 0.0) {
+    const std::int64_t top = BinaryExponent(std::fabs(v.hi)) + e;
+    if (top > -1021 && top < 1023) {
+      if ((v + margin).hi != v.hi || (v - margin).hi != v.hi) {
+        return std::nullopt;
+      }
+      return Scaled(v.hi, e);
+    }
+  }
+  const double nearest = Nearest(v, e);
   if (Nearest(v + margin, e) != nearest || Nearest(v - margin, e) != nearest) {
     return std::nullopt;
   }

@@ -77,7 +77,8 @@ Dd LogPrecise(Dd u) noexcept {
   // Each part scaled on its own: the pair's product would split 2^-exponent and overflow.
   const Dd f{Scaled(u.hi, -exponent), Scaled(u.lo, -exponent)};
   const LogEntry& entry = kLogTable[(std::bit_cast<std::uint64_t>(f.hi) >> 45) & 0x7f];
-  const Dd numerator = TwoSum(f.hi, -entry.centre) + f.lo;
+  // f.hi - c is exact (Sterbenz), a multiple of 2^-52 unless 0, so above |f.lo| <= 2^-53.
+  const Dd numerator = FastTwoSum(f.hi - entry.centre, f.lo);
   const Dd denominator = TwoSum(f.hi, entry.centre) + f.lo;
   const Dd s = numerator / denominator;
   const Dd s2 = s * s;
@@ -88,7 +89,7 @@ Dd LogPrecise(Dd u) noexcept {
   const double rest = s.hi * w * w * w * (1.0 / 7 + w * (1.0 / 9 + w * (1.0 / 11)));
   const auto scale = static_cast<double>(e);
   return (Dd(scale * kLn2High) + entry.log) +
-         (TwoProd(scale, kLn2Middle) + ((odd + rest) * 2.0 + scale * kLn2Low));
+         (TwoProd(scale, kLn2Middle) + (AddSmaller(odd, rest) * 2.0 + scale * kLn2Low));
 }
 
 // log(1 - t) for 0 <= t < 1: -(t + t^2 / 2 + ... ) below 2^-12, to t^11 / 11 with the terms after
