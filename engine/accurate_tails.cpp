@@ -286,12 +286,14 @@ Dd ErfcxPrecise(Dd z) {
 // The series' rows from m on in double, from the pairs' last K_(m-2), K_(m-1), z^(m-2) and
 // step^(m-1) rounded to double, each pair of rows at a time until a pair falls below 2^-96 of
 // `sum` (the pairs' sum): their sum, the row where it stopped, and the bound on its rounding,
-// absolute, formed beside it. A term step^m F_m K_m carries at most (m + 2) roundings in step^m,
-// (2m + 8) in K_m (the recurrence adds positive numbers, three roundings a row and one more for
-// each input), 2L + 2 in the row's polynomial of L coefficients relative to the sum of its
-// terms' magnitudes (Horner's scheme, the coefficients' high parts and the factor g), and 2 in
-// the products: (3m + 2L + 14) 2^-53 of |step^m| |F|_m K_m, counted as (4m + 2L + 16) for the
-// products of the (1 + 2^-53) factors; each sum adds 2^-53 of its result.
+// absolute, formed beside it. A term step^m F_m K_m carries at most 2m + 1 roundings in step^m
+// (the pair's high part, and step's, raised to at most the m-th power by m products), 2m + 3 in
+// K_m (the recurrence adds positive numbers: z^(m-1) likewise, e^z^2 / sqrt(pi)'s high part, and
+// two roundings a row), 2L + 2 in the row's polynomial of L coefficients relative to the sum of
+// its terms' magnitudes (Horner's scheme, the coefficients' high parts and the factor g), and 2
+// in the products: (4m + 2L + 8) 2^-53 of |step^m| |F|_m K_m, counted as 4m + 2L + 20 for both
+// rows m and m + 1, which covers the products of the (1 + 2^-53) factors; each sum adds 2^-53 of
+// its result.
 struct SeriesRest {
   double sum = 0.0;
   double error = 0.0;
