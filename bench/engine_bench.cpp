@@ -9,6 +9,9 @@
 // FILE does the same for the grid's cases from n = 1030 on;
 // --random-cases prints the set's requests (p in hexadecimal, n, x, kind), the input of
 // tests/reference/gen_random_tails.py.
+// --accurate FUNCTION SET FILE [COPY] times a correctly rounded function against its fast
+// counterpart case by case (bench/accurate_summary.py reads the file); COPY, portable or fma,
+// takes that copy of the large-n methods instead of the one the processor gets.
 
 #include "bench/engine_cases.hpp"
 #include "engine/binomial.hpp"
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -175,27 +179,34 @@ struct Timing {
   double r;
 };
 
-// Median over `rounds` of both functions' times, the two taking turns, each round about 20 us
-// of R's, so that a burst of load on the machine lands on both.
-Timing Interleaved(const Function& f, const bench::Case& c, int rounds) {
-  const double guess = Time(f.r, c, 16);
-  const int iterations = std::clamp(static_cast<int>(20000.0 / std::max(guess, 1.0)), 8, 4000);
-  std::vector<double> engine;
-  std::vector<double> r;
+// Median over `rounds` of both methods' times, the two taking turns, each round `iterations`
+// calls of each, so that a burst of load on the machine lands on both.
+Timing Interleaved(bench::Pair (*a)(double, std::int64_t, std::int64_t),
+                   bench::Pair (*b)(double, std::int64_t, std::int64_t), const bench::Case& c,
+                   int rounds, int iterations) {
+  std::vector<double> first;
+  std::vector<double> second;
   for (int i = 0; i < rounds; ++i) {
     if (i % 2 == 0) {
-      engine.push_back(Time(f.engine, c, iterations));
-      r.push_back(Time(f.r, c, iterations));
+      first.push_back(Time(a, c, iterations));
+      second.push_back(Time(b, c, iterations));
     } else {
-      r.push_back(Time(f.r, c, iterations));
-      engine.push_back(Time(f.engine, c, iterations));
+      second.push_back(Time(b, c, iterations));
+      first.push_back(Time(a, c, iterations));
     }
   }
   const auto median = [](std::vector<double>& v) {
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
     return v[v.size() / 2];
   };
-  return {median(engine), median(r)};
+  return {median(first), median(second)};
+}
+
+// The engine's function against R's, each round about 20 us of R's.
+Timing Interleaved(const Function& f, const bench::Case& c, int rounds) {
+  const double guess = Time(f.r, c, 16);
+  const int iterations = std::clamp(static_cast<int>(20000.0 / std::max(guess, 1.0)), 8, 4000);
+  return Interleaved(f.engine, f.r, c, rounds, iterations);
 }
 
 // Whether the engine's value and R's can be the same function's: R's log tails and its
@@ -267,6 +278,138 @@ std::vector<bench::Case> SetOf(const std::string& name) {
     return bench::TypedCases(2147483647);
   }
   return {};
+}
+
+// The copy of the large-n methods the accurate mode takes (--accurate ... COPY), or none for the
+// public functions, which take the one the processor gets.
+const Pellmora::LargeN::Variant* gCopy = nullptr;
+
+// A correctly rounded quantity and its fast counterpart, through the public functions or the
+// chosen copy: the pairs' evaluation, then the wide one where it does not settle the rounding,
+// as LargeN::CorrectlyRounded takes them; the fast one as the public function takes it (the
+// direct sums for the tails up to kMaxDirectN, which no copy has).
+template <Pellmora::Quantity Q, bool Logs>
+bench::Pair AccurateOf(double p, std::int64_t n, std::int64_t x) {
+  using Pellmora::Quantity;
+  if (gCopy == nullptr) {
+    switch (Q) {
+      case Quantity::kLower:
+        return {
+            Logs ? Pellmora::LogLowerTailAccurate(p, n, x) : Pellmora::LowerTailAccurate(p, n, x),
+            0.0};
+      case Quantity::kUpper:
+        return {
+            Logs ? Pellmora::LogUpperTailAccurate(p, n, x) : Pellmora::UpperTailAccurate(p, n, x),
+            0.0};
+      case Quantity::kPoint:
+        return {Logs ? Pellmora::LogPointProbabilityAccurate(p, n, x)
+                     : Pellmora::PointProbabilityAccurate(p, n, x),
+                0.0};
+    }
+  }
+  const double value = gCopy->precise(Q, p, n, x, Logs);
+  return {std::isnan(value) ? Pellmora::Wide::CorrectlyRounded(Q, p, n, x, Logs) : value, 0.0};
+}
+
+template <Pellmora::Quantity Q, bool Logs>
+bench::Pair FastOf(double p, std::int64_t n, std::int64_t x) {
+  using Pellmora::Quantity;
+  if (gCopy == nullptr || (!Logs && Q != Quantity::kPoint && n <= Pellmora::kMaxDirectN)) {
+    switch (Q) {
+      case Quantity::kLower:
+        return {Logs ? Pellmora::LogLowerTail(p, n, x) : Pellmora::LowerTail(p, n, x), 0.0};
+      case Quantity::kUpper:
+        return {Logs ? Pellmora::LogUpperTail(p, n, x) : Pellmora::UpperTail(p, n, x), 0.0};
+      case Quantity::kPoint:
+        return {Logs ? Pellmora::LogPointProbability(p, n, x) : Pellmora::PointProbability(p, n, x),
+                0.0};
+    }
+  }
+  const auto output = Logs ? Pellmora::LargeN::Output::kLog : Pellmora::LargeN::Output::kValue;
+  switch (Q) {
+    case Quantity::kLower:
+      return {gCopy->lower(p, n, x, output, false).value, 0.0};
+    case Quantity::kUpper:
+      return {gCopy->upper(p, n, x, output, false).value, 0.0};
+    case Quantity::kPoint:
+      return {gCopy->point(p, n, x, output).value, 0.0};
+  }
+  return {};
+}
+
+struct AccurateFunction {
+  const char* name;
+  Pellmora::Quantity quantity;
+  bool logs;
+  bench::Pair (*accurate)(double p, std::int64_t n, std::int64_t x);
+  bench::Pair (*fast)(double p, std::int64_t n, std::int64_t x);
+};
+
+template <Pellmora::Quantity Q, bool Logs>
+constexpr AccurateFunction AccurateEntry(const char* name) {
+  return {name, Q, Logs, AccurateOf<Q, Logs>, FastOf<Q, Logs>};
+}
+
+const AccurateFunction kAccurateFunctions[] = {
+    AccurateEntry<Pellmora::Quantity::kLower, false>("lower"),
+    AccurateEntry<Pellmora::Quantity::kUpper, false>("upper"),
+    AccurateEntry<Pellmora::Quantity::kLower, true>("loglower"),
+    AccurateEntry<Pellmora::Quantity::kUpper, true>("logupper"),
+    AccurateEntry<Pellmora::Quantity::kPoint, false>("point"),
+    AccurateEntry<Pellmora::Quantity::kPoint, true>("logpoint"),
+};
+
+// The processor's name as the kernel gives it, for the figures.
+std::string Processor() {
+  std::ifstream info("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(info, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      const std::size_t colon = line.find(':');
+      return colon == std::string::npos ? line
+                                        : line.substr(line.find_first_not_of(' ', colon + 1));
+    }
+  }
+  return "unknown";
+}
+
+// Each case's accurate and fast times, interleaved, each round about 40 us of the two together,
+// and whether the pairs' evaluation left the case to the wide one. The accurate value must be
+// within kTailAccuracy of the fast one (a few ulps more for the direct sums' small tails and
+// near the least double), so that a wrong copy or function shows here.
+int TimeAccurate(const AccurateFunction& f, const std::string& set,
+                 const std::vector<bench::Case>& cases, const char* path) {
+  std::FILE* out = std::fopen(path, "w");
+  if (out == nullptr) {
+    std::perror(path);
+    return 1;
+  }
+  const std::vector<Pellmora::LargeN::Variant> variants = Pellmora::LargeN::Variants();
+  const Pellmora::LargeN::Variant& copy = gCopy != nullptr ? *gCopy : variants.back();
+  std::fprintf(out, "# function: %s; set: %s; copy: %s%s; processor: %s\n", f.name, set.c_str(),
+               copy.name, gCopy != nullptr ? "" : " (the processor's)", Processor().c_str());
+  std::fprintf(out, "# kind\tp\tn\tx\taccurate_ns\tfast_ns\twide\n");
+  for (const bench::Case& c : cases) {
+    const double accurate = f.accurate(c.p, c.n, c.x).lower;
+    const double fast = f.fast(c.p, c.n, c.x).lower;
+    const double tolerance = f.logs ? 1e-13 * std::fabs(accurate) + 1e-300 : 1e-13 * accurate;
+    if (!(std::fabs(accurate - fast) <= tolerance) &&
+        !(std::fabs(accurate) < 1e-280 && std::fabs(fast) < 1e-280) &&
+        !(c.n <= Pellmora::kMaxDirectN && std::fabs(accurate - fast) <= 1e-13)) {
+      std::fprintf(stderr, "%s: accurate and fast differ at %s: %.17g against %.17g\n", f.name,
+                   c.Name().c_str(), accurate, fast);
+      std::fclose(out);
+      return 1;
+    }
+    const bool wide = std::isnan(copy.precise(f.quantity, c.p, c.n, c.x, f.logs));
+    const double guess = Time(f.accurate, c, 4) + Time(f.fast, c, 4);
+    const int iterations = std::clamp(static_cast<int>(40000.0 / std::max(guess, 1.0)), 4, 4000);
+    const Timing t = Interleaved(f.accurate, f.fast, c, 7, iterations);
+    std::fprintf(out, "%s\t%s\t%lld\t%lld\t%.2f\t%.2f\t%d\n", c.xName.c_str(), c.pName.c_str(),
+                 static_cast<long long>(c.n), static_cast<long long>(c.x), t.engine, t.r,
+                 wide ? 1 : 0);
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
 }
 
 // The knobs of engine/large_n_limits.hpp, each re-derived where its two sides cost the same:
@@ -381,6 +524,28 @@ int main(int argc, char** argv) {
       }
     }
     std::fprintf(stderr, "--each FUNCTION SET FILE: unknown function or set\n");
+    return 2;
+  }
+  if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--accurate") == 0) {
+    const std::vector<bench::Case> cases = SetOf(argv[3]);
+    const std::vector<Pellmora::LargeN::Variant> variants = Pellmora::LargeN::Variants();
+    if (argc == 6) {
+      for (const Pellmora::LargeN::Variant& v : variants) {
+        if (v.name == std::string(argv[5])) {
+          gCopy = &v;
+        }
+      }
+      if (gCopy == nullptr) {
+        std::fprintf(stderr, "--accurate: no copy %s on this processor\n", argv[5]);
+        return 2;
+      }
+    }
+    for (const AccurateFunction& f : kAccurateFunctions) {
+      if (f.name == std::string(argv[2]) && !cases.empty()) {
+        return TimeAccurate(f, argv[3], cases, argv[4]);
+      }
+    }
+    std::fprintf(stderr, "--accurate FUNCTION SET FILE [COPY]: unknown function or set\n");
     return 2;
   }
   if (argc == 3 && std::strcmp(argv[1], "--random-set") == 0) {

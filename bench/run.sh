@@ -46,6 +46,17 @@ echo "Engine: the random set against R's pair" >&2
 "${pin[@]}" "$dir/bench/engine_bench" --random-set "$results/random.tsv"
 echo "Engine: the grid against R's pair, the same way" >&2
 "${pin[@]}" "$dir/bench/engine_bench" --grid-set "$results/grid.tsv"
+echo "Engine: the correctly rounded functions against the fast ones, on each copy" >&2
+mkdir -p "$results/accurate"
+for copy in portable fma; do
+  for function in lower upper loglower logupper point logpoint; do
+    for set in random typed; do
+      "${pin[@]}" "$dir/bench/engine_bench" --accurate "$function" "$set" \
+        "$results/accurate/$function-$set-$copy.tsv" "$copy" ||
+        rm -f "$results/accurate/$function-$set-$copy.tsv"
+    done
+  done
+done
 echo "Engine: callgrind instruction counts" >&2
 valgrind --tool=callgrind --callgrind-out-file="$results/callgrind/engine.out" \
   "$dir/bench/engine_count" >/dev/null 2>"$results/callgrind/valgrind.log"

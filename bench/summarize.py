@@ -5,7 +5,8 @@
 """Turns the results of bench/run.sh into the chart data and the figures of the docs page.
 
 summarize.py RESULTS_DIR [--docs PAGE]: reads engine.json (Google Benchmark), random.tsv and
-grid.tsv (engine_bench --random-set, --grid-set), callgrind/ (engine_count dumps), console.json,
+grid.tsv (engine_bench --random-set, --grid-set), accurate/*.tsv (engine_bench --accurate),
+callgrind/ (engine_count dumps), console.json,
 window.json (if present) and meta.json from RESULTS_DIR;
 writes engine-time.dat and summary.md there, and with --docs replaces the part of PAGE
 between the results markers with summary.md.
@@ -16,6 +17,8 @@ import json
 import re
 import sys
 from pathlib import Path
+
+import accurate_summary
 
 BEGIN = "<!-- results: written by bench/run.sh -->"
 END = "<!-- end of results -->"
@@ -262,6 +265,25 @@ def random_section(results, grid, out, budgets):
     out.append("")
 
 
+def accurate_section(results, out, budgets):
+    """The correctly rounded functions against the fast ones, case by case (accurate_summary)."""
+    paths = sorted((results / "accurate").glob("*.tsv"))
+    if not paths:
+        return
+    tables, worst = accurate_summary.tables(paths)
+    budgets.append(("Engine, correctly rounded functions: median time per case against the "
+                    "fast function's, worst function, set and copy", f"{worst[0]:.2f}× ({worst[1]})",
+                    f"≤ {accurate_summary.ACCURATE_RATIO}×",
+                    yes(worst[0] <= accurate_summary.ACCURATE_RATIO)))
+    out.append("### Correctly rounded functions\n")
+    out.append("Each function of the correctly rounded path against its fast counterpart "
+               "(`engine_bench --accurate`) on the random set with its small means and on the "
+               "typed set, in each copy of the large-n methods; the ratio is each case's "
+               "accurate time over its fast time; wide counts the cases the pairs left to the "
+               "256-bit evaluation.\n")
+    out.extend(tables)
+
+
 def direct_sums_section(results, out, budgets):
     _, med, cv, cases = engine_medians(results / "engine.json")
     paths = sorted({name.split("/", 1)[0] for name in med if name.startswith("sums-")})
@@ -423,6 +445,7 @@ def main():
     grid = read_timings(grid_path) if grid_path.exists() else []
     engine_section(args.results, grid, sections, budgets)
     random_section(args.results, grid, sections, budgets)
+    accurate_section(args.results, sections, budgets)
     direct_sums_section(args.results, sections, budgets)
     console_section(args.results, sections, budgets)
     window_section(args.results, sections, budgets)

@@ -56,12 +56,33 @@ std::optional<double> Decided(Dd v, std::int64_t e, double error) noexcept {
   if (!(error < 0.25) || !std::isfinite(v.hi)) {
     return std::nullopt;
   }
-  const double nearest = Nearest(v, e);
   const double margin = std::fabs(v.hi) * (error * (1.0 + error) * (1.0 + 0x1p-50));
+  // Where v and the ends, within a factor of 2 of it, stay normal doubles once scaled, the nearest
+  // double to each is its pair's high part scaled, exactly: the high parts decide.
+  if (v.hi != 0.0) {
+    const std::int64_t top = BinaryExponent(std::fabs(v.hi)) + e;
+    if (top > -1021 && top < 1023) {
+      if ((v + margin).hi != v.hi || (v - margin).hi != v.hi) {
+        return std::nullopt;
+      }
+      return Scaled(v.hi, e);
+    }
+  }
+  const double nearest = Nearest(v, e);
   if (Nearest(v + margin, e) != nearest || Nearest(v - margin, e) != nearest) {
     return std::nullopt;
   }
   return nearest;
+}
+
+Dd PreciseLog(const Term& term, double error, double& logError) noexcept {
+  const Dd factorLog = LogPrecise(term.factor);
+  const Dd shift = static_cast<double>(term.scale) * kLn2;
+  const Dd log = term.log + (factorLog + shift);
+  logError = error +
+             12.0 * kU * (std::fabs(factorLog.hi) + std::fabs(shift.hi) + std::fabs(term.log.hi)) +
+             0x1p-108;
+  return log;
 }
 
 BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept {
@@ -102,11 +123,7 @@ BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexc
   }
   BoundedValue result;
   if (logs) {
-    // log of e^log factor 2^scale: the factor's logarithm within 8u of it, the term's exponent's
-    // error absolute as the value's relative one.
-    const Term& t = tail.value;
-    result.log = t.log + (LogPrecise(t.factor) + static_cast<double>(t.scale) * kLn2);
-    result.logError = error + 10.0 * kU * (std::fabs(result.log.hi) + 1.0);
+    result.log = PreciseLog(tail.value, error, result.logError);
     return result;
   }
   double valueError = error;
@@ -128,6 +145,10 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
   const double pk = upper ? p : q;
   const double qk = upper ? q : p;
   if (direct) {
+    // Below half the least subnormal the tail rounds to 0.
+    if (!logs && BelowHalfSubnormal(k, n, pk, qk)) {
+      return 0.0;
+    }
     const BoundedValue tail = PreciseUpper(k, n, pk, qk, logs);
     if (logs) {
       return Decided(tail.log, 0, tail.logError / std::fabs(tail.log.hi));
@@ -138,6 +159,11 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
   const Count from = upper ? n - x + 1 : x + 1;
   const double pf = upper ? q : p;
   const double qf = upper ? p : q;
+  // One minus a tail t <= 2^-54 rounds to 1 (a tie at 2^-54 to the even 1), and log(1 - t), -t
+  // within t^2, to -0 where t < 2^-1075.
+  if (logs ? BelowHalfSubnormal(from, n, pf, qf) : BelowNegligible(from, n, pf, qf)) {
+    return logs ? -0.0 : 1.0;
+  }
   const BoundedValue beyond = PreciseUpper(from, n, pf, qf, false);
   if (logs && beyond.value.hi != 0.0 &&
       BinaryExponent(std::fabs(beyond.value.hi)) + beyond.exponent < kTinyComplement) {
@@ -165,9 +191,8 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
 std::optional<double> PrecisePoint(double p, Count n, Count x, bool logs) noexcept {
   const BoundedTerm term = PreciseTerm(x, n, p, 1.0 - p);
   if (logs) {
-    const Term& t = term.term;
-    const Dd log = t.log + (LogPrecise(t.factor) + static_cast<double>(t.scale) * kLn2);
-    const double error = term.error + 10.0 * kU * (std::fabs(log.hi) + 1.0);
+    double error = 0.0;
+    const Dd log = PreciseLog(term.term, term.error, error);
     return Decided(log, 0, error / std::fabs(log.hi));
   }
   double error = term.error;

@@ -77,18 +77,19 @@ Dd LogPrecise(Dd u) noexcept {
   // Each part scaled on its own: the pair's product would split 2^-exponent and overflow.
   const Dd f{Scaled(u.hi, -exponent), Scaled(u.lo, -exponent)};
   const LogEntry& entry = kLogTable[(std::bit_cast<std::uint64_t>(f.hi) >> 45) & 0x7f];
-  const Dd numerator = TwoSum(f.hi, -entry.centre) + f.lo;
+  // f.hi - c is exact (Sterbenz), a multiple of 2^-52 unless 0, so above |f.lo| <= 2^-53.
+  const Dd numerator = FastTwoSum(f.hi - entry.centre, f.lo);
   const Dd denominator = TwoSum(f.hi, entry.centre) + f.lo;
   const Dd s = numerator / denominator;
   const Dd s2 = s * s;
   const double w = s2.hi;
-  const Dd odd =
-      s *
-      (Dd(1.0) + s2 * (Dd(1.0 / 3, 1.850371707708594e-17) + s2 * Dd(0.2, -1.1102230246251566e-17)));
+  // |s|^2 < 2^-18: each term below the coefficient it is added to.
+  const Dd odd = s * AddSmaller(1.0, s2 * AddSmaller(Dd(1.0 / 3, 1.850371707708594e-17),
+                                                     s2 * Dd(0.2, -1.1102230246251566e-17)));
   const double rest = s.hi * w * w * w * (1.0 / 7 + w * (1.0 / 9 + w * (1.0 / 11)));
   const auto scale = static_cast<double>(e);
   return (Dd(scale * kLn2High) + entry.log) +
-         (TwoProd(scale, kLn2Middle) + ((odd + rest) * 2.0 + scale * kLn2Low));
+         (TwoProd(scale, kLn2Middle) + (AddSmaller(odd, rest) * 2.0 + scale * kLn2Low));
 }
 
 // log(1 - t) for 0 <= t < 1: -(t + t^2 / 2 + ... ) below 2^-12, to t^11 / 11 with the terms after
@@ -125,12 +126,13 @@ Power ExpPrecise(Dd x) noexcept {
   for (const double c : {1.0 / 3628800, 1.0 / 362880, 1.0 / 40320, 1.0 / 5040, 1.0 / 720}) {
     poly = Dd(poly.hi * r.hi + c);
   }
-  poly = poly * r + Dd(1.0 / 120, 1.1564823173178714e-19);
-  poly = poly * r + Dd(1.0 / 24, 2.3129646346357427e-18);
-  poly = poly * r + Dd(1.0 / 6, 9.25185853854297e-18);
-  poly = poly * r + 0.5;
-  poly = poly * r + 1.0;
-  poly = poly * r + 1.0;
+  // Each term below the coefficient it is added to (|r| < 2^-8).
+  poly = AddSmaller(Dd(1.0 / 120, 1.1564823173178714e-19), poly * r);
+  poly = AddSmaller(Dd(1.0 / 24, 2.3129646346357427e-18), poly * r);
+  poly = AddSmaller(Dd(1.0 / 6, 9.25185853854297e-18), poly * r);
+  poly = AddSmaller(0.5, poly * r);
+  poly = AddSmaller(1.0, poly * r);
+  poly = AddSmaller(1.0, poly * r);
   const Dd entry = ExpTableEntry(static_cast<int>(i & 127));
   return {entry * poly, i >> 7};
 }
@@ -140,20 +142,32 @@ namespace {
 // Stirling's error S(m) to within 6u of it: from the table below 128 (2^-110), else its series
 // 1/12m - 1/360m^3 + 1/1260m^5 - ... to the term in m^-13 by Horner's scheme in 1 / m^2, the first
 // three coefficients in pairs and the rest, below 2^-42 of S at m = 128, in double; the first
-// term left out is below 2^-110 of S there.
+// term left out is below 2^-110 of S there. From m = 2^16 on, s (1 - w / 30 + w^2 / 105), s = 1 /
+// 12m as a pair from one quotient and its remainder, w = 1 / m^2: the rest in double is
+// below 2^-36.9 s, so within 2^-88.9 s < 2^-108.5 absolute, and the first term left out, s w^3 /
+// 140, below 2^-100 s.
 Dd StirlingPrecise(std::int64_t m) {
   if (m < 128) {
     const auto& e = Accurate::kStirlingError[m];
     return {e.hi, e.lo};
   }
   const auto mm = static_cast<double>(m);
+  if (m >= 65536) {
+    const double twelve = 12.0 * mm;
+    const double s = 1.0 / twelve;
+    const Dd product = TwoProd(s, twelve);
+    const double remainder = (1.0 - product.hi) - product.lo;
+    const double w = 1.0 / (mm * mm);
+    return FastTwoSum(s, remainder * s - s * w * (1.0 / 30 - w * (1.0 / 105)));
+  }
   const Dd inverse = Dd(1.0) / mm;
   const Dd inverse2 = inverse * inverse;
   const double i2 = inverse2.hi;
   const double rest = -i2 * (1.0 / 1680 - i2 * (1.0 / 1188 - i2 * (691.0 / 360360 - i2 / 156)));
-  Dd series = Dd(1.0 / 1260, 6.883823317368282e-22) + rest;
-  series = Dd(-1.0 / 360, 1.0601087908747154e-19) + inverse2 * series;
-  series = Dd(1.0 / 12, 4.625929269271485e-18) + inverse2 * series;
+  // 1 / m^2 <= 2^-14: each term below the coefficient it is added to.
+  Dd series = AddSmaller(Dd(1.0 / 1260, 6.883823317368282e-22), rest);
+  series = AddSmaller(Dd(-1.0 / 360, 1.0601087908747154e-19), inverse2 * series);
+  series = AddSmaller(Dd(1.0 / 12, 4.625929269271485e-18), inverse2 * series);
   return inverse * series;
 }
 
@@ -170,9 +184,9 @@ Dd DevianceError(double x, const Dd& m, const Dd& d, double& error) {
     const Dd v = d / sum;
     const Dd w = v * v;
     const double w1 = w.hi;
-    const Dd series =
-        w * (Dd(1.0 / 3, 1.850371707708594e-17) +
-             w * (Dd(0.2, -1.1102230246251566e-17) + w * Dd(1.0 / 7, 7.93016446160826e-18)));
+    const Dd series = w * AddSmaller(Dd(1.0 / 3, 1.850371707708594e-17),
+                                     w * AddSmaller(Dd(0.2, -1.1102230246251566e-17),
+                                                    w * Dd(1.0 / 7, 7.93016446160826e-18)));
     const double rest =
         w1 * w1 * w1 * w1 *
         (1.0 / 9 + w1 * (1.0 / 11 + w1 * (1.0 / 13 + w1 * (1.0 / 15 + w1 * (1.0 / 17)))));
@@ -269,15 +283,86 @@ Dd ErfcxPrecise(Dd z) {
   return sum;
 }
 
+// The series' rows from m on in double, from the pairs' last K_(m-2), K_(m-1), z^(m-2) and
+// step^(m-1) rounded to double, each pair of rows at a time until a pair falls below 2^-96 of
+// `sum` (the pairs' sum): their sum, the row where it stopped, and the bound on its rounding,
+// absolute, formed beside it. A term step^m F_m K_m carries at most 2m + 1 roundings in step^m
+// (the pair's high part, and step's, raised to at most the m-th power by m products), 2m + 3 in
+// K_m (the recurrence adds positive numbers: z^(m-1) likewise, e^z^2 / sqrt(pi)'s high part, and
+// two roundings a row), 2L + 2 in the row's polynomial of L coefficients relative to the sum of
+// its terms' magnitudes (Horner's scheme, the coefficients' high parts and the factor g), and 2
+// in the products: (4m + 2L + 8) 2^-53 of |step^m| |F|_m K_m, counted as 4m + 2L + 20 for both
+// rows m and m + 1, which covers the products of the (1 + 2^-53) factors; each sum adds 2^-53 of
+// its result.
+struct SeriesRest {
+  double sum = 0.0;
+  double error = 0.0;
+  int m = 0;
+  bool settled = false;
+};
+
+SeriesRest RestInDouble(int m, double sum, bool small, double g, double w, double z, double ez,
+                        double step, double zPower, double before, double last, double stepPower) {
+  constexpr double kE = 0x1p-53;
+  // A row's polynomial and the same with its coefficients' magnitudes, at w in [0, 1].
+  const auto polynomial = [&](int row, double& magnitude) {
+    const int start = Saddle::kRowStart[row];
+    const int length = Saddle::kRowStart[row + 1] - start;
+    double poly = 0.0;
+    magnitude = 0.0;
+    for (int i = 0; i < length; ++i) {
+      const double c = Saddle::kCoefficients[small ? start + length - 1 - i : start + i];
+      poly = poly * w + c;
+      magnitude = magnitude * w + std::fabs(c);
+    }
+    if (small && row % 2 == 1) {
+      poly *= g;
+      magnitude *= std::fabs(g);
+    }
+    return poly;
+  };
+  SeriesRest rest;
+  for (; m + 1 < Saddle::kTerms; m += 2) {
+    zPower *= z;
+    const double kEven = before * (0.5 * (m - 1)) + zPower * ez;
+    zPower *= z;
+    const double kOdd = last * (0.5 * m) + zPower * ez;
+    before = kEven;
+    last = kOdd;
+    const double powerEven = stepPower * step;
+    stepPower = powerEven * step;
+    double magnitudeEven = 0.0;
+    double magnitudeOdd = 0.0;
+    const double termEven = powerEven * polynomial(m, magnitudeEven) * kEven;
+    const double termOdd = stepPower * polynomial(m + 1, magnitudeOdd) * kOdd;
+    rest.sum += termEven + termOdd;
+    const double size = std::fabs(termEven) + std::fabs(termOdd);
+    const auto rows = [m](int row) {
+      return 4.0 * m + 2.0 * (Saddle::kRowStart[row + 1] - Saddle::kRowStart[row]) + 20.0;
+    };
+    rest.error += kE * (std::fabs(powerEven) * magnitudeEven * kEven * rows(m) +
+                        std::fabs(stepPower) * magnitudeOdd * kOdd * rows(m + 1) + size +
+                        std::fabs(rest.sum));
+    if (size <= 0x1p-96 * std::fabs(sum)) {
+      rest.error += 4.0 * size;
+      rest.settled = true;
+      break;
+    }
+  }
+  rest.m = m;
+  return rest;
+}
+
 }  // namespace
 
-// The saddle-point series (saddle_series.cpp) in pairs: z^2 the deviances (SaddleExponent with
-// `accurate`, 2^-70 absolute... taken here from DevianceError, within 2^-95 of each), z and
-// erfc(z) = e^-z^2 erfcx(z) in pairs (12u and 10u), the recurrence of the J_m and the rows'
-// polynomials in pairs while a term is above 2^-40 of the sum and in double after; the series
-// stops once a pair of terms falls below 2^-96 of the sum, and its error is taken as four times
-// that pair (the terms fall at least twofold in pairs where the choice sends it, so the rest is
-// below twice the last) plus 16u for each pair of rows. None where it runs out of rows.
+// The saddle-point series (saddle_series.cpp) in pairs, over e^(d - z^2), which it returns as its
+// logarithm (the value's exponential, or the log tail's sum, is formed once, by the caller): z^2
+// the deviances (DevianceError, within 2^-95 of each), z and erfcx(z) in pairs (12u), the
+// recurrence of the J_m and the rows' polynomials in pairs, 16u for each pair of rows, until a pair
+// of terms falls below 2^-44 of the sum; the rows after it in double (SeriesRest), whose bound is
+// formed as they go. The series stops once a pair of terms falls below 2^-96 of the sum, and its
+// error is taken as four times that pair (the terms fall at least twofold in pairs where the choice
+// sends it, so the rest is below twice the last). None where it runs out of rows.
 std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
   const auto a = static_cast<double>(k);
   const double b = static_cast<double>(n - k) + 1.0;
@@ -290,14 +375,10 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
     return std::nullopt;
   }
   const Dd z = Sqrt(z2);
-  // e^-z^2 and erfc(z) = e^-z^2 erfcx(z): 2^-106 z^2 + 8u and 12u more.
-  double eError = 0.0;
-  std::int64_t eExponent = 0;
-  Dd e;
-  PreciseValue({-z2, 1.0, 0}, eError, eExponent, e);
-  e = e * Scaled(1.0, eExponent);
-  const Dd halfErfc = e * ErfcxPrecise(z) * 0.5;
-  error += eError + 12.0 * kU;
+  // The series over e^-z^2, which goes into the term's logarithm with e^d: erfc(z) e^z^2 = erfcx(z)
+  // within 12u.
+  const Dd halfErfc = ErfcxPrecise(z) * 0.5;
+  error += 12.0 * kU;
   // c_m = F_m(g) h^m as in saddle_series.cpp, with g = (b - a) / sqrt(a b) and h = -sqrt(2 / r).
   const Dd g = Dd(static_cast<double>(n - 2 * k + 1)) / Sqrt(TwoProd(a, b));
   const Dd h = -Sqrt(Dd(2.0) / r);
@@ -305,9 +386,9 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
   const Dd w = small ? g * g : Dd(1.0) / (g * g);
   const Dd step = small ? h : h * g;
   constexpr Dd kInvSqrtPi{0.5641895835477563, 7.66772980658294e-18};
-  const Dd ez = e * kInvSqrtPi * 0.5;  // K_m = J_m / sqrt(pi)
-  Dd before = halfErfc;                // K_(m-2)
-  Dd last = ez;                        // K_(m-1)
+  const Dd ez = kInvSqrtPi * 0.5;  // K_m = J_m e^z^2 / sqrt(pi)
+  Dd before = halfErfc;            // K_(m-2)
+  Dd last = ez;                    // K_(m-1)
   Dd zPower = 1.0;
   Dd stepPower = step;
   const Dd row1 = Coefficient(Saddle::kRowStart[1]);
@@ -330,6 +411,7 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
     return poly;
   };
   int m = 2;
+  bool settled = false;
   for (; m + 1 < Saddle::kTerms; m += 2) {
     zPower = zPower * z;
     const Dd kEven = before * (0.5 * (m - 1)) + zPower * ez;
@@ -346,30 +428,50 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
     const double size = std::fabs(termEven.hi) + std::fabs(termOdd.hi);
     if (size <= 0x1p-96 * std::fabs(sum.hi)) {
       error += 4.0 * size / std::fabs(sum.hi);
+      settled = true;
+      break;
+    }
+    if (size <= 0x1p-44 * std::fabs(sum.hi)) {
       break;
     }
   }
-  if (m + 1 >= Saddle::kTerms || !(sum.hi > 0.0)) {
+  if (!settled && m + 1 < Saddle::kTerms && sum.hi > 0.0) {
+    const SeriesRest rest = RestInDouble(m + 2, sum.hi, small, g.hi, w.hi, z.hi, ez.hi, step.hi,
+                                         zPower.hi, before.hi, last.hi, stepPower.hi);
+    settled = rest.settled;
+    m = rest.m;
+    if (settled) {
+      sum = sum + rest.sum;
+      // The rows' rounding, then the sum's with the pairs'.
+      error += rest.error / std::fabs(sum.hi) * (1.0 + 0x1p-40) + 2.0 * kU;
+    }
+  }
+  if (!settled || !(sum.hi > 0.0)) {
     return std::nullopt;
   }
-  // e^d, d the Stirling errors of r, a and b: below 0.002 here, by its Taylor series in pairs.
+  // e^(d - z^2) as the term's logarithm, d the Stirling errors of r, a and b: their sum within 2u
+  // of its parts, and the errors of the Stirling errors 2^-104 in all.
   const Dd d = StirlingPrecise(n + 1) - StirlingPrecise(k) - StirlingPrecise(n - k + 1);
-  Dd scale = 1.0 / 362880.0;
-  for (const double c : {1.0 / 40320, 1.0 / 5040, 1.0 / 720, 1.0 / 120, 1.0 / 24}) {
-    scale = scale * d + c;
-  }
-  scale = ((scale * d + Dd(1.0 / 6, 9.25185853854297e-18)) * d + 0.5) * d + 1.0;
-  scale = scale * d + 1.0;
-  error += 8.0 * kU;
-  return BoundedTail{{{0.0, scale * sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)},
-                     error};
+  const Dd log = d - z2;
+  error += 2.0 * kU * (std::fabs(d.hi) + z2.hi) + 0x1p-104;
+  return BoundedTail{{{log, sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)}, error};
 }
 
-// The continued fraction (continued_fraction.cpp) in pairs: its terms a_m and b_m are products of
-// integers (exact doubles), p and c = k - (n + 1) p + 1 as a pair, each within 10u; the recurrence
-// adds positive numbers only, each step within 6u of A and B; the convergents fall on either side
-// of the value in turn, so the change from one to the next bounds its truncation, and the loop
-// stops below 2^-100 of it. In all 2^-100 plus 20u a step.
+// The continued fraction (continued_fraction.cpp) by Steed's algorithm: the convergents h_m =
+// h_(m-1) + d_m from h_0 = b_0, with D_1 = 1 / b_1, d_1 = a_1 D_1 and D_m = 1 / (b_m + a_m
+// D_(m-1)), d_m = -a_m D_(m-1) D_m d_(m-1) (D_m = B_(m-1) / B_m): products and sums of positive
+// numbers but for the sign of d_m, which alternates, as the convergents fall on either side of the
+// value in turn; so |d_m| bounds the truncation, and the loop stops below 2^-100 of the value, or
+// at a_b = 0. The steps run in pairs until |d_m| falls below 2^-32 of h, then in double (their
+// terms far smaller; the bound comes to about 2^-86 of the value, at most 2^-80 on the benchmark's
+// sets, where the pairs throughout came to 2^-95, so that about 2^-27 of such tails are left to the
+// wide evaluation): a_m and b_m, products of integers (exact doubles), p and c = k - (n + 1) p +
+// 1, within 10u in pairs and 10 and 8 2^-53 in double. The relative errors of D and d are formed as
+// the steps go, to first order: D_m's denominator within w (e_a + e_D + r) + e_b + r of itself, w =
+// a_m D_(m-1) D_m < 1 its share in it, and the quotient r more (r, one rounding: 2u in pairs,
+// 2^-53 in double, counted twice over); d_m within e_a + e_D(m-1) + e_D(m) + 3r more than d_(m-1).
+// Each d_m adds |d_m| e_d to the sum's error, each sum its rounding (Dekker's add2 within 2u (|h|
+// + |d|), the doubles' 2^-53 of their sum), and the prefix and the quotient 8u.
 BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf,
                             Dd excess) noexcept {
   const auto a = static_cast<double>(k);
@@ -379,46 +481,96 @@ BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pm
   const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
   const Dd x2 = exactP * exactP;
   const Dd twoMinusX = 2.0 - exactP;
-  Dd before = 1.0;
-  Dd beforeB = 0.0;
-  Dd last = c * a;
-  Dd lastB = 1.0;
-  Dd value = last;
-  double previousLow = 1.0;
   const Count end = n - k + 1;
-  Count m = 1;
-  for (;; ++m) {
+  // The terms of level m, and the factor a + 2m - 1 that level m + 1's a_m takes.
+  double previousLow = 1.0;
+  const auto terms = [&](Count m, Dd& am, Dd& bm) {
     const auto md = static_cast<double>(m);
     const double low = a + 2.0 * md - 1.0;
     const double high = low + 2.0;
     const double rest = b - md;
-    const Dd bm =
-        TwoProd(md, high) * (exactP * rest + low) + TwoProd(a + md, low) * (twoMinusX * md + c);
-    const Dd am = (TwoProd(previousLow, high) * TwoProd(a + md - 1.0, a + b + md - 1.0)) *
-                  (x2 * TwoProd(md, rest));
+    bm = TwoProd(md, high) * (exactP * rest + low) + TwoProd(a + md, low) * (twoMinusX * md + c);
+    am = (TwoProd(previousLow, high) * TwoProd(a + md - 1.0, a + b + md - 1.0)) *
+         (x2 * TwoProd(md, rest));
     previousLow = low;
-    const Dd next = bm * last + am * before;
-    const Dd nextB = bm * lastB + am * beforeB;
-    before = last;
-    beforeB = lastB;
-    last = next;
-    lastB = nextB;
-    if (lastB.hi > 0x1p+512) {
-      before = before * 0x1p-512;
-      beforeB = beforeB * 0x1p-512;
-      last = last * 0x1p-512;
-      lastB = lastB * 0x1p-512;
+  };
+  constexpr double kPairTerm = 10.0 * kU;
+  constexpr double kR = 2.0 * kU;
+  const auto share = [](double w) { return std::min(1.0, w * (1.0 + 0x1p-40)); };
+  Dd h = c * a;
+  double absolute = 11.0 * kU * h.hi;
+  Dd am;
+  Dd bm;
+  terms(1, am, bm);
+  Dd d = Dd(1.0) / bm;
+  double dError = kPairTerm + 2.0 * kR;
+  Dd delta = am * d;
+  double deltaError = kPairTerm + dError + kR;
+  h = h + delta;
+  absolute += std::fabs(delta.hi) * deltaError + kR * (std::fabs(h.hi) + std::fabs(delta.hi));
+  Count m = 1;
+  bool done = m == end || std::fabs(delta.hi) <= 0x1p-100 * h.hi;
+  while (!done && std::fabs(delta.hi) > 0x1p-32 * h.hi) {
+    ++m;
+    terms(m, am, bm);
+    const Dd product = am * d;
+    const Dd next = Dd(1.0) / (bm + product);
+    const double w = share(product.hi * next.hi);
+    const double nextError = w * (kPairTerm + dError + kR) + kPairTerm + 2.0 * kR;
+    delta = -(product * next * delta);
+    deltaError += kPairTerm + dError + nextError + 3.0 * kR;
+    d = next;
+    dError = nextError;
+    h = h + delta;
+    absolute += std::fabs(delta.hi) * deltaError + kR * (std::fabs(h.hi) + std::fabs(delta.hi));
+    done = m == end || std::fabs(delta.hi) <= 0x1p-100 * h.hi;
+  }
+  if (!done) {
+    // The rest in double, from the pairs' D and d rounded.
+    constexpr double kE = 0x1p-53;
+    const double p1 = exactP.hi;
+    const double p2 = p1 * p1;
+    const double cd = c.hi;
+    const double twoMinusP = 2.0 - p1;
+    double dd = d.hi;
+    double ddError = dError + kE;
+    double deltaD = delta.hi;
+    double deltaDError = deltaError + kE;
+    double sum = 0.0;
+    while (!done) {
+      ++m;
+      const auto md = static_cast<double>(m);
+      const double low = a + 2.0 * md - 1.0;
+      const double high = low + 2.0;
+      const double rest = b - md;
+      const double bd = md * high * (p1 * rest + low) + (a + md) * low * (twoMinusP * md + cd);
+      const double ad =
+          previousLow * high * ((a + md - 1.0) * (a + b + md - 1.0)) * (p2 * (md * rest));
+      previousLow = low;
+      const double product = ad * dd;
+      const double next = 1.0 / (bd + product);
+      const double w = share(product * next);
+      const double nextError = w * (10.0 * kE + ddError + 2.0 * kE) + 8.0 * kE + 4.0 * kE;
+      deltaD = -(product * next * deltaD);
+      deltaDError += 10.0 * kE + ddError + nextError + 6.0 * kE;
+      dd = next;
+      ddError = nextError;
+      sum += deltaD;
+      absolute += std::fabs(deltaD) * deltaDError + kE * std::fabs(sum);
+      done = m == end || std::fabs(deltaD) <= 0x1p-100 * h.hi;
     }
-    const Dd updated = last / lastB;
-    const double change = std::fabs((updated - value).hi);
-    value = updated;
-    if (m == end || change <= 0x1p-100 * updated.hi) {
-      break;
-    }
+    h = h + sum;
+    absolute += kR * (std::fabs(h.hi) + std::fabs(sum));
+    delta = deltaD;
+    deltaError = deltaDError;
+  }
+  // The truncation, below the last difference; the first-order bounds' neglected products.
+  if (m != end) {
+    absolute += std::fabs(delta.hi) * (1.0 + deltaError);
   }
   const Dd prefix = pmf.factor * exactQ * a * (a + 1.0);
-  const double error = 0x1p-100 + 20.0 * kU * static_cast<double>(m) + 8.0 * kU;
-  return {{{pmf.log, prefix / value, pmf.scale}, Method::kFraction, static_cast<std::uint32_t>(m)},
+  const double error = absolute / h.hi * (1.0 + 0x1p-30) + 8.0 * kU;
+  return {{{pmf.log, prefix / h, pmf.scale}, Method::kFraction, static_cast<std::uint32_t>(m)},
           error};
 }
 

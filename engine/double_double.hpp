@@ -90,6 +90,13 @@ constexpr Dd operator*(Dd a, double b) {
 
 constexpr Dd operator*(double a, Dd b) { return b * a; }
 
+// p + c where |p.hi| <= |c.hi| (or c is 0), as a step of Horner's scheme over falling terms takes
+// it: the sum's leading part by Dekker's FastTwoSum, within the same 3 2^-106 (|p| + |c|) as a + b.
+constexpr Dd AddSmaller(Dd c, Dd p) {
+  const Dd s = FastTwoSum(c.hi, p.hi);
+  return FastTwoSum(s.hi, s.lo + (c.lo + p.lo));
+}
+
 // One correction of a double quotient: about 2^-104 relative. Both quotients come from one
 // reciprocal, so that a division costs one hardware division, not two in a row; the first is
 // then within about two ulps instead of half of one, which the correction takes up.

@@ -427,6 +427,26 @@ TailResult SmallerFinished(Count k, Count n, double p, double q, const Need& nee
 
 TailResult Whole(const Need& need) { return {need.logs ? 0.0 : 1.0, Method::kSingleTerm, 0}; }
 
+}  // namespace
+
+bool BelowHalfSubnormal(Count k, Count n, double p, double q) noexcept {
+  if (k >= n) {
+    return false;
+  }
+  const auto kk = static_cast<double>(k);
+  const auto nn = static_cast<double>(n);
+  const double up = nn * p;
+  const double d = kk - up;
+  const double fall = (nn - kk) * p / ((kk + 1.0) * q);
+  return d * d >= kUnderflowVariances * up * q && UnderflowsToZero(kk, nn, up, nn * q, d, fall);
+}
+
+bool BelowNegligible(Count k, Count n, double p, double q) noexcept {
+  return TailLogBound(k, n, p, q) < kNegligibleLog;
+}
+
+namespace {
+
 // Prob(Sn <= x) = the failures' upper tail from n - x, and Prob(Sn >= x), on the side SideOf
 // gives, with the slot where both are asked for.
 TailResult Lower(double p, Count n, Count x, Side side, const Need& need, TermSlot* slot) {

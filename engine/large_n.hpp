@@ -172,6 +172,13 @@ std::optional<Tail> Series(Count k, Count n, Dd excess, double absolute, bool co
 Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, double absolute,
               const Need& need) noexcept;
 
+// Whether Prob(Sn >= k), k >= (n + 1) p exactly, lies below 2^-1075 by UnderflowsToZero's bound
+// (kZero), or below 2^-54 / e by TailLogBound's (kBound): bounds of Stirling's and Bernstein's
+// inequalities with margins for their rounding in double, so that the correctly rounded tail is
+// 0, or 1 as a complement, without its terms.
+bool BelowHalfSubnormal(Count k, Count n, double p, double q) noexcept;
+bool BelowNegligible(Count k, Count n, double p, double q) noexcept;
+
 // The correctly rounded quantities from accurate.cpp: the double nearest the exact value, or none
 // where the pairs' error bound cannot settle it.
 std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool logs) noexcept;
@@ -198,6 +205,11 @@ double PreciseRange(double p, Count n, Count a, Count b, bool logs, bool force) 
 // The sign of Prob(Sn <= x) - c for 0 < p < 1, 0 <= x < n and a double c in [0, 1]; 0 where the
 // pairs' bound cannot tell.
 int PreciseCompareLower(double p, Count n, Count x, double c) noexcept;
+// log of e^log factor 2^scale, and its absolute error given the term's relative `error`: that
+// error, LogPrecise's 8u |log factor| + 2^-109, and 2u of the parts' magnitudes for each of the
+// two sums, in all within 12u of the parts and 2^-108: a factor formed 2^512 higher against a
+// scale of -512 has a logarithm far larger than the whole, whose own magnitude bounds nothing.
+Dd PreciseLog(const Term& term, double error, double& logError) noexcept;
 // Either, NaN for none: the entry point the dispatch takes.
 double Precise(Quantity quantity, double p, Count n, Count x, bool logs) noexcept;
 

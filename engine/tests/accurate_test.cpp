@@ -119,6 +119,7 @@ W WideLogUpper(const Upper& c) {
 
 TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
   double worstTerm = 0.0;
+  double worstPoint = 0.0;
   double worstTail = 0.0;
   double worstLog = 0.0;
   std::map<LargeN::Method, int> methods;
@@ -136,6 +137,13 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
     const double termError = std::fabs(Wide::Approximate<4>(termLog - wideTerm));
     EXPECT_LE(termError, term.error + kReferenceError) << Describe(c.p, c.n, c.k);
     worstTerm = std::max(worstTerm, termError / term.error);
+    // The point probability's logarithm from the term, whose factor's own logarithm may be far
+    // larger than the whole.
+    double pointLogError = 0.0;
+    const Dd pointLog = Impl::PreciseLog(term.term, term.error, pointLogError);
+    const double pointError = std::fabs(Wide::Approximate<4>(FromPair(pointLog) - wideTerm));
+    EXPECT_LE(pointError, pointLogError + kReferenceError) << Describe(c.p, c.n, c.k);
+    worstPoint = std::max(worstPoint, pointError / pointLogError);
 
     const W wideLog = WideLogUpper(c);
     const Impl::BoundedValue tail = Impl::PreciseUpper(c.k, c.n, c.p, q, false);
@@ -157,8 +165,8 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
   }
   // How close the bounds come: far below 1 means they are loose, which costs the rounding test
   // nothing but the rare wide evaluation.
-  std::printf("worst error over bound: term %.3g, tail %.3g, log tail %.3g\n", worstTerm, worstTail,
-              worstLog);
+  std::printf("worst error over bound: term %.3g, its log %.3g, tail %.3g, log tail %.3g\n",
+              worstTerm, worstPoint, worstTail, worstLog);
 }
 
 // Wherever the pairs decide, they give what the 256- and 1024-bit evaluation gives.
@@ -203,6 +211,42 @@ TEST(AccurateStages, ExactTiesRoundToEven) {
     EXPECT_EQ(UpperTailAccurate(p, 1, 1), p) << p;
     EXPECT_EQ(Wide::CorrectlyRounded(Quantity::kLower, p, 1, 0, false), 1.0 - p) << p;
   }
+}
+
+// Far out the value tails are 0 or 1 by bounds alone (below half the least subnormal, or a tail
+// beyond below 2^-54 under a complement): on either side of both edges, wherever the pairs
+// decide, the 256- and 1024-bit evaluation gives the same double.
+TEST(AccurateStages, BoundsAgreeWithTheWideEvaluation) {
+  std::mt19937_64 random(20270108);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int bounded = 0;
+  for (int i = 0; i < 1200; ++i) {
+    const auto n = static_cast<std::int64_t>(std::pow(10.0, 3.0 + 6.0 * unit(random)));
+    const double p = std::pow(10.0, -8.0 * unit(random)) * (unit(random) < 0.5 ? 1.0 : 0.5);
+    const double spread = std::sqrt(static_cast<double>(n) * p * (1.0 - p));
+    // log tail about -d^2 / 2 variances: near -745 and near -37.4 (2^-54), either way.
+    const double edge = i % 2 == 0 ? 745.0 : 37.4;
+    const double out = std::sqrt(2.0 * edge * (0.9 + 0.2 * unit(random))) * spread;
+    const double at = static_cast<double>(n) * p + (i % 4 < 2 ? out : -out);
+    if (!(at >= 0.0 && at <= static_cast<double>(n))) {
+      continue;
+    }
+    const auto x = static_cast<std::int64_t>(std::round(at));
+    for (const Quantity quantity : {Quantity::kLower, Quantity::kUpper}) {
+      for (const bool logs : {false, true}) {
+        const double first = Impl::Precise(quantity, p, n, x, logs);
+        if (std::isnan(first)) {
+          continue;
+        }
+        bounded += first == 0.0 || first == 1.0 ? 1 : 0;
+        const double wide = Wide::CorrectlyRounded(quantity, p, n, x, logs);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(first), std::bit_cast<std::uint64_t>(wide))
+            << Describe(p, n, x) << " quantity " << static_cast<int>(quantity) << " logs " << logs
+            << ": " << first << " against " << wide;
+      }
+    }
+  }
+  EXPECT_GE(bounded, 300);
 }
 
 TEST(AccurateStages, Edges) {
