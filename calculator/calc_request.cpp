@@ -283,16 +283,16 @@ std::array<std::size_t, 4> AppendReport(const Request& request, const NumberForm
   // The n line's line feed opens the third piece.
   ends[1] = out.size() - 1;
   const std::string xWritten = WriteInteger(x, format);
-  // The default tails from one call, which forms the binomial term they share once.
-  const TailPair tails = accurate || form.logarithms ? TailPair{} : Tails(p, n, x);
+  // Both tails from one call, which forms what they share once.
+  const TailPair tails = form.logarithms ? TailPair{}
+                         : accurate      ? TailsAccurate(p, n, x)
+                                         : Tails(p, n, x);
   AppendValueLine(
-      form, format, {"Prob(Sn <= ", xWritten, ") = "},
-      [&] { return accurate ? LowerTailAccurate(p, n, x) : tails.lower; },
+      form, format, {"Prob(Sn <= ", xWritten, ") = "}, [&] { return tails.lower; },
       [&] { return LogLowerTailAccurate(p, n, x); }, out);
   ends[2] = out.size();
   AppendValueLine(
-      form, format, {"Prob(Sn >= ", xWritten, ") = "},
-      [&] { return accurate ? UpperTailAccurate(p, n, x) : tails.upper; },
+      form, format, {"Prob(Sn >= ", xWritten, ") = "}, [&] { return tails.upper; },
       [&] { return LogUpperTailAccurate(p, n, x); }, out);
   if (form.point) {
     AppendValueLine(

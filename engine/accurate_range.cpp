@@ -157,4 +157,47 @@ int PreciseCompareLower(double p, Count n, Count x, double c) noexcept {
   return 0;
 }
 
+bool PreciseTails(double p, Count n, Count x, double& lower, double& upper) noexcept {
+  const double q = 1.0 - p;
+  // One smaller tail and the term at x, which the two tails share: where x is at or above the
+  // mean, Prob(Sn >= x) and one minus it less the term; at or below on the failures' side, the
+  // same mirrored; between (within one of (n + 1) p), Prob(Sn >= x + 1), one minus it, and it
+  // plus the term.
+  const bool above = AtOrAboveMean(x, n, p, q);
+  const bool below = !above && AtOrAboveMean(n - x, n, q, p);
+  const bool mirrored = below;
+  const Count k = above ? x : (below ? n - x : x + 1);
+  // A smaller tail below 2^-54 leaves the single tails their bounds alone, cheaper than this.
+  if (mirrored ? BelowNegligible(k, n, q, p) : BelowNegligible(k, n, p, q)) {
+    return false;
+  }
+  const Part tail = mirrored ? Smaller(k, n, q, p) : Smaller(k, n, p, q);
+  const BoundedTerm term = PreciseTerm(x, n, p, q);
+  double termError = term.error;
+  std::int64_t termExponent = 0;
+  Dd termValue;
+  PreciseValue(term.term, termError, termExponent, termValue);
+  const Part point = Normalised(termValue, termExponent, termError);
+  // The part under the complement: the smaller tail less the term, or the smaller tail itself
+  // between; the other tail is the smaller one, or between the tail plus the term.
+  const bool between = !above && !below;
+  const Part under = between ? tail : Combine(tail, point, -1.0);
+  const Part direct = between ? Combine(tail, point, 1.0) : tail;
+  const Dd t = under.value.hi == 0.0 ? Dd{}
+                                     : Dd{Scaled(under.value.hi, under.exponent),
+                                          Scaled(under.value.lo, under.exponent)};
+  const Dd complement = 1.0 - t;
+  const double complementError =
+      (std::fabs(t.hi) * under.error + 0x1p-1074 + 2.0 * kU) / complement.hi;
+  const std::optional<double> directValue = Decided(direct.value, direct.exponent, direct.error);
+  const std::optional<double> complementValue = Decided(complement, 0, complementError);
+  if (!directValue || !complementValue || !std::isfinite(under.error)) {
+    return false;
+  }
+  // The direct value is Prob(Sn >= x) above and between, Prob(Sn <= x) below.
+  (mirrored ? lower : upper) = *directValue;
+  (mirrored ? upper : lower) = *complementValue;
+  return true;
+}
+
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

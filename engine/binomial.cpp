@@ -159,6 +159,15 @@ double Correct(Quantity quantity, double p, std::int64_t n, std::int64_t x, bool
 
 }  // namespace
 
+TailPair TailsAccurate(double p, std::int64_t n, std::int64_t x) noexcept {
+  if (std::isnan(p) || p <= 0.0 || p >= 1.0 || x <= 0 || x >= n) {
+    return {LowerTailAccurate(p, n, x), UpperTailAccurate(p, n, x)};
+  }
+  TailPair tails{};
+  LargeN::CorrectlyRoundedTails(p, n, x, tails.lower, tails.upper);
+  return tails;
+}
+
 double LowerTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept {
   return Correct(Quantity::kLower, p, n, x, false);
 }

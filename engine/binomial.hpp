@@ -37,6 +37,8 @@ TailPair Tails(double p, std::int64_t n, std::int64_t x) noexcept;
 // cancellation and pass 1 by their rounding); subnormal results are the nearest subnormal.
 double LowerTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept;
 double UpperTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept;
+// Both at once, the same values, from one tail and the term at x where that settles both.
+TailPair TailsAccurate(double p, std::int64_t n, std::int64_t x) noexcept;
 // The logarithms, the point probability and its logarithm, correctly rounded likewise; a
 // logarithm nearer 0 than the least subnormal is -0.
 double LogLowerTailAccurate(double p, std::int64_t n, std::int64_t x) noexcept;

@@ -53,6 +53,10 @@ double RangeCorrectlyRounded(double p, std::int64_t n, std::int64_t a, std::int6
 // The sign of Prob(Sn <= x) - c exactly, for 0 < p < 1, 0 <= x < n and c in [0, 1]: 0 where they
 // are equal.
 int CompareLowerTail(double p, std::int64_t n, std::int64_t x, double c) noexcept;
+// Both correctly rounded tails for 0 < p < 1 and 0 < x < n, from one smaller tail and the term
+// where that settles both, else each on its own.
+void CorrectlyRoundedTails(double p, std::int64_t n, std::int64_t x, double& lower,
+                           double& upper) noexcept;
 
 // How a large-n quantity was computed, in the order Choose (large_n.cpp) tries them.
 enum class Method {

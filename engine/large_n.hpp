@@ -205,6 +205,9 @@ double PreciseRange(double p, Count n, Count a, Count b, bool logs, bool force) 
 // The sign of Prob(Sn <= x) - c for 0 < p < 1, 0 <= x < n and a double c in [0, 1]; 0 where the
 // pairs' bound cannot tell.
 int PreciseCompareLower(double p, Count n, Count x, double c) noexcept;
+// Both correctly rounded tails at x for 0 < p < 1 and 0 < x < n from one smaller tail and the term
+// at x; false where either rounding is not settled.
+bool PreciseTails(double p, Count n, Count x, double& lower, double& upper) noexcept;
 // log of e^log factor 2^scale, and its absolute error given the term's relative `error`: that
 // error, LogPrecise's 8u |log factor| + 2^-109, and 2u of the parts' magnitudes for each of the
 // two sums, in all within 12u of the parts and 2^-108: a factor formed 2^512 higher against a

@@ -25,6 +25,8 @@ namespace Pellmora::LargeN {
   double PreciseRange(double p, std::int64_t n, std::int64_t a, std::int64_t b, bool logs,         \
                       bool force) noexcept;                                                        \
   int PreciseCompareLower(double p, std::int64_t n, std::int64_t x, double c) noexcept;            \
+  bool PreciseTails(double p, std::int64_t n, std::int64_t x, double& lower,                       \
+                    double& upper) noexcept;                                                       \
   double ScaledErfc(double z) noexcept;                                                            \
   }
 PELLMORA_LARGE_N_DECLARE(Portable)
@@ -123,6 +125,14 @@ int CompareLowerTail(double p, std::int64_t n, std::int64_t x, double c) noexcep
   }
   const int sign = PELLMORA_LARGE_N_CALL(PreciseCompareLower, p, n, x, c);
   return sign != 0 ? sign : Wide::CompareLowerTail(p, n, x, c);
+}
+
+void CorrectlyRoundedTails(double p, std::int64_t n, std::int64_t x, double& lower,
+                           double& upper) noexcept {
+  if (!PELLMORA_LARGE_N_CALL(PreciseTails, p, n, x, lower, upper)) {
+    lower = CorrectlyRounded(Quantity::kLower, p, n, x, false);
+    upper = CorrectlyRounded(Quantity::kUpper, p, n, x, false);
+  }
 }
 
 double ScaledErfc(double z) noexcept { return Portable::ScaledErfc(z); }

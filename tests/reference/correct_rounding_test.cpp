@@ -52,6 +52,11 @@ void ExpectNearest(const std::string& fileName, std::size_t atLeast) {
           << fileName << ": " << Describe(c) << ": " << kNames[i] << " " << Hex(value)
           << ", nearest to " << c.text[i] << " is " << Hex(c.nearest[i]);
     }
+    // The pair, from one tail and the term, gives the same two doubles.
+    const TailPair pair = TailsAccurate(c.p, c.n, c.x);
+    EXPECT_TRUE(SameDouble(pair.lower, c.nearest[0]) && SameDouble(pair.upper, c.nearest[1]))
+        << fileName << ": " << Describe(c) << ": pair " << Hex(pair.lower) << " "
+        << Hex(pair.upper);
   }
 }
 
