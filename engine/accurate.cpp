@@ -132,9 +132,18 @@ BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexc
   return result;
 }
 
-std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool logs) noexcept {
+namespace {
+
+Approximation Known(double value) { return {{}, 0, 0.0, value}; }
+Approximation Near(Dd value, std::int64_t exponent, double error) {
+  return {value, exponent, error, std::nullopt};
+}
+
+}  // namespace
+
+Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs) noexcept {
   if (upper ? x == 0 : x == n) {
-    return logs ? 0.0 : 1.0;
+    return Known(logs ? 0.0 : 1.0);
   }
   const double q = 1.0 - p;
   // The side, as the fast tails take it: the smaller tail directly, else one minus the smaller
@@ -147,13 +156,13 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
   if (direct) {
     // Below half the least subnormal the tail rounds to 0.
     if (!logs && BelowHalfSubnormal(k, n, pk, qk)) {
-      return 0.0;
+      return Known(0.0);
     }
     const BoundedValue tail = PreciseUpper(k, n, pk, qk, logs);
     if (logs) {
-      return Decided(tail.log, 0, tail.logError / std::fabs(tail.log.hi));
+      return Near(tail.log, 0, tail.logError / std::fabs(tail.log.hi));
     }
-    return Decided(tail.value, tail.exponent, tail.error);
+    return Near(tail.value, tail.exponent, tail.error);
   }
   // One minus the smaller tail beyond x, from k + 1 on its side.
   const Count from = upper ? n - x + 1 : x + 1;
@@ -162,14 +171,14 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
   // One minus a tail t <= 2^-54 rounds to 1 (a tie at 2^-54 to the even 1), and log(1 - t), -t
   // within t^2, to -0 where t < 2^-1075.
   if (logs ? BelowHalfSubnormal(from, n, pf, qf) : BelowNegligible(from, n, pf, qf)) {
-    return logs ? -0.0 : 1.0;
+    return Known(logs ? -0.0 : 1.0);
   }
   const BoundedValue beyond = PreciseUpper(from, n, pf, qf, false);
   if (logs && beyond.value.hi != 0.0 &&
       BinaryExponent(std::fabs(beyond.value.hi)) + beyond.exponent < kTinyComplement) {
     // log(1 - t) = -t (1 + t / 2 + ...) to within t of its magnitude, and t, near or below the
     // least normal, is rounded in its own scale: no pair of doubles holds it there.
-    return Decided(-beyond.value, beyond.exponent, beyond.error + 0x1p-900);
+    return Near(-beyond.value, beyond.exponent, beyond.error + 0x1p-900);
   }
   const Dd t = beyond.exponent == 0 ? beyond.value
                                     : Dd(Scaled(beyond.value.hi, beyond.exponent),
@@ -180,26 +189,38 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
     // log(1 - t) moves by at most tError / (1 - t), besides LogOneMinusPrecise's own error.
     const double error = tError / (1.0 - t.hi) + LogOneMinusError(t.hi, log.hi);
     if (log.hi == 0.0) {
-      return -0.0;
+      return Known(-0.0);
     }
-    return Decided(log, 0, error / std::fabs(log.hi));
+    return Near(log, 0, error / std::fabs(log.hi));
   }
   const Dd value = 1.0 - t;
-  return Decided(value, 0, (tError + 2.0 * kU) / value.hi);
+  return Near(value, 0, (tError + 2.0 * kU) / value.hi);
 }
 
-std::optional<double> PrecisePoint(double p, Count n, Count x, bool logs) noexcept {
+Approximation ApproximatePoint(double p, Count n, Count x, bool logs) noexcept {
   const BoundedTerm term = PreciseTerm(x, n, p, 1.0 - p);
   if (logs) {
     double error = 0.0;
     const Dd log = PreciseLog(term.term, term.error, error);
-    return Decided(log, 0, error / std::fabs(log.hi));
+    return Near(log, 0, error / std::fabs(log.hi));
   }
   double error = term.error;
   std::int64_t exponent = 0;
   Dd value;
   PreciseValue(term.term, error, exponent, value);
-  return Decided(value, exponent, error);
+  return Near(value, exponent, error);
+}
+
+std::optional<double> Settle(const Approximation& a) noexcept {
+  return a.known ? a.known : Decided(a.value, a.exponent, a.error);
+}
+
+std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool logs) noexcept {
+  return Settle(ApproximateTail(upper, p, n, x, logs));
+}
+
+std::optional<double> PrecisePoint(double p, Count n, Count x, bool logs) noexcept {
+  return Settle(ApproximatePoint(p, n, x, logs));
 }
 
 double Precise(Quantity quantity, double p, Count n, Count x, bool logs) noexcept {

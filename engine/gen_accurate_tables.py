@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 # Writes accurate_tables.hpp, the tables of the engine's correctly rounded path, from 60-digit
 # values (mpmath), each rounded once to a pair of doubles (hi the nearest double, lo the nearest
-# double to the rest) or to a sum of five doubles:
+# double to the rest) or to a sum of doubles:
 #   Stirling's error log(m!) - log(sqrt(2 pi) m^(m + 1/2) e^-m) for m = 0 ... 127 as pairs
 #     (m = 0 takes m = 1's value, as 0! = 1!);
 #   the low parts of the saddle-point series' coefficients (saddle_coefficients.hpp holds their
@@ -11,8 +11,9 @@
 #   the Taylor coefficients erfcx^(i)(z_j) / i! of erfcx(z) = e^(z^2) erfc(z) about z_j = j / 16
 #     for j = 0 ... 132 and i = 0 ... 18, the first ten as pairs: within 2^-110 of erfcx for |z -
 #     z_j| <= 1/32, and the terms after the tenth below 2^-56 of the first;
-#   B_2j / (2j (2j - 1)) for j = 1 ... 30, Stirling's series' coefficients, as sums of five
-#     doubles, exact to 2^-265 of each.
+#   B_2j / (2j (2j - 1)) for j = 1 ... 60, Stirling's series' coefficients, as sums of twenty
+#     doubles from their exact rationals, to 2^-1060 of each (the 1024-bit evaluation's need;
+#     the last parts are subnormal, within 2^-1074 absolute).
 # Rerun from this folder:  /usr/bin/python3 gen_accurate_tables.py > accurate_tables.hpp
 # (about ten seconds).
 from fractions import Fraction as Fr
@@ -128,11 +129,11 @@ for row in los:
     w('    {' + ', '.join(h(v) for v in row) + '},')
 w('};')
 w('')
-w('// B_2j / (2j (2j - 1)) for j = 1 ... 30, as sums of five doubles.')
-w('inline constexpr double kStirlingSeries[30][5] = {')
-for j in range(1, 31):
+w('// B_2j / (2j (2j - 1)) for j = 1 ... 60, as sums of twenty doubles.')
+w('inline constexpr double kStirlingSeries[60][20] = {')
+for j in range(1, 61):
     exact = Fr(mp.bernfrac(2 * j)[0], mp.bernfrac(2 * j)[1]) / (2 * j * (2 * j - 1))
-    w('    {' + ', '.join(h(v) for v in fraction_expansion(exact, 5)) + '},')
+    w('    {' + ', '.join(h(v) for v in fraction_expansion(exact, 20)) + '},')
 w('};')
 w('// clang-format on')
 w('')

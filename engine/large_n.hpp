@@ -213,6 +213,19 @@ bool PreciseTails(double p, Count n, Count x, double& lower, double& upper) noex
 // two sums, in all within 12u of the parts and 2^-108: a factor formed 2^512 higher against a
 // scale of -512 has a logarithm far larger than the whole, whose own magnitude bounds nothing.
 Dd PreciseLog(const Term& term, double error, double& logError) noexcept;
+// A quantity before its rounding: value 2^exponent within `error` of it (relative), or, where no
+// rounding is needed (0, 1, a logarithm nearer 0 than the least double), the result itself. The
+// tails and the point probability as PreciseTail and PrecisePoint form them, for the rounding
+// test (Settle) and for the search for inputs near a rounding boundary.
+struct Approximation {
+  Dd value;
+  std::int64_t exponent = 0;
+  double error = 0.0;
+  std::optional<double> known;
+};
+Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs) noexcept;
+Approximation ApproximatePoint(double p, Count n, Count x, bool logs) noexcept;
+std::optional<double> Settle(const Approximation& approximation) noexcept;
 // Either, NaN for none: the entry point the dispatch takes.
 double Precise(Quantity quantity, double p, Count n, Count x, bool logs) noexcept;
 

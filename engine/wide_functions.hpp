@@ -133,12 +133,16 @@ Float<L> LogOneMinus(const Float<L>& t) {
   return Log<L>(D<L>(1.0) - t);
 }
 
-// log m! for m >= 0: below 128 the logarithm of the product itself (exact to the precision),
-// else Stirling's series (m + 1/2) log m - m + log sqrt(2 pi) + sum B_2j / (2j (2j - 1) m^(2j -
-// 1)) to j = 30, whose first term left out is below 2^-300 of the rest at m = 128.
+// log m! for m >= 0: below a threshold the logarithm of the product itself (within m units of
+// it), else Stirling's series (m + 1/2) log m - m + log sqrt(2 pi) + sum B_2j / (2j (2j - 1)
+// m^(2j - 1)), divergent, so taken only where its first term left out lies below the precision:
+// at 256 bits to j = 30 from m = 128 (that term below 2^-300), at 1024 bits to j = 60 from m =
+// 3000 (below 2^-1060), the coefficients each within 2^-1060 (accurate_tables.hpp).
 template <int L>
 Float<L> LogFactorial(std::int64_t m) {
-  if (m < 128) {
+  const std::int64_t threshold = L <= 4 ? 128 : 3000;
+  const int terms = L <= 4 ? 30 : 60;
+  if (m < threshold) {
     Float<L> product = D<L>(1.0);
     for (std::int64_t i = 2; i <= m; ++i) {
       product = product * I<L>(i);
@@ -150,9 +154,9 @@ Float<L> LogFactorial(std::int64_t m) {
   const Float<L> inverse2 = inverse * inverse;
   Float<L> series;
   Float<L> power = inverse;
-  for (const auto& c : Accurate::kStirlingSeries) {
+  for (int j = 0; j < terms; ++j) {
     Float<L> coefficient;
-    for (const double part : c) {
+    for (const double part : Accurate::kStirlingSeries[j]) {
       coefficient = coefficient + D<L>(part);
     }
     series = series + coefficient * power;

@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Pellmora developers
 // SPDX-License-Identifier: MIT
 // The accurate functions give the double nearest the exact value, bit for bit, on the typed set
-// (typed_tails.txt) and the benchmark's random set (random_tails45.txt), each value to 45 digits
-// from independent sums and integrals (their generators' headers), and on the exact rational
-// tails of exact_tails.txt (gen_exact_tails.py), each rounded once to the nearest double.
+// (typed_tails.txt), the benchmark's random set (random_tails45.txt) and the hard cases
+// (hard_cases.txt), each value to 45 digits from independent sums and integrals (their
+// generators' headers), and on the exact rational tails of exact_tails.txt (gen_exact_tails.py),
+// each rounded once to the nearest double.
 
 #include "engine/binomial.hpp"
 #include "tests/reference/reference_data.hpp"
@@ -63,6 +64,10 @@ void ExpectNearest(const std::string& fileName, std::size_t atLeast) {
 TEST(CorrectRounding, TypedInputs) { ExpectNearest("typed_tails.txt", 3000); }
 
 TEST(CorrectRounding, RandomInputs) { ExpectNearest("random_tails45.txt", 2500); }
+
+// The nearest to a midpoint of 20 million requests (hard_case_inputs.txt), exact ties among them
+// (p = 1/8 or 3/4 at small n): the cases the wide evaluation decides.
+TEST(CorrectRounding, HardCases) { ExpectNearest("hard_cases.txt", 60); }
 
 // The default (fast) functions on the same sets: each within kTailAccuracy of its size wherever
 // it exceeds 1e-290 (the logarithms relative to themselves), and the pair of tails the
