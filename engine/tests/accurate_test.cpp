@@ -80,6 +80,24 @@ TEST(AccurateBounds, ElementaryFunctionsKeepTheirBounds) {
   }
 }
 
+// The wide log-factorial on both sides of its switch from the product to Stirling's series:
+// log m! = log (m - 1)! + log m to within Log's bound of (|e| + 1) 2^24 units for m! = 2^e f
+// (wide_functions.hpp): 2^-218 at 256 bits near m = 128, 2^-980 at 1024 bits near m = 3000. A
+// series cut too early, or coefficients short of the precision, shows as a jump at the switch.
+template <int L>
+void ExpectLogFactorialSeamless(std::int64_t switchAt, double tolerance) {
+  for (const std::int64_t m : {switchAt, switchAt + 1, 4 * switchAt}) {
+    const Wide::Float<L> step = Wide::LogFactorial<L>(m) - Wide::LogFactorial<L>(m - 1) -
+                                Wide::Log<L>(Wide::FromInteger<L>(m));
+    EXPECT_LE(std::fabs(Wide::Approximate<L>(step)), tolerance) << "L " << L << ", m " << m;
+  }
+}
+
+TEST(AccurateBounds, WideLogFactorialAcrossItsSwitch) {
+  ExpectLogFactorialSeamless<4>(128, 0x1p-218);
+  ExpectLogFactorialSeamless<16>(3000, 0x1p-980);
+}
+
 // A request for the smaller tail Prob(Sn >= k), k >= (n + 1) p, and its term.
 struct Upper {
   double p;
