@@ -11,6 +11,10 @@
 //                           mismatch
 //   form1_probe box         the visible message box (of any program): its caption, then each
 //                           child's text
+//   form1_probe button CAPTION  the text of the default button (IDOK) of the visible window
+//                           CAPTION (less trailing spaces), and whether it is enabled:
+//                           a setup program's page by its Next button
+//   form1_probe windows     each visible top-level window: class, caption, its IDOK's text
 //   form1_probe calc COUNT  presses Calc COUNT times, as the button's click notifies the window;
 //                           prints how long that took
 //   form1_probe post NAME...  queues a click of each button NAME, in that order
@@ -156,6 +160,45 @@ int PrintBox() {
     }
   }
   return 0;
+}
+
+struct ButtonSearch {
+  const wchar_t* caption;
+  HWND button = nullptr;
+};
+
+BOOL CALLBACK FindButton(HWND window, LPARAM found) {
+  auto& search = *reinterpret_cast<ButtonSearch*>(found);
+  const HWND ok = GetDlgItem(window, IDOK);
+  // A setup program's caption takes a page's subcaption, which may be a space.
+  std::wstring text = Text(window);
+  while (!text.empty() && text.back() == L' ') {
+    text.pop_back();
+  }
+  if (IsWindowVisible(window) && ok != nullptr && text == search.caption) {
+    search.button = ok;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int PrintButton(const wchar_t* caption) {
+  ButtonSearch search{caption};
+  EnumWindows(FindButton, reinterpret_cast<LPARAM>(&search));
+  if (search.button == nullptr) {
+    return 1;
+  }
+  Print(Text(search.button) + (IsWindowEnabled(search.button) ? L"\tenabled\n" : L"\tdisabled\n"));
+  return 0;
+}
+
+BOOL CALLBACK PrintTopWindow(HWND window, LPARAM) {
+  if (IsWindowVisible(window)) {
+    const HWND ok = GetDlgItem(window, IDOK);
+    Print(ClassName(window) + L"\t" + Text(window) + L"\t" +
+          (ok == nullptr ? std::wstring(L"-") : Text(ok)) + L"\n");
+  }
+  return TRUE;
 }
 
 int PressCalc(int count) {
@@ -428,6 +471,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (command == L"paste") {
     return Paste();
+  }
+  if (command == L"windows") {
+    EnumWindows(PrintTopWindow, 0);
+    return 0;
+  }
+  if (command == L"button" && argc == 3) {
+    return PrintButton(argv[2]);
   }
   if (command == L"boxfit") {
     return BoxFit();

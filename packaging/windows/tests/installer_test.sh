@@ -335,34 +335,47 @@ check_removed
 echo "ok: installed for the current user and uninstalled"
 
 # The pages, through the keyboard as a user goes through them: Return takes each page's
-# default button (Next, I Agree, Install, then Finish with "Run Pellmora" ticked), pressed
-# once the page has shown.
+# default button (Next, Install, then Finish with "Run Pellmora" ticked), the licence page's
+# I Agree its access key (its text box may hold the focus and take Return for itself). Each
+# page is known by its Next button's text, read through the probe; on a loaded two-core
+# machine a key now and then reaches no page, and is pressed again once the page has stood
+# unchanged for 15 s.
 press_key() {
   xdotool windowfocus --sync "$setup_window"
   xdotool key "$1"
 }
-press_return() { press_key Return; }
+page_button() {
+  probe button 'Pellmora Setup' | tr -d '&\r'
+}
+page_is() {
+  [ "$(page_button)" = "$1"$'\tenabled' ]
+}
+page_is_not() {
+  ! page_is "$1"
+}
+go_on() {
+  local label="$1" key="$2"
+  wait_for 60 page_is "$label" ||
+    fail "setup showed no page with $label; its windows: $(probe windows | tr '\n' ';')"
+  for _ in 1 2 3 4; do
+    press_key "$key"
+    wait_for 15 page_is_not "$label" && return 0
+  done
+  fail "setup did not go on from its page with $label"
+}
 wine "$setup" /CurrentUser </dev/null &
 setup_pid=$!
 wait_for 60 find_window '^Pellmora Setup$' || fail "setup showed no window"
 setup_window="$window"
-page_window=$setup_window
-wait_for 30 shown_after "" || fail "setup's welcome page did not settle"
-# The licence page's I Agree by its access key: on a loaded machine its text box may still
-# hold the focus when the page has settled, and takes Return for itself.
-for page in welcome:Return licence:alt+a; do
-  before="$(picture)"
-  press_key "${page#*:}"
-  wait_for 30 shown_after "$before" || fail "setup did not go on from its ${page%%:*} page"
-done
-press_return
+go_on "Next >" Return
+go_on "I Agree" alt+a
+go_on Install Return
 # The progress page goes on to the finish page by itself once the files are in.
 key_written() {
   wine reg query "$key" >/dev/null 2>&1
 }
 wait_for 60 key_written || fail "setup installed nothing from its pages"
-wait_for 30 shown_after "" || fail "setup showed no finish page"
-press_return
+go_on Finish Return
 wait_for 60 find_window '^Form1$' || fail "the finish page did not run Pellmora"
 status=0
 wait "$setup_pid" || status=$?
