@@ -142,6 +142,22 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
   return (Dd(scale * kLn2High) + entry.minusLog) + (r + (scale * kLn2Low + series));
 }
 
+// Loader's deviance x log(x / m) + m - x in double from |d| >= kDevianceSeries (x + m) on, given
+// m (not normalized) and d = x - m as pairs: x log(u) for the quotient u in double, plus its
+// remainder rho = x - u m, as x log(x / m) = x log(u) + x log(1 + rho / (u m)) and the last is
+// rho within 2^-53 of it. x log(u) is the exact product of x and the library's logarithm, so that
+// where it cancels against d, to a quarter of their size at |v| = 0.25, every digit stays (the
+// first difference is exact while the two are within a factor of 2, by Sterbenz's lemma): within
+// about 2.6 epsilon, from the logarithm's half ulp, where x log1p(d / m) - d lost up to 6 at twice
+// the cost.
+[[gnu::always_inline]] inline double LogDevianceDouble(double x, Dd m, Dd d) {
+  const double u = x / m.hi;
+  const Dd back = TwoProd(u, m.hi);
+  const double rho = ((x - back.hi) - back.lo) - u * m.lo;
+  const Dd product = TwoProd(x, std::log(u));
+  return (product.hi - d.hi) + ((product.lo - d.lo) + rho);
+}
+
 // Loader's deviance term x log(x / m) + m - x, given d = x - m to full precision. Where x is
 // near m (|v| < 0.25 with v = d / (x + m)) by its series d v + d (1 + v) (v^2 / 3 + v^4 / 5 +
 // ...), so that the result keeps its relative accuracy when it is small: the first terms in
@@ -679,6 +695,36 @@ Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
   return LoaderTerm(k, n, p, q, need, mayUnderflow);
 }
 
+namespace {
+
+// S(n) - S(k) - S(n - k) - D1 - D2 in double for 0 < k < n, within a few units of the deviances'
+// size: far from the mean by LogDevianceDouble, whose product keeps the digits that x log(x / m)
+// and d cancel (log1p(d / m) lost up to 6 epsilon there, and took twice a logarithm's time).
+double DoubleExponent(Count k, Count n, double p, double q) {
+  const auto kk = static_cast<double>(k);
+  const auto nn = static_cast<double>(n);
+  const auto rest = static_cast<double>(n - k);
+  const Dd excess = Excess(kk, nn, p, q);
+  // n p and n q, each the double nearest it and the rest beside it, from the smaller of p and q,
+  // which is exact: not as k - d and n - k + d, which lose the digits of a small mean to the
+  // cancellation; the rests apart from the doubles, which the divisions wait for.
+  const Dd small = TwoProd(nn, p <= q ? p : q);
+  const Dd large = TwoSum(nn, -small.hi);
+  const Dd smallMean = small;
+  const Dd largeMean{large.hi, large.lo - small.lo};
+  const auto deviance = [](double x, Dd m, Dd e) {
+    if (std::fabs(e.hi) < kDevianceSeries * (x + m.hi)) {
+      return CoarseDeviance(x, m.hi, e.hi);
+    }
+    return LogDevianceDouble(x, m, e);
+  };
+  const double deviances = deviance(kk, p <= q ? smallMean : largeMean, excess) +
+                           deviance(rest, p <= q ? largeMean : smallMean, -excess);
+  return StirlingErrors(n, k, n - k) - deviances;
+}
+
+}  // namespace
+
 Term CoarseTerm(Count k, Count n, double p, double q, const Need& need) noexcept {
   if (k == 0 || k == n || k < kSmallCount || p < kTinyP) {
     return BinomialTerm(k, n, p, q, need);
@@ -686,15 +732,26 @@ Term CoarseTerm(Count k, Count n, double p, double q, const Need& need) noexcept
   const auto kk = static_cast<double>(k);
   const auto nn = static_cast<double>(n);
   const auto rest = static_cast<double>(n - k);
-  const double d = Excess(kk, nn, p, q).hi;
-  // n p and n q each within an ulp, from the smaller of p and q, which is exact: not as k - d and
-  // n - k + d, which lose the digits of a small mean to the cancellation.
-  const double small = nn * (p <= q ? p : q);
-  const double up = p <= q ? small : nn - small;
-  const double down = p <= q ? nn - small : small;
-  const double exponent =
-      StirlingErrors(n, k, n - k) - CoarseDeviance(kk, up, d) - CoarseDeviance(rest, down, -d);
-  return {exponent, std::sqrt(nn / (2.0 * std::numbers::pi * kk * rest))};
+  return {DoubleExponent(k, n, p, q), std::sqrt(nn / (kTwoPi.hi * kk * rest))};
+}
+
+double CoarseLogTerm(Count k, Count n, double p, double q) noexcept {
+  if (k == 0 || k == n) {
+    // n log q or n log p, from the smaller of p and q, which is exact: log1p(-p) within an ulp of
+    // log q where p is the smaller, and the product within half an ulp more.
+    const double base = k == 0 ? q : p;
+    const double other = k == 0 ? p : q;
+    return static_cast<double>(n) * (base <= other ? std::log(base) : std::log1p(-other));
+  }
+  if (p < kTinyP) {
+    return LogValue(BinomialTerm(k, n, p, q, {true, false})).hi;
+  }
+  // Every part but the Stirling errors (below 0.09) is negative: the sum keeps the parts'
+  // relative error, and one logarithm takes the square-root factor.
+  const auto kk = static_cast<double>(k);
+  const auto rest = static_cast<double>(n - k);
+  const double spread = 0.5 * std::log(kTwoPi.hi * kk * rest / static_cast<double>(n));
+  return DoubleExponent(k, n, p, q) - spread;
 }
 
 double CoarseDeviance(double x, double m, double e) noexcept {
@@ -703,7 +760,7 @@ double CoarseDeviance(double x, double m, double e) noexcept {
     const double v = e / sum;
     return e * v + e * (1.0 + v) * OddSeriesFromThird(v * v);
   }
-  return x * std::log1p(e / m) - e;
+  return x * std::log(x / m) - e;
 }
 
 double TermBy(bool fallingProduct, double p, Count n, Count k) noexcept {

@@ -491,9 +491,10 @@ TailResult Point(double p, Count n, Count x, Output output) noexcept {
   // No estimate first: a term that underflows costs no more than one that does not. A logarithm's
   // error is relative to itself: the term's exponent in double is enough.
   const double q = 1.0 - p;
-  const Term term =
-      need.logs ? CoarseTerm(x, n, p, q, need) : BinomialTerm(x, n, p, q, need, false);
-  return Finished({term, Method::kSingleTerm, 0}, need);
+  if (need.logs) {
+    return {CoarseLogTerm(x, n, p, q), Method::kSingleTerm, 0};
+  }
+  return Finished({BinomialTerm(x, n, p, q, need, false), Method::kSingleTerm, 0}, need);
 }
 
 TailResult UpperBy(Method method, double p, Count n, Count k) noexcept {

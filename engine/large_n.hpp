@@ -104,13 +104,20 @@ Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
 // their term (binomial_term.cpp), within about k 2^-106, formed 2^512 higher below a mean of 1.
 Term FallingProduct(Count k, Count n, double p, double q) noexcept;
 
-// The same term with its exponent in double only, within about 5e-16 |log Prob(Sn = k)|
+// The same term with its exponent in double only, within about 3e-16 |log Prob(Sn = k)|
 // relative: for a tail under a complement that a bound puts below kCoarseTail, and for the
 // logarithms, whose error is relative to their own magnitude, which need no more.
 Term CoarseTerm(Count k, Count n, double p, double q, const Need& need) noexcept;
 
+// log Prob(Sn = k) for 0 <= k <= n in double, within about 3 epsilon of its own magnitude:
+// Loader's form as CoarseTerm, with the square-root factor's logarithm taken at once; every part
+// but the small Stirling errors has one sign, so none cancels. A tiny p as BinomialTerm.
+double CoarseLogTerm(Count k, Count n, double p, double q) noexcept;
+
 // Loader's deviance x log(x / m) + m - x in double, given e = x - m, by its series near m so
-// that its rounding stays a few ulps of its value: for tails that need no more (CoarseTerm).
+// that its rounding stays a few ulps of its value; beyond kDevianceSeries by x log(x / m) - e,
+// which loses up to about 12 epsilon to their cancellation: for the series' z^2 under a
+// complement, which needs 2^-42 (CoarseTerm's exponent takes the product's exact form).
 double CoarseDeviance(double x, double m, double e) noexcept;
 
 // count - trials p without rounding the product, where the smaller of p and q is exact: the
