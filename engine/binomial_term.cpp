@@ -43,9 +43,12 @@ constexpr Dd kStirlingErrorSmall[16] = {
 // 1/360 - 1/1260 w + 1/1680 w^2 - ... to 1/156 w^5, w = 1/m^2: Stirling's error after its
 // leading 1/12m, over 1/m^3.
 double StirlingSeries(double w) {
-  return 1.0 / 360 -
-         w * (1.0 / 1260 -
-              w * (1.0 / 1680 - w * (1.0 / 1188 - w * (691.0 / 360360 - w * (1.0 / 156)))));
+  // By Estrin's scheme, which took a third off the three errors of a term.
+  const double w2 = w * w;
+  const double a = 1.0 / 360 - w * (1.0 / 1260);
+  const double b = 1.0 / 1680 - w * (1.0 / 1188);
+  const double c = 691.0 / 360360 - w * (1.0 / 156);
+  return a + w2 * (b + w2 * c);
 }
 
 // 1 / (2 j + 1) for j = 0 ... 31.
@@ -111,12 +114,19 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
   return table;
 }();
 
-// log(u) for u > 0 to about 2^-66 relative: u = 2^e f, 1 <= f < 2, f = c (1 + r) with 1 / c
-// from the table by f's leading seven bits, so that |r| < 2^-8; r = f / c - 1 exactly as a
-// pair (the product's rounding error by TwoProd), and log(1 + r) = r - r^2 / 2 + ... with the
-// terms after r, below 2^-17, in double to r^7 / 7 (the next is below 2^-67) by Estrin's scheme,
-// which took 1 % off the random set.
-[[gnu::always_inline]] inline Dd LogInner(Dd u) {
+// log(u) for u > 0 to about 2^-66 relative, in two parts: u = 2^e f, 1 <= f < 2, f = c (1 + r)
+// with 1 / c from the table by f's leading seven bits, so that |r| < 2^-8; r = f / c - 1 exactly
+// as a pair (the product's rounding error by TwoProd), and log(1 + r) = r - r^2 / 2 + ... with
+// the terms after r, below 2^-17, in double to r^7 / 7 (the next is below 2^-67) by Estrin's
+// scheme. `head` is e ln 2 - log c + r's leading double, exactly, which does not wait for the
+// series; `rest` the remainder, below 2^-16: a caller that multiplies the logarithm starts on the
+// head while the series is formed.
+struct LogParts {
+  Dd head;
+  double rest;
+};
+
+[[gnu::always_inline]] inline LogParts LogInnerParts(Dd u) {
   int e = 0;
   if (u.hi < 0x1p-1000) {
     u = u * 0x1p+200;
@@ -133,13 +143,21 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
           : std::ldexp(u.lo, -exponent);
   const LogEntry& entry = kLogTable[(bits >> 45) & 0x7f];
   const Dd product = TwoProd(f, entry.inverse);
+  // product.hi - 1 is exact (f / c is within 2^-8 of 1); the series takes r's leading double.
   const Dd r = FastTwoSum(product.hi - 1.0, product.lo + low * entry.inverse);
   const double t = r.hi;
   const double t2 = t * t;
   const double series =
       t2 * ((-0.5 + t * (1.0 / 3)) + t2 * ((-0.25 + t * 0.2) + t2 * (-1.0 / 6 + t * (1.0 / 7))));
   const auto scale = static_cast<double>(e);  // at most 12 bits: exact times kLn2High
-  return (Dd(scale * kLn2High) + entry.minusLog) + (r + (scale * kLn2Low + series));
+  const Dd table = TwoSum(scale * kLn2High, entry.minusLog.hi);
+  const Dd head = TwoSum(table.hi, t);
+  return {head, ((table.lo + entry.minusLog.lo) + (scale * kLn2Low + r.lo)) + series};
+}
+
+[[gnu::always_inline]] inline Dd LogInner(Dd u) {
+  const LogParts parts = LogInnerParts(u);
+  return TwoSum(parts.head.hi, parts.head.lo + parts.rest);
 }
 
 // Loader's deviance x log(x / m) + m - x in double from |d| >= kDevianceSeries (x + m) on, given
@@ -156,6 +174,23 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
   const double rho = ((x - back.hi) - back.lo) - u * m.lo;
   const Dd product = TwoProd(x, std::log(u));
   return (product.hi - d.hi) + ((product.lo - d.lo) + rho);
+}
+
+// Loader's deviance term x log(x / m) + m - x far from m, |d| >= kDevianceSeries (x + m), by the
+// logarithm: x / m as its quotient in double, u, and the rest (x - u m) / m beside it, so that the
+// logarithm starts from u at once, not from the pair's rounded quotient at the end of a division;
+// x times the logarithm's head exactly, less d, while its rest is formed, which joins at the end:
+// within about 2^-66 of the deviance, which is at least x / 9 here.
+[[gnu::always_inline]] inline Dd LogDeviance(double x, Dd m, Dd d) {
+  const double inverse = 1.0 / m.hi;
+  const double u = x * inverse;
+  const Dd back = TwoProd(u, m.hi);
+  const double rest = ((x - back.hi) - back.lo) - u * m.lo;
+  const LogParts log = LogInnerParts(Dd(u, rest * inverse));
+  const Dd product = TwoProd(x, log.head.hi);
+  const Dd difference = TwoSum(product.hi, -d.hi);
+  const double low = (difference.lo + (product.lo - d.lo)) + x * (log.head.lo + log.rest);
+  return FastTwoSum(difference.hi, low);
 }
 
 // Loader's deviance term x log(x / m) + m - x, given d = x - m to full precision. Where x is
@@ -185,13 +220,7 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
     const Dd scale = d * (v + 1.0);
     return d * v + scale * v2 * kThird + scale.hi * series;
   }
-  // x / m as its quotient in double, u, and the rest (x - u m) / m beside it: the logarithm starts
-  // from u at once, not from the pair's rounded quotient at the end of the division.
-  const double inverse = 1.0 / m.hi;
-  const double u = x * inverse;
-  const Dd back = TwoProd(u, m.hi);
-  const double rest = ((x - back.hi) - back.lo) - u * m.lo;
-  return LogInner(Dd(u, rest * inverse)) * x - d;
+  return LogDeviance(x, m, d);
 }
 
 // The same for the fast tails, |d| < kDevianceSeries (x + m), given sum = x + m as a pair and r
@@ -217,17 +246,6 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
   }
   const Dd u = (v + v * v) * kThird;
   return (dv + dv * u) + scale * tail;
-}
-
-// The same far from m, |d| >= kDevianceSeries (x + m), by the logarithm: x / m as its quotient
-// in double, u, and the rest (x - u m) / m beside it, so that the logarithm starts from u at once,
-// not from the pair's rounded quotient at the end of a division.
-[[gnu::always_inline]] inline Dd LogDeviance(double x, Dd m, Dd d) {
-  const double inverse = 1.0 / m.hi;
-  const double u = x * inverse;
-  const Dd back = TwoProd(u, m.hi);
-  const double rest = ((x - back.hi) - back.lo) - u * m.lo;
-  return LogInner(Dd(u, rest * inverse)) * x - d;
 }
 
 // log(p) where the smaller of p and q = 1 - p is exact. For q below 2^-10 the series
@@ -387,9 +405,11 @@ double StirlingErrors(std::int64_t n, std::int64_t k, std::int64_t r) noexcept {
   const auto rr = static_cast<double>(r);
   const double kr = kk * rr;
   const double inverse = 1.0 / (nn * kr);
-  const auto error = [](double i) {
+  // From kStirlingShort on the terms after 1 / 360m^3 are below 8e-19 together.
+  const bool shortSeries = std::min(k, r) >= kStirlingShort;
+  const auto error = [shortSeries](double i) {
     const double i2 = i * i;
-    return i * (1.0 / 12 - i2 * StirlingSeries(i2));
+    return i * (1.0 / 12 - i2 * (shortSeries ? 1.0 / 360 : StirlingSeries(i2)));
   };
   return error(kr * inverse) - error(nn * rr * inverse) - error(nn * kk * inverse);
 }
@@ -421,18 +441,40 @@ constexpr double kLn2By128Low = 0x1.473de6af278edp-41;
 
 Dd ExpTableEntry(int i) noexcept { return kExp2Table[static_cast<std::size_t>(i)]; }
 
-double ExpDouble(double x) noexcept {
-  // x = (128 k + j) ln 2 / 128 + r, |r| <= ln 2 / 256, then 2^k 2^(j / 128) e^r with e^r - 1 to r^5
-  // / 120 (the next term is below 2^-62 of it): within about 0.51 ulp, one table lookup and a dozen
-  // operations, where the library's exp took about a tenth of a point probability's time.
-  const double t = std::nearbyint(x * (128.0 / kLn2.hi));
-  const double r = (x - t * kLn2By128High) - t * kLn2By128Low;
-  const auto i = static_cast<std::int64_t>(t);
+namespace {
+
+// Below this the exponential is 0 in double (e^-1100 < 2^-1586).
+constexpr double kExpZero = -1100.0;
+
+// e^(high + low) factor for high < 2^11, |low| < 1/2 and a normal factor, within about 0.51 ulp
+// and the product's rounding (one rounding more into the subnormals), 0 below kExpZero: high +
+// low = (128 k + j) ln 2 / 128 + r, |r| <= ln 2 / 256 (plus low's rounding), then 2^k 2^(j / 128)
+// e^r with e^r - 1 to r^5 / 120 (the next term is below 2^-62 of it). high - t ln 2 / 128 is exact
+// for the 33 bits of kLn2By128High, so that low joins r with one rounding: a pair's exponent needs
+// no normalizing first. t is rounded by the addition of 1.5 2^52, which leaves it in the low bits,
+// where nearbyint and the conversion to an integer took a dozen cycles more.
+[[gnu::always_inline]] inline double ExpOfSum(double high, double low, double factor = 1.0) {
+  if (high < kExpZero) {
+    return 0.0;
+  }
+  constexpr double kRound = 0x1.8p52;
+  const double shifted = (high + low) * (128.0 / kLn2.hi) + kRound;
+  const double t = shifted - kRound;
+  const double r = ((high - t * kLn2By128High) + low) - t * kLn2By128Low;
+  const std::int64_t i = std::bit_cast<std::int64_t>(shifted) - std::bit_cast<std::int64_t>(kRound);
   const Dd& entry = kExp2Table[static_cast<std::size_t>(i & 127)];
   const double r2 = r * r;
   const double poly = r + r2 * ((0.5 + r * (1.0 / 6)) + r2 * (1.0 / 24 + r * (1.0 / 120)));
   const double mantissa = entry.hi + (entry.hi * poly + entry.lo);
-  return Scaled(mantissa, i >> 7);
+  return Scaled(mantissa * factor, i >> 7);
+}
+
+}  // namespace
+
+double ExpDouble(double x) noexcept {
+  // One table lookup and a dozen operations, where the library's exp took about a tenth of a
+  // point probability's time.
+  return ExpOfSum(x, 0.0);
 }
 
 Power Exp(Dd x, bool accurate) noexcept {
@@ -563,8 +605,17 @@ Dd Excess(double count, double trials, double p, double q) noexcept {
 
 [[gnu::always_inline]] inline Dd SaddleExponentInline(double a, double b, Dd up, Dd down, Dd e,
                                                       bool accurate) {
-  const Dd upper = up + a;
-  const Dd lower = down + b;
+  // Without `accurate` the sums' doubles come first, for the division, and their rests beside:
+  // the pairs are not normalized, which the products and the series' quotients take as they are.
+  const auto sum = [accurate](Dd m, double x) {
+    if (accurate) {
+      return m + x;
+    }
+    const Dd s = TwoSum(m.hi, x);
+    return Dd(s.hi, s.lo + m.lo);
+  };
+  const Dd upper = sum(up, a);
+  const Dd lower = sum(down, b);
   const double d = e.hi;
   // One division serves the two ratios and the leading quotient without `accurate`.
   const Dd denominator = TwoProd(upper.hi, lower.hi);
@@ -624,6 +675,39 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexc
 
 namespace {
 
+// n p and n q for the deviances, each the double nearest it and the rest beside it (not
+// normalized), from the smaller of p and q, which is exact: not as k - d and n - k + d, which lose
+// the digits of a small mean to the cancellation and wait for d; the doubles come first, for the
+// divisions, and the rests beside them.
+struct Means {
+  Dd up;
+  Dd down;
+};
+
+[[gnu::always_inline]] inline Means MeansOf(double nn, double p, double q) {
+  const Dd small = TwoProd(nn, p <= q ? p : q);
+  const Dd large = TwoSum(nn, -small.hi);
+  const Dd largeMean{large.hi, large.lo - small.lo};
+  return p <= q ? Means{small, largeMean} : Means{largeMean, small};
+}
+
+// An upper bound on D1 + D2 without logarithms, from log1p(y) <= y and log(t) < (e + 1) ln 2 for
+// t = 2^e f, 1 <= f < 2: near a tiny mean (k = 1, 2 with n p = 1e-3) it tells that a term does not
+// underflow at the cost of a few operations.
+double DevianceBound(double kk, double rest, double up, double down, double distance) {
+  const double far = distance >= 0.0 ? 1.0 + distance / up : 1.0 - distance / down;
+  const double logBound = std::numbers::ln2 * static_cast<double>(BinaryExponent(far) + 1);
+  return distance >= 0.0 ? kk * logBound - rest * distance / down
+                         : kk * distance / up + rest * logBound;
+}
+
+// D1 + D2 = k log(k / (n p)) + (n - k) log((n - k) / (n q)), the d and -d of the two deviances
+// cancelling, in double: within about n 2^-54 (below 1/2 for n < 2^53), the rounding of a quotient
+// near 1 times its count, plus a few ulps of the terms.
+double DevianceEstimate(double kk, double rest, double up, double down) {
+  return kk * std::log(kk / up) + rest * std::log(rest / down);
+}
+
 // Loader's saddle-point form for 0 < k < n: e^(S(n) - S(k) - S(n - k) - D1 - D2)
 // sqrt(n / (2 pi k (n - k))), with S the Stirling errors and D1, D2 the deviances of k from n p
 // and of n - k from n q, every part of it a sum without cancellation of large terms.
@@ -637,17 +721,11 @@ namespace {
   const double up = nn * p;
   const double down = nn * q;
   if (!need.logs && mayUnderflow && distance * distance > kEstimateVariances * up * q) {
-    // Far out, a double estimate of the exponent tells whether the term underflows. First a
-    // bound without logarithms, from log1p(y) <= y and log(t) < (e + 1) ln 2 for t = 2^e f,
-    // 1 <= f < 2: near a tiny mean (k = 1, 2 with n p = 1e-3) it settles the question at the
-    // cost of a few operations.
-    const double far = distance >= 0.0 ? 1.0 + distance / up : 1.0 - distance / down;
-    const double logBound = std::numbers::ln2 * static_cast<double>(BinaryExponent(far) + 1);
-    const double bound = distance >= 0.0 ? kk * logBound - rest * distance / down
-                                         : kk * distance / up + rest * logBound;
-    const double estimate = bound <= -kZeroExponent ? 0.0
-                                                    : kk * std::log1p(distance / up) +
-                                                          rest * std::log1p(-distance / down);
+    // Far out, a double estimate of the exponent tells whether the term underflows, unless the
+    // bound already tells that it does not.
+    const double estimate = DevianceBound(kk, rest, up, down, distance) <= -kZeroExponent
+                                ? 0.0
+                                : DevianceEstimate(kk, rest, up, down);
     if (estimate > -kZeroEstimate) {
       return {};
     }
@@ -655,13 +733,53 @@ namespace {
   const bool accurate = need.accurate;
   const Dd stirling = accurate ? StirlingError(n) - StirlingError(k) - StirlingError(n - k)
                                : Dd(StirlingErrors(n, k, n - k));
-  const Dd exponent =
-      stirling - SaddleExponentInline(kk, rest, kk - excess, excess + rest, excess, accurate);
   if (!accurate) {
+    const Means means = MeansOf(nn, p, q);
+    const Dd exponent =
+        stirling - SaddleExponentInline(kk, rest, means.up, means.down, excess, false);
     return {exponent, std::sqrt(nn / (kTwoPi.hi * kk * rest))};
   }
+  const Dd exponent =
+      stirling - SaddleExponentInline(kk, rest, kk - excess, excess + rest, excess, true);
   // sqrt(n / (2 pi k (n - k))), with k (n - k) exact as a pair.
   return {exponent, Sqrt(Dd(nn) / (kTwoPi * TwoProd(kk, rest)))};
+}
+
+}  // namespace
+
+namespace {
+
+// Whether Prob(Sn = k) lies below 2^-1075 by an estimate of its deviances, tried beyond
+// kEstimateVariances from the mean only.
+bool TermUnderflows(Count k, Count n, double p, double q) {
+  const auto kk = static_cast<double>(k);
+  const auto nn = static_cast<double>(n);
+  const double up = nn * p;
+  const double distance = kk - up;
+  if (k == 0 || k == n || distance * distance <= kEstimateVariances * up * q) {
+    return false;
+  }
+  // log Prob(Sn = k) <= S(n) - D1 - D2 - log sqrt(pi), S(n) <= S(1): below the half subnormal's
+  // logarithm by more than the estimate's error, the term rounds to 0.
+  constexpr double kMargin = 2.0;
+  const double edge = kMargin + kStirlingErrorSmall[1].hi - kHalfSubnormalLog;
+  const double rest = nn - kk;
+  const double down = nn * q;
+  return DevianceBound(kk, rest, up, down, distance) > edge &&
+         DevianceEstimate(kk, rest, up, down) > edge;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the term at k takes the falling product of a small count (the knobs of its switch).
+bool SmallCountApplies(Count k, Count n, double p, const Need& need) {
+  const double mean = static_cast<double>(n) * p;
+  const auto kk = static_cast<double>(k);
+  return k > 0 && k < n && k < kSmallCount && mean <= kSmallCountMean && p >= kSmallCountMinP &&
+         !(mean >= kSmallCountNearMean && std::fabs(kk - mean) < kDevianceSeries * (kk + mean)) &&
+         !(need.logs && mean < 1.0 && SmallCountUnderflows(k, mean));
 }
 
 }  // namespace
@@ -679,11 +797,7 @@ Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
     }
     return {};
   }
-  const double mean = static_cast<double>(n) * p;
-  const auto kk = static_cast<double>(k);
-  if (k > 0 && k < n && k < kSmallCount && mean <= kSmallCountMean && p >= kSmallCountMinP &&
-      !(mean >= kSmallCountNearMean && std::fabs(kk - mean) < kDevianceSeries * (kk + mean)) &&
-      !(need.logs && mean < 1.0 && SmallCountUnderflows(k, mean))) {
+  if (SmallCountApplies(k, n, p, need)) {
     return SmallCountTerm(k, n, p, q);
   }
   if (k == 0 || k == n) {
@@ -705,25 +819,61 @@ double DoubleExponent(Count k, Count n, double p, double q) {
   const auto nn = static_cast<double>(n);
   const auto rest = static_cast<double>(n - k);
   const Dd excess = Excess(kk, nn, p, q);
-  // n p and n q, each the double nearest it and the rest beside it, from the smaller of p and q,
-  // which is exact: not as k - d and n - k + d, which lose the digits of a small mean to the
-  // cancellation; the rests apart from the doubles, which the divisions wait for.
-  const Dd small = TwoProd(nn, p <= q ? p : q);
-  const Dd large = TwoSum(nn, -small.hi);
-  const Dd smallMean = small;
-  const Dd largeMean{large.hi, large.lo - small.lo};
+  const Means means = MeansOf(nn, p, q);
   const auto deviance = [](double x, Dd m, Dd e) {
     if (std::fabs(e.hi) < kDevianceSeries * (x + m.hi)) {
       return CoarseDeviance(x, m.hi, e.hi);
     }
     return LogDevianceDouble(x, m, e);
   };
-  const double deviances = deviance(kk, p <= q ? smallMean : largeMean, excess) +
-                           deviance(rest, p <= q ? largeMean : smallMean, -excess);
+  const double deviances = deviance(kk, means.up, excess) + deviance(rest, means.down, -excess);
   return StirlingErrors(n, k, n - k) - deviances;
 }
 
 }  // namespace
+
+double PointValue(Count k, Count n, double p, double q) noexcept {
+  const Need need;
+  if ((k == 0 || k == n) && p >= kTinyP) {
+    // q^n or p^n: n times the logarithm, exactly as a product and the rest, into the exponential.
+    const Dd log = LogOf(k == 0 ? q : p, k == 0 ? p : q);
+    const Dd product = TwoProd(log.hi, static_cast<double>(n));
+    return ExpOfSum(product.hi, product.lo + log.lo * static_cast<double>(n));
+  }
+  if (k == 0 || k == n || p < kTinyP || SmallCountApplies(k, n, p, need)) {
+    return ToDouble(BinomialTerm(k, n, p, q, need, false));
+  }
+  if (TermUnderflows(k, n, p, q)) {
+    return 0.0;
+  }
+  const auto kk = static_cast<double>(k);
+  const auto nn = static_cast<double>(n);
+  const auto rest = static_cast<double>(n - k);
+  const Dd excess = Excess(kk, nn, p, q);
+  const double d = excess.hi;
+  const Means means = MeansOf(nn, p, q);
+  const double up = means.up.hi;
+  const double down = means.down.hi;
+  const double upper = kk + up;
+  const double lower = rest + down;
+  // Near the mean the deviances are small enough for double: D1 + D2 = 2 n d^2 / ((k + n p)
+  // (n - k + n q)) plus the series' rests, each within a few units of its size.
+  if (d * d < kPointDoubleVariances * up * q && std::fabs(d) < kDevianceSeries * upper &&
+      std::fabs(d) < kDevianceSeries * lower) {
+    const double inverse = 1.0 / (upper * lower);
+    const double v1 = d * lower * inverse;
+    const double v2 = -d * upper * inverse;
+    const auto tail = [](double e, double v) { return e * (1.0 + v) * OddSeriesFromThird(v * v); };
+    const double deviances = 2.0 * nn * (d * d) * inverse + (tail(d, v1) + tail(-d, v2));
+    const double exponent = StirlingErrors(n, k, n - k) - deviances;
+    return ExpOfSum(exponent, 0.0, std::sqrt(nn / (kTwoPi.hi * kk * rest)));
+  }
+  // Further out the deviances in pairs, their sum and the Stirling errors joining the
+  // exponential's reduction without normalizing.
+  const Dd deviances = SaddleExponentInline(kk, rest, means.up, means.down, excess, false);
+  const double exponentLow = StirlingErrors(n, k, n - k) - deviances.lo;
+  return ExpOfSum(-deviances.hi, exponentLow, std::sqrt(nn / (kTwoPi.hi * kk * rest)));
+}
 
 Term CoarseTerm(Count k, Count n, double p, double q, const Need& need) noexcept {
   if (k == 0 || k == n || k < kSmallCount || p < kTinyP) {

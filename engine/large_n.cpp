@@ -488,13 +488,12 @@ TailPair Tails(double p, Count n, Count x, Output output) noexcept {
 
 TailResult Point(double p, Count n, Count x, Output output) noexcept {
   const Need need = NeedOf(output, false);
-  // No estimate first: a term that underflows costs no more than one that does not. A logarithm's
-  // error is relative to itself: the term's exponent in double is enough.
+  // A logarithm's error is relative to itself: the term's exponent in double is enough.
   const double q = 1.0 - p;
   if (need.logs) {
     return {CoarseLogTerm(x, n, p, q), Method::kSingleTerm, 0};
   }
-  return Finished({BinomialTerm(x, n, p, q, need, false), Method::kSingleTerm, 0}, need);
+  return {PointValue(x, n, p, q), Method::kSingleTerm, 0};
 }
 
 TailResult UpperBy(Method method, double p, Count n, Count k) noexcept {

@@ -100,6 +100,12 @@ Dd LogOneMinus(Dd t) noexcept;
 Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
                   bool mayUnderflow = true) noexcept;
 
+// Prob(Sn = k) as a double, within kTailAccuracy: BinomialTerm's value without a Term between,
+// 0 early where an estimate of its deviances beyond kEstimateVariances puts it below 2^-1075,
+// and near the mean with its exponent in double, which within kPointDoubleVariances keeps its
+// digits there.
+double PointValue(Count k, Count n, double p, double q) noexcept;
+
 // n (n - 1) ... (n - k + 1) p^k / k! for 1 <= k < kSmallCount, the small counts' factor of
 // their term (binomial_term.cpp), within about k 2^-106, formed 2^512 higher below a mean of 1.
 Term FallingProduct(Count k, Count n, double p, double q) noexcept;

@@ -95,10 +95,18 @@ inline constexpr double kAccurateTermStop = 0x1p-66;
 // Stirling's error from its table below this count, from its series 1/12m - 1/360m^3 + ... to
 // 1/156 m^-11 from it on, where the first term left out is below 3e-20.
 inline constexpr std::int64_t kStirlingTable = 16;
+// From this count on the series' terms after 1/360m^3, below 1/1260 m^-5 together, are below
+// 8e-19: the fast tails' errors in double take the first two only.
+inline constexpr std::int64_t kStirlingShort = 1000;
 
 // Loader's deviance near the mean by its series in v = d / (x + m) within this |v|, where the
 // series' terms fall at least sixteenfold; beyond, by the logarithm, which no longer cancels.
 inline constexpr double kDevianceSeries = 0.25;
+// A point probability whose squared distance from the mean is below this many variances has
+// D1 + D2 below about 1/2, where its exponent in double, within about 4 units of D1 + D2 and one
+// of itself, is within 2.3e-16: with the square root's 3 units and the exponential's one the
+// value stays below 4 epsilon.
+inline constexpr double kPointDoubleVariances = 1.0;
 // Loader's deviance by the logarithm in pairs from this |v| on where its series' rest would need
 // pairs too: the logarithm, within 2^-66, loses a factor of about 1 / |v| to the cancellation of x
 // log(x / m) against d, which keeps it within 2^-61 of the deviance from here on.
