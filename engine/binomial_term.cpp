@@ -446,14 +446,17 @@ namespace {
 // Below this the exponential is 0 in double (e^-1100 < 2^-1586).
 constexpr double kExpZero = -1100.0;
 
-// e^(high + low) factor for high < 2^11, |low| < 1/2 and a normal factor, within about 0.51 ulp
-// and the product's rounding (one rounding more into the subnormals), 0 below kExpZero: high +
+// e^(high + low) factor 2^shift for high < 2^11, |low| < 1/2 and a factor within 2^+-600, within
+// about 0.51 ulp and the product's rounding (one rounding more into the subnormals), 0 below
+// kExpZero (where the factors the methods form, below 2^100 and the scale of a small count's
+// product, cannot lift the value to the least subnormal): high +
 // low = (128 k + j) ln 2 / 128 + r, |r| <= ln 2 / 256 (plus low's rounding), then 2^k 2^(j / 128)
 // e^r with e^r - 1 to r^5 / 120 (the next term is below 2^-62 of it). high - t ln 2 / 128 is exact
 // for the 33 bits of kLn2By128High, so that low joins r with one rounding: a pair's exponent needs
 // no normalizing first. t is rounded by the addition of 1.5 2^52, which leaves it in the low bits,
 // where nearbyint and the conversion to an integer took a dozen cycles more.
-[[gnu::always_inline]] inline double ExpOfSum(double high, double low, double factor = 1.0) {
+[[gnu::always_inline]] inline double ExpOfSum(double high, double low, double factor = 1.0,
+                                              std::int64_t shift = 0) {
   if (high < kExpZero) {
     return 0.0;
   }
@@ -466,7 +469,7 @@ constexpr double kExpZero = -1100.0;
   const double r2 = r * r;
   const double poly = r + r2 * ((0.5 + r * (1.0 / 6)) + r2 * (1.0 / 24 + r * (1.0 / 120)));
   const double mantissa = entry.hi + (entry.hi * poly + entry.lo);
-  return Scaled(mantissa * factor, i >> 7);
+  return Scaled(mantissa * factor, (i >> 7) + shift);
 }
 
 }  // namespace
@@ -531,24 +534,14 @@ Power Resolve(const Term& term, bool accurate) {
 }  // namespace
 
 double ToDouble(const Term& term, bool accurate) noexcept {
-  if (!accurate && !IsZero(term)) {
-    // The library's exponential of the leading double, times the factor and 1 plus the low
-    // part, about 1.5 ulps; below e^-650 of x - j ln 2, |x - j ln 2| <= ln 2 / 2, scaled by 2^j
-    // once at the end, where the result may fall among the subnormals.
-    const double x = term.log.hi;
-    if (x >= kExpReduced && term.scale == 0) {
-      const double e = ExpDouble(x);
-      return e * (term.factor.hi + (term.factor.hi * term.log.lo + term.factor.lo));
-    }
-    if (Log2Estimate(term) < -1100.0) {
+  if (!accurate) {
+    // The factor in double, 2^-53 of itself, into the exponential, whose reduction takes the
+    // logarithm's low part: about 1.5 ulps, scaled once at the end, where the result may fall
+    // among the subnormals.
+    if (IsZero(term)) {
       return 0.0;
     }
-    // j has at most 12 bits here: j kLn2High is exact, and so is x less it.
-    const double j = std::nearbyint(x * (1.0 / kLn2.hi));
-    const double r = ((x - j * kLn2High) - j * kLn2Low) + term.log.lo;
-    const double e = ExpDouble(r);
-    return Scaled(e * term.factor.hi + e * term.factor.lo,
-                  static_cast<std::int64_t>(j) + term.scale);
+    return ExpOfSum(term.log.hi, term.log.lo, Rounded(term.factor), term.scale);
   }
   const Power v = Resolve(term, accurate);
   const double value = Rounded(v.value);
@@ -646,7 +639,9 @@ Dd Excess(double count, double trials, double p, double q) noexcept {
         series1 ? SeriesDeviance(a, up, upper, lower.hi * inverse, e) : LogDeviance(a, up, e);
     const Dd second =
         series2 ? SeriesDeviance(b, down, lower, upper.hi * inverse, -e) : LogDeviance(b, down, -e);
-    return first + second;
+    // Not normalized: the callers' sums take the low part as it is (a few ulps of the high).
+    const Dd total = TwoSum(first.hi, second.hi);
+    return {total.hi, total.lo + (first.lo + second.lo)};
   }
   const auto rest = [](double dd, double v) { return dd * (1.0 + v) * OddSeriesFromThird(v * v); };
   if (accurate) {
@@ -734,10 +729,12 @@ double DevianceEstimate(double kk, double rest, double up, double down) {
   const Dd stirling = accurate ? StirlingError(n) - StirlingError(k) - StirlingError(n - k)
                                : Dd(StirlingErrors(n, k, n - k));
   if (!accurate) {
+    // The exponent's high part as soon as the deviances' are there, and its low part, a few
+    // ulps of it, beside: not normalized, which the exponential and the logarithms take as it is.
     const Means means = MeansOf(nn, p, q);
-    const Dd exponent =
-        stirling - SaddleExponentInline(kk, rest, means.up, means.down, excess, false);
-    return {exponent, std::sqrt(nn / (kTwoPi.hi * kk * rest))};
+    const Dd deviances = SaddleExponentInline(kk, rest, means.up, means.down, excess, false);
+    const Dd exponent = TwoSum(stirling.hi, -deviances.hi);
+    return {{exponent.hi, exponent.lo - deviances.lo}, std::sqrt(nn / (kTwoPi.hi * kk * rest))};
   }
   const Dd exponent =
       stirling - SaddleExponentInline(kk, rest, kk - excess, excess + rest, excess, true);
@@ -876,7 +873,7 @@ double PointValue(Count k, Count n, double p, double q) noexcept {
 }
 
 Term CoarseTerm(Count k, Count n, double p, double q, const Need& need) noexcept {
-  if (k == 0 || k == n || k < kSmallCount || p < kTinyP) {
+  if (k == 0 || k == n || p < kTinyP) {
     return BinomialTerm(k, n, p, q, need);
   }
   const auto kk = static_cast<double>(k);

@@ -371,14 +371,17 @@ double TailLogBound(Count k, Count n, double pd, double qd) {
   return 1.0 / 12 + geometric + spread - (first + second);
 }
 
-// The smaller tail beyond x, from k + 1, under a complement: its term is the term at k moved
-// one count, through the slot where the smaller tail at k is asked for beside it. In value mode
-// one minus the tail only needs the tail to within kComplementAbsolute, and is 1 where a bound
-// puts the tail below e^kNegligibleLog; a logarithm near 0, -t - t^2 / 2 - ..., needs the tail to
-// its full relative precision.
+// The smaller tail beyond x, from k + 1, under a complement. In value mode one minus the tail
+// only needs the tail to within kComplementAbsolute, and is 1 where a bound puts the tail below
+// e^kNegligibleLog; its term is the term at k moved one count, through the slot where the smaller
+// tail at k is asked for beside it. A logarithm near 0, log1p(-t), needs the tail to its full
+// relative precision, as the tail's value in double gives it: from its own term at k + 1, formed
+// as the value tail there forms it (moving the term at k and taking its pair took twice as long,
+// which the logarithms' pair does not save).
 struct ComplementTail {
   Tail tail;
   bool bounded;
+  bool coarse = false;  // the tail below e^kCoarseTail, whose double is enough
 };
 
 ComplementTail TailBeyond(Count k, Count n, double p, double q, const Need& need, TermSlot* slot) {
@@ -393,9 +396,13 @@ ComplementTail TailBeyond(Count k, Count n, double p, double q, const Need& need
     ask.absolute = kComplementAbsolute;
     ask.coarse = bound < kCoarseTail;
   }
+  if (need.logs) {
+    return {SmallUpper(from, n, p, q, ask), false};
+  }
+  const bool coarse = ask.coarse;
   TermSlot own;
   const TermSource source{nullptr, slot != nullptr ? slot : &own, need};
-  return {SmallUpper(from, n, p, q, ask, source), false};
+  return {SmallUpper(from, n, p, q, ask, source), false, coarse};
 }
 
 // The tail's value or logarithm as a double.
@@ -411,10 +418,14 @@ TailResult Complemented(const ComplementTail& beyond, const Need& need) {
   if (beyond.bounded) {
     return {need.logs ? -0.0 : 1.0, Method::kBound, 0};
   }
-  const Dd t = ToPair(tail.value);
   if (need.logs) {
-    return {LogOneMinus(t).hi, tail.method, tail.steps};
+    return {std::log1p(-ToDouble(tail.value)), tail.method, tail.steps};
   }
+  // Below e^kCoarseTail the tail needs 2^-42 of itself only: its double.
+  if (beyond.coarse) {
+    return {1.0 - ToDouble(tail.value), tail.method, tail.steps};
+  }
+  const Dd t = ToPair(tail.value);
   return {Rounded(1.0 - t), tail.method, tail.steps};
 }
 
