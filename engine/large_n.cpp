@@ -430,9 +430,28 @@ TailResult Complemented(const ComplementTail& beyond, const Need& need) {
 }
 
 // The smaller tail at k, from its own slot so that the pair shares the term with the complement.
+// Whether the logarithm of Prob(Sn >= k), k >= (n + 1) p, is far enough below 0 for its term in
+// double: log T <= 1/12 + G - d^2 / (k + n p) - d^2 / (2 n q) (TailLogBound's first bound), with
+// G = log(1 / (1 - r)) bounding log(T / term) above; below -kLogCoarseTail - 10 G the term's
+// logarithm, within kLogCoarseTail + G + 19 (the square root's) of log T, is at most 1.3 times
+// as large, and CoarseTerm's error, about 3 epsilon of it, stays below 4 of log T.
+bool LogsCoarseEnough(Count k, Count n, double p, double q) {
+  const auto kk = static_cast<double>(k);
+  const double up = static_cast<double>(n) * p;
+  const double d = kk - up;
+  if (d * d < kLogCoarseVariances * up * q) {
+    return false;
+  }
+  const double geometric = GeometricLog(k, n, p, q);
+  const double bound =
+      1.0 / 12 + geometric - (d * d / (kk + up) + d * d / (2.0 * static_cast<double>(n) * q));
+  return bound + 10.0 * geometric < -kLogCoarseTail;
+}
+
 TailResult SmallerFinished(Count k, Count n, double p, double q, const Need& need, TermSlot* slot) {
   Ask ask;
   ask.need = need;
+  ask.coarse = need.logs && LogsCoarseEnough(k, n, p, q);
   return Finished(SmallUpper(k, n, p, q, ask, TermSource{slot, nullptr, {}}), need);
 }
 

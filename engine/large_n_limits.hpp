@@ -76,6 +76,11 @@ inline constexpr double kCoarseTail = -13.8;
 // is formed in full precision (the safe side whichever way the rest of the deviances go).
 inline constexpr double kBoundVariances = -2.0 * kCoarseTail;
 
+// A smaller tail whose logarithm a bound puts below -kLogCoarseTail (less ten times the bound
+// on log(T / term)) takes its term in double (LogsCoarseEnough in large_n.cpp): its logarithm's
+// error is then within 4 epsilon of the tail's logarithm.
+inline constexpr double kLogCoarseTail = 100.0;
+
 // A deviance below this, about d^2 / (x + m), is formed in double where a tail needs no more than
 // about 1e-16 absolute in its exponent: its rounding is a few ulps of 2^-4, below 3e-17, which
 // moves the term by far less than kTailAccuracy. It is the largest that keeps that margin, as
@@ -164,6 +169,10 @@ inline constexpr std::int64_t kSmallCountReach = 32;
 static_assert(kSmallCount <= kSmallCountReach);
 inline constexpr double kSmallCountMean = 64.0;
 inline constexpr double kSmallCountNearMean = 8.0;
+// Within this many variances from the mean (squared distance) a log tail's bound for its term in
+// double (kLogCoarseTail) is not tried: there the logarithm is above about -100 and the bound
+// cannot pass. Re-derived by knob/log_coarse.
+inline constexpr double kLogCoarseVariances = 200.0;
 // Beyond this many variances from the mean, in value mode, a double estimate of the term's
 // exponent comes first, to skip the work for a term that underflows. Re-derived by
 // knob/underflow_estimate.
