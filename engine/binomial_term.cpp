@@ -42,7 +42,7 @@ constexpr Dd kStirlingErrorSmall[16] = {
 
 // 1/360 - 1/1260 w + 1/1680 w^2 - ... to 1/156 w^5, w = 1/m^2: Stirling's error after its
 // leading 1/12m, over 1/m^3.
-double StirlingSeries(double w) {
+constexpr double StirlingSeries(double w) {
   // By Estrin's scheme, which took a third off the three errors of a term.
   const double w2 = w * w;
   const double a = 1.0 / 360 - w * (1.0 / 1260);
@@ -385,33 +385,62 @@ Dd StirlingError(std::int64_t m) noexcept {
   return FastTwoSum(lead, leadError - inverse * inverse2 * StirlingSeries(inverse2));
 }
 
-double StirlingErrorDouble(std::int64_t m) noexcept {
-  if (m < kStirlingTable) {
-    return kStirlingErrorSmall[m].hi;
+namespace {
+
+// S(m) for m = 0 ... kStirlingDoubleTable - 1 in double, each the nearest double to its pair:
+// from kStirlingErrorSmall below 16, from the series (its leading term in pairs) above, within
+// 3e-20 of S(m) before the rounding.
+constexpr std::array<double, kStirlingDoubleTable> kStirlingErrorDouble = [] {
+  std::array<double, kStirlingDoubleTable> table{};
+  for (std::int64_t m = 0; m < kStirlingDoubleTable; ++m) {
+    if (m < kStirlingTable) {
+      table[m] = kStirlingErrorSmall[m].hi;
+      continue;
+    }
+    const auto mm = static_cast<double>(m);
+    const Dd lead = Dd(1.0) / (12.0 * mm);
+    const double inverse = 1.0 / mm;
+    const double inverse2 = inverse * inverse;
+    table[m] = Rounded(lead - inverse * inverse2 * StirlingSeries(inverse2));
   }
-  const double inverse = 1.0 / static_cast<double>(m);
-  const double inverse2 = inverse * inverse;
-  return inverse * (1.0 / 12 - inverse2 * StirlingSeries(inverse2));
+  return table;
+}();
+
+// 1/12m - 1/360m^3 for m >= kStirlingDoubleTable, given i = 1/m within a few ulps: the terms left
+// out are below 7e-19.
+double StirlingTwoTerms(double i) { return i * (1.0 / 12 - i * i * (1.0 / 360)); }
+
+}  // namespace
+
+double StirlingErrorDouble(std::int64_t m) noexcept {
+  if (m < kStirlingDoubleTable) {
+    return kStirlingErrorDouble[m];
+  }
+  return StirlingTwoTerms(1.0 / static_cast<double>(m));
 }
 
 double StirlingErrors(std::int64_t n, std::int64_t k, std::int64_t r) noexcept {
-  if (k < kStirlingTable || r < kStirlingTable) {
-    return StirlingErrorDouble(n) - StirlingErrorDouble(k) - StirlingErrorDouble(r);
-  }
-  // One division for the three reciprocals, each then within 3 ulps: below 2e-18 absolute in
-  // errors of at most 0.0052.
+  // Below kStirlingDoubleTable from the table; above by two terms, the reciprocals of the larger
+  // counts from one division (each then within 3 ulps: below 2e-18 absolute in errors of at most
+  // 1e-4).
   const auto nn = static_cast<double>(n);
   const auto kk = static_cast<double>(k);
   const auto rr = static_cast<double>(r);
-  const double kr = kk * rr;
-  const double inverse = 1.0 / (nn * kr);
-  // From kStirlingShort on the terms after 1 / 360m^3 are below 8e-19 together.
-  const bool shortSeries = std::min(k, r) >= kStirlingShort;
-  const auto error = [shortSeries](double i) {
-    const double i2 = i * i;
-    return i * (1.0 / 12 - i2 * (shortSeries ? 1.0 / 360 : StirlingSeries(i2)));
-  };
-  return error(kr * inverse) - error(nn * rr * inverse) - error(nn * kk * inverse);
+  if (k >= kStirlingDoubleTable && r >= kStirlingDoubleTable) {
+    const double kr = kk * rr;
+    const double inverse = 1.0 / (nn * kr);
+    return StirlingTwoTerms(kr * inverse) - StirlingTwoTerms(nn * rr * inverse) -
+           StirlingTwoTerms(nn * kk * inverse);
+  }
+  const Count small = std::min(k, r);
+  const Count large = std::max(k, r);
+  if (large < kStirlingDoubleTable) {
+    return StirlingErrorDouble(n) - kStirlingErrorDouble[k] - kStirlingErrorDouble[r];
+  }
+  const auto ll = static_cast<double>(large);
+  const double inverse = 1.0 / (nn * ll);
+  return StirlingTwoTerms(ll * inverse) - StirlingTwoTerms(nn * inverse) -
+         kStirlingErrorDouble[small];
 }
 
 namespace {

@@ -100,9 +100,9 @@ inline constexpr double kAccurateTermStop = 0x1p-66;
 // Stirling's error from its table below this count, from its series 1/12m - 1/360m^3 + ... to
 // 1/156 m^-11 from it on, where the first term left out is below 3e-20.
 inline constexpr std::int64_t kStirlingTable = 16;
-// From this count on the series' terms after 1/360m^3, below 1/1260 m^-5 together, are below
-// 8e-19: the fast tails' errors in double take the first two only.
-inline constexpr std::int64_t kStirlingShort = 1000;
+// Stirling's error in double below this count from a table (binomial_term.cpp), from it on by
+// 1/12m - 1/360m^3: the terms after, below 1/1260 m^-5 together, are below 7e-19 there.
+inline constexpr std::int64_t kStirlingDoubleTable = 1024;
 
 // Loader's deviance near the mean by its series in v = d / (x + m) within this |v|, where the
 // series' terms fall at least sixteenfold; beyond, by the logarithm, which no longer cancels.
