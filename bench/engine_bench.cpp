@@ -372,7 +372,7 @@ void RegisterKnobs() {
 
 // The knobs of the fast path's own switches: kLogCoarseVariances, where a log tail first tries
 // the bound that lets its term be formed in double, by the distance from the mean in standard
-// deviations on both sides of it (about 14 at its 200 variances).
+// deviations on both sides of it (10 at its 100 variances).
 void RegisterFastPathKnobs() {
   for (const double t : {6.0, 10.0, 12.0, 14.0, 16.0, 20.0, 30.0}) {
     const std::int64_t n = 100000000;

@@ -309,14 +309,14 @@ Tail SmallUpper(Count k, Count n, double p, double q, const Ask& ask,
         return TermSum(k, n, p, q, first);
       }
       // The floor needs the term within a factor of 2 only.
-      const double floor =
-          ask.absolute > 0.0
-              ? ask.absolute * Scaled(1.0, -static_cast<int>(Log2Estimate(first)) - 2)
-              : 0.0;
+      const double floor = RelativeOf(ask.absoluteLog2, Log2Estimate(first));
       return FallingSum(k, n, p, q, first, floor);
     }
     case Method::kSeries:
-      if (const auto tail = Series(k, n, choice.excess, ask.absolute, ask.coarse)) {
+      // The series runs near the mean, where a tail is far above the subnormals.
+      if (const auto tail =
+              Series(k, n, choice.excess,
+                     ask.absoluteLog2 >= -1022 ? Scaled(1.0, ask.absoluteLog2) : 0.0, ask.coarse)) {
         return *tail;
       }
       [[fallthrough]];
@@ -327,7 +327,7 @@ Tail SmallUpper(Count k, Count n, double p, double q, const Ask& ask,
       if (IsZero(pmf)) {
         return {pmf, Method::kSingleTerm, 0};
       }
-      return Fraction(k, n, p, q, pmf, choice.excess, ask.absolute, ask.need);
+      return Fraction(k, n, p, q, pmf, choice.excess, ask.absoluteLog2, ask.need);
     }
   }
 }
@@ -372,12 +372,12 @@ double TailLogBound(Count k, Count n, double pd, double qd) {
 }
 
 // The smaller tail beyond x, from k + 1, under a complement. In value mode one minus the tail
-// only needs the tail to within kComplementAbsolute, and is 1 where a bound puts the tail below
-// e^kNegligibleLog; its term is the term at k moved one count, through the slot where the smaller
-// tail at k is asked for beside it. A logarithm near 0, log1p(-t), needs the tail to its full
-// relative precision, as the tail's value in double gives it: from its own term at k + 1, formed
-// as the value tail there forms it (moving the term at k and taking its pair took twice as long,
-// which the logarithms' pair does not save).
+// only needs the tail to within 2^kComplementAbsoluteLog2, and is 1 where a bound puts the tail
+// below e^kNegligibleLog; its term is the term at k moved one count, through the slot where the
+// smaller tail at k is asked for beside it. A logarithm near 0, log1p(-t), needs the tail to its
+// full relative precision, as the tail's value in double gives it: from its own term at k + 1,
+// formed as the value tail there forms it (moving the term at k and taking its pair took twice as
+// long, which the logarithms' pair does not save).
 struct ComplementTail {
   Tail tail;
   bool bounded;
@@ -393,10 +393,11 @@ ComplementTail TailBeyond(Count k, Count n, double p, double q, const Need& need
     if (bound < kNegligibleLog) {
       return {{{}, Method::kBound, 0}, true};
     }
-    ask.absolute = kComplementAbsolute;
+    ask.absoluteLog2 = kComplementAbsoluteLog2;
     ask.coarse = bound < kCoarseTail;
   }
   if (need.logs) {
+    ask.absoluteLog2 = kSubnormalAbsoluteLog2;
     return {SmallUpper(from, n, p, q, ask), false};
   }
   const bool coarse = ask.coarse;
@@ -431,10 +432,12 @@ TailResult Complemented(const ComplementTail& beyond, const Need& need) {
 
 // The smaller tail at k, from its own slot so that the pair shares the term with the complement.
 // Whether the logarithm of Prob(Sn >= k), k >= (n + 1) p, is far enough below 0 for its term in
-// double: log T <= 1/12 + G - d^2 / (k + n p) - d^2 / (2 n q) (TailLogBound's first bound), with
-// G = log(1 / (1 - r)) bounding log(T / term) above; below -kLogCoarseTail - 10 G the term's
-// logarithm, within kLogCoarseTail + G + 19 (the square root's) of log T, is at most 1.3 times
-// as large, and CoarseTerm's error, about 3 epsilon of it, stays below 4 of log T.
+// double: log T <= 1/12 + G - D1 - d^2 / (2 n q) with D1 >= d^2 / (k + n p) (TailLogBound's
+// bounds), G = log(1 / (1 - r)) bounding log(T / term) above. The term's exponent E (its
+// logarithm less that of its square-root factor, which is negative too) lies within G of log T:
+// below -kLogCoarseTail - 10 G it is at most 1.1 times as large, and CoarseTerm's error, about 3
+// epsilon of E, stays below 3.3 of log T (the method's own error, a few epsilon of the tail, is
+// below a fifth of one of its logarithm there).
 bool LogsCoarseEnough(Count k, Count n, double p, double q) {
   const auto kk = static_cast<double>(k);
   const double up = static_cast<double>(n) * p;
@@ -443,15 +446,23 @@ bool LogsCoarseEnough(Count k, Count n, double p, double q) {
     return false;
   }
   const double geometric = GeometricLog(k, n, p, q);
-  const double bound =
-      1.0 / 12 + geometric - (d * d / (kk + up) + d * d / (2.0 * static_cast<double>(n) * q));
-  return bound + 10.0 * geometric < -kLogCoarseTail;
+  const double second = d * d / (2.0 * static_cast<double>(n) * q);
+  const double edge = -kLogCoarseTail - 10.0 * geometric - 1.0 / 12 - geometric;
+  if (-(d * d / (kk + up) + second) < edge) {
+    return true;
+  }
+  // Far above a small mean d^2 / (k + n p) falls far short of D1 = k log(k / (n p)) - d, which
+  // one logarithm gives (its rounding, below 1e-4, far inside the margin).
+  return d > up && -(kk * std::log(kk / up) - d + second) < edge;
 }
 
 TailResult SmallerFinished(Count k, Count n, double p, double q, const Need& need, TermSlot* slot) {
   Ask ask;
   ask.need = need;
   ask.coarse = need.logs && LogsCoarseEnough(k, n, p, q);
+  if (!need.logs && !need.accurate) {
+    ask.absoluteLog2 = kSubnormalAbsoluteLog2;
+  }
   return Finished(SmallUpper(k, n, p, q, ask, TermSource{slot, nullptr, {}}), need);
 }
 
@@ -542,7 +553,7 @@ TailResult UpperBy(Method method, double p, Count n, Count k) noexcept {
     return Finished(n - k + 1 <= 64 ? TermSum(k, n, p, q, term) : FallingSum(k, n, p, q, term, 0.0),
                     need);
   }
-  return Finished(Fraction(k, n, p, q, term, excess, 0.0, need), need);
+  return Finished(Fraction(k, n, p, q, term, excess, kNoAbsoluteLog2, need), need);
 }
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

@@ -142,13 +142,22 @@ double StirlingErrorDouble(std::int64_t m) noexcept;
 // S(n) - S(k) - S(r) in double, the same to within 2e-18.
 double StirlingErrors(std::int64_t n, std::int64_t k, std::int64_t r) noexcept;
 
-// What a smaller tail is asked for, beyond the term's Need: the error it may have in absolute
-// terms (0: full relative precision), and whether its term in double is enough.
+// What a smaller tail is asked for, beyond the term's Need: the binary exponent of the error it
+// may have in absolute terms (kNoAbsoluteLog2: full relative precision), and whether its term in
+// double is enough.
 struct Ask {
   Need need;
-  double absolute = 0.0;
+  int absoluteLog2 = Limit::kNoAbsoluteLog2;
   bool coarse = false;
 };
+
+// 2^absoluteLog2 over a value below 2^(log2Magnitude + 2), the relative error that absolute error
+// allows, or 0 where it is below 2^-1000 or none is asked: formed without subnormal operands,
+// whose arithmetic took ten times as long.
+inline double RelativeOf(int absoluteLog2, double log2Magnitude) {
+  const int e = absoluteLog2 - static_cast<int>(log2Magnitude) - 2;
+  return absoluteLog2 == Limit::kNoAbsoluteLog2 || e < -1000 ? 0.0 : Scaled(1.0, e);
+}
 
 struct Choice {
   Method method;
@@ -181,8 +190,9 @@ double ScaledErfc(double z) noexcept;
 // None where it ran out of rows before it settled.
 std::optional<Tail> Series(Count k, Count n, Dd excess, double absolute, bool coarse) noexcept;
 
-// Prob(Sn >= k) for k >= (n + 1) p exactly by the continued fraction, from the term at k.
-Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, double absolute,
+// Prob(Sn >= k) for k >= (n + 1) p exactly by the continued fraction, from the term at k, within
+// 2^absoluteLog2 or epsilon relative.
+Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, int absoluteLog2,
               const Need& need) noexcept;
 
 // The correctly rounded quantities from accurate.cpp: the double nearest the exact value, or none

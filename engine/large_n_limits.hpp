@@ -61,15 +61,24 @@ inline constexpr double kSmallCountMinP = 1e-60;
 // as one minus any value within 1e-15 of it would.
 inline constexpr double kNegligibleLog = -54.0 * kLn2 - 1.0;
 
-// One minus a tail t rounds as one minus the exact t unless t lies within this of a
-// rounding boundary of 1 - t, which the tails' accuracy allows for anyway: a tail under a
-// complement needs no more, which far out saves most of the fraction's steps.
-inline constexpr double kComplementAbsolute = 0x1p-62;
+// The absolute errors a tail may have are powers of 2, given by their binary exponents: this one
+// for none (full relative precision).
+inline constexpr int kNoAbsoluteLog2 = -4096;
 
-// Below e^kCoarseTail (1e-6) a tail under a complement needs only kComplementAbsolute / 1e-6 =
-// 2^-42 relative: its binomial term and the series' exponent in double are enough, whose
-// relative error is about 1e-16 times the exponent's magnitude (within 2^-42 up to exponents of
-// 2000).
+// A tail's value below the least normal double is a multiple of the least subnormal, 2^-1074:
+// a smaller tail, and the tail under a logarithm near 0, log1p(-t) = -t there, need no more than
+// an absolute error of one such unit, which with the final rounding stays within 1.5 (where only
+// the absolute error counts). It loosens nothing above 2^-1022.
+inline constexpr int kSubnormalAbsoluteLog2 = -1074;
+
+// One minus a tail t rounds as one minus the exact t unless t lies within 2^this of a rounding
+// boundary of 1 - t, which the tails' accuracy allows for anyway: a tail under a complement needs
+// no more, which far out saves most of the fraction's steps.
+inline constexpr int kComplementAbsoluteLog2 = -62;
+
+// Below e^kCoarseTail (1e-6) a tail under a complement needs only 2^kComplementAbsoluteLog2 / 1e-6
+// = 2^-42 relative: its binomial term and the series' exponent in double are enough, whose relative
+// error is about 1e-16 times the exponent's magnitude (within 2^-42 up to exponents of 2000).
 inline constexpr double kCoarseTail = -13.8;
 // While the squared distance from the mean is below this many variances, d^2 / (2 n p q), the
 // leading part of the deviances, is below -kCoarseTail: no bound is tried there, so such a tail
@@ -78,8 +87,9 @@ inline constexpr double kBoundVariances = -2.0 * kCoarseTail;
 
 // A smaller tail whose logarithm a bound puts below -kLogCoarseTail (less ten times the bound
 // on log(T / term)) takes its term in double (LogsCoarseEnough in large_n.cpp): its logarithm's
-// error is then within 4 epsilon of the tail's logarithm.
-inline constexpr double kLogCoarseTail = 100.0;
+// error is then within 3.5 epsilon of the tail's logarithm (2.95 the worst of 360,000 random
+// requests beyond -10).
+inline constexpr double kLogCoarseTail = 20.0;
 
 // A deviance below this, about d^2 / (x + m), is formed in double where a tail needs no more than
 // about 1e-16 absolute in its exponent: its rounding is a few ulps of 2^-4, below 3e-17, which
@@ -170,9 +180,8 @@ static_assert(kSmallCount <= kSmallCountReach);
 inline constexpr double kSmallCountMean = 64.0;
 inline constexpr double kSmallCountNearMean = 8.0;
 // Within this many variances from the mean (squared distance) a log tail's bound for its term in
-// double (kLogCoarseTail) is not tried: there the logarithm is above about -100 and the bound
-// cannot pass. Re-derived by knob/log_coarse.
-inline constexpr double kLogCoarseVariances = 200.0;
+// double (kLogCoarseTail) is not tried, where it seldom passes. Re-derived by knob/log_coarse.
+inline constexpr double kLogCoarseVariances = 100.0;
 // Beyond this many variances from the mean, in value mode, a double estimate of the term's
 // exponent comes first, to skip the work for a term that underflows. Re-derived by
 // knob/underflow_estimate.
