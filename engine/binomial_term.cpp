@@ -244,8 +244,18 @@ struct LogParts {
   if (std::fabs(rest) < kDoubleDeviance) {
     return dv + rest;
   }
-  const Dd u = (v + v * v) * kThird;
-  return (dv + dv * u) + scale * tail;
+  // d v (v + v^2) / 3 as the exact product of the leading doubles of d v and s = (v + v^2) / 3 and
+  // the rest beside it: s within about 2^-104 (v^2 exact as a pair), the whole joining d v with
+  // one addition of pairs, where the pairs' products and sums one by one took twice as long.
+  const Dd square = TwoProd(v.hi, v.hi);
+  const Dd both = TwoSum(v.hi, square.hi);
+  const double bothLow = both.lo + (v.lo + (square.lo + 2.0 * v.hi * v.lo));
+  const Dd third = TwoProd(both.hi, kThird.hi);
+  const double thirdLow = third.lo + (both.hi * kThird.lo + bothLow * kThird.hi);
+  const Dd product = TwoProd(dv.hi, third.hi);
+  const double productLow = product.lo + (dv.hi * thirdLow + dv.lo * third.hi) + scale * tail;
+  const Dd total = TwoSum(dv.hi, product.hi);
+  return FastTwoSum(total.hi, total.lo + (dv.lo + productLow));
 }
 
 // log(p) where the smaller of p and q = 1 - p is exact. For q below 2^-10 the series
