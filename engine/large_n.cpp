@@ -422,8 +422,10 @@ TailResult Complemented(const ComplementTail& beyond, const Need& need) {
   if (need.logs) {
     return {std::log1p(-ToDouble(tail.value)), tail.method, tail.steps};
   }
-  // Below e^kCoarseTail the tail needs 2^-42 of itself only: its double.
-  if (beyond.coarse) {
+  // Below e^kCoarseTail the tail needs 2^-42 of itself only, and below 2^-12 (by its estimate,
+  // within a factor of 2) its double's rounding, at most 2^-66, is below 2^kComplementAbsoluteLog2
+  // too: its double.
+  if (beyond.coarse || Log2Estimate(tail.value) < -12.0) {
     return {1.0 - ToDouble(tail.value), tail.method, tail.steps};
   }
   const Dd t = ToPair(tail.value);
