@@ -169,11 +169,12 @@ inline constexpr std::int64_t kTermSumMaximum = 4;
 inline constexpr double kTermFall = 0.12;
 inline constexpr std::int64_t kLargeCount = 256;
 // Counts below this about a mean of at most kSmallCountMean have their term as the falling
-// product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): 25 to 47 ns from k = 3 to 27, where
-// Loader's form took 44 to 47 with its logarithm; but near a mean of kSmallCountNearMean or more,
-// where Loader's deviances take their series (within kDevianceSeries), that form took 32 to 35
-// ns. Re-derived by knob/small_count.
-inline constexpr std::int64_t kSmallCount = 22;
+// product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): 23 to 29 ns from k = 3 to 9, where
+// Loader's form took 28 to 29 with its logarithm, and from k = 9 on Loader's form was the cheaper
+// (28 against 31 to 49 ns up to k = 31); near a mean of kSmallCountNearMean or more, where
+// Loader's deviances take their series (within kDevianceSeries), that form took 23 to 29 ns.
+// The correctly rounded terms switch here too. Re-derived by knob/small_count.
+inline constexpr std::int64_t kSmallCount = 9;
 // The falling product's table reaches past kSmallCount, to the counts knob/small_count times.
 inline constexpr std::int64_t kSmallCountReach = 32;
 static_assert(kSmallCount <= kSmallCountReach);
