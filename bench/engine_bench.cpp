@@ -513,6 +513,25 @@ void RegisterKnobs() {
   }
 }
 
+// The knobs of the fast path's own switches: kLogCoarseVariances, where a log tail first tries
+// the bound that lets its term be formed in double, by the distance from the mean in standard
+// deviations on both sides of it (10 at its 100 variances).
+void RegisterFastPathKnobs() {
+  for (const double t : {6.0, 10.0, 12.0, 14.0, 16.0, 20.0, 30.0}) {
+    const std::int64_t n = 100000000;
+    const double p = 0.3;
+    const double mean = static_cast<double>(n) * p;
+    const auto k = static_cast<std::int64_t>(mean + t * std::sqrt(mean * (1.0 - p)));
+    char name[96];
+    std::snprintf(name, sizeof name, "knob/log_coarse/sd:%.0f", t);
+    benchmark::RegisterBenchmark(name, [=](benchmark::State& state) {
+      for (auto _ : state) {
+        benchmark::DoNotOptimize(Pellmora::LogUpperTail(p, n, k));
+      }
+    });
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -579,6 +598,7 @@ int main(int argc, char** argv) {
   }
   const std::int64_t maxSumsN = smoke ? 1030 : 20000;
   RegisterKnobs();
+  RegisterFastPathKnobs();
 
   for (const bench::Case& c : bench::Cases()) {
     // The floor and the peer must compute the same tails as the engine above kMaxDirectN.

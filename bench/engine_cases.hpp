@@ -280,7 +280,7 @@ inline std::vector<Case> TypedCases(std::int64_t largest) {
   std::vector<std::int64_t> ns;
   for (std::int64_t power = 1000; power <= largest; power *= 10) {
     for (const std::int64_t n : {power - 1, power, power + 1, 2 * power, 5 * power}) {
-      if (n <= largest) {
+      if (n > Pellmora::kMaxDirectN && n <= largest) {
         ns.push_back(n);
       }
     }

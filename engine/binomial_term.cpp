@@ -42,10 +42,13 @@ constexpr Dd kStirlingErrorSmall[16] = {
 
 // 1/360 - 1/1260 w + 1/1680 w^2 - ... to 1/156 w^5, w = 1/m^2: Stirling's error after its
 // leading 1/12m, over 1/m^3.
-double StirlingSeries(double w) {
-  return 1.0 / 360 -
-         w * (1.0 / 1260 -
-              w * (1.0 / 1680 - w * (1.0 / 1188 - w * (691.0 / 360360 - w * (1.0 / 156)))));
+constexpr double StirlingSeries(double w) {
+  // By Estrin's scheme, which took a third off the three errors of a term.
+  const double w2 = w * w;
+  const double a = 1.0 / 360 - w * (1.0 / 1260);
+  const double b = 1.0 / 1680 - w * (1.0 / 1188);
+  const double c = 691.0 / 360360 - w * (1.0 / 156);
+  return a + w2 * (b + w2 * c);
 }
 
 // 1 / (2 j + 1) for j = 0 ... 31.
@@ -111,12 +114,19 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
   return table;
 }();
 
-// log(u) for u > 0 to about 2^-66 relative: u = 2^e f, 1 <= f < 2, f = c (1 + r) with 1 / c
-// from the table by f's leading seven bits, so that |r| < 2^-8; r = f / c - 1 exactly as a
-// pair (the product's rounding error by TwoProd), and log(1 + r) = r - r^2 / 2 + ... with the
-// terms after r, below 2^-17, in double to r^7 / 7 (the next is below 2^-67) by Estrin's scheme,
-// which took 1 % off the random set.
-[[gnu::always_inline]] inline Dd LogInner(Dd u) {
+// log(u) for u > 0 to about 2^-66 relative, in two parts: u = 2^e f, 1 <= f < 2, f = c (1 + r)
+// with 1 / c from the table by f's leading seven bits, so that |r| < 2^-8; r = f / c - 1 exactly
+// as a pair (the product's rounding error by TwoProd), and log(1 + r) = r - r^2 / 2 + ... with
+// the terms after r, below 2^-17, in double to r^7 / 7 (the next is below 2^-67) by Estrin's
+// scheme. `head` is e ln 2 - log c + r's leading double, exactly, which does not wait for the
+// series; `rest` the remainder, below 2^-16: a caller that multiplies the logarithm starts on the
+// head while the series is formed.
+struct LogParts {
+  Dd head;
+  double rest;
+};
+
+[[gnu::always_inline]] inline LogParts LogInnerParts(Dd u) {
   int e = 0;
   if (u.hi < 0x1p-1000) {
     u = u * 0x1p+200;
@@ -133,13 +143,54 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
           : std::ldexp(u.lo, -exponent);
   const LogEntry& entry = kLogTable[(bits >> 45) & 0x7f];
   const Dd product = TwoProd(f, entry.inverse);
+  // product.hi - 1 is exact (f / c is within 2^-8 of 1); the series takes r's leading double.
   const Dd r = FastTwoSum(product.hi - 1.0, product.lo + low * entry.inverse);
   const double t = r.hi;
   const double t2 = t * t;
   const double series =
       t2 * ((-0.5 + t * (1.0 / 3)) + t2 * ((-0.25 + t * 0.2) + t2 * (-1.0 / 6 + t * (1.0 / 7))));
   const auto scale = static_cast<double>(e);  // at most 12 bits: exact times kLn2High
-  return (Dd(scale * kLn2High) + entry.minusLog) + (r + (scale * kLn2Low + series));
+  const Dd table = TwoSum(scale * kLn2High, entry.minusLog.hi);
+  const Dd head = TwoSum(table.hi, t);
+  return {head, ((table.lo + entry.minusLog.lo) + (scale * kLn2Low + r.lo)) + series};
+}
+
+[[gnu::always_inline]] inline Dd LogInner(Dd u) {
+  const LogParts parts = LogInnerParts(u);
+  return TwoSum(parts.head.hi, parts.head.lo + parts.rest);
+}
+
+// Loader's deviance x log(x / m) + m - x in double from |d| >= kDevianceSeries (x + m) on, given
+// m (not normalized) and d = x - m as pairs: x log(u) for the quotient u in double, plus its
+// remainder rho = x - u m, as x log(x / m) = x log(u) + x log(1 + rho / (u m)) and the last is
+// rho within 2^-53 of it. x log(u) is the exact product of x and the library's logarithm, so that
+// where it cancels against d, to a quarter of their size at |v| = 0.25, every digit stays (the
+// first difference is exact while the two are within a factor of 2, by Sterbenz's lemma): within
+// about 2.6 epsilon, from the logarithm's half ulp, where x log1p(d / m) - d lost up to 6 at twice
+// the cost.
+[[gnu::always_inline]] inline double LogDevianceDouble(double x, Dd m, Dd d) {
+  const double u = x / m.hi;
+  const Dd back = TwoProd(u, m.hi);
+  const double rho = ((x - back.hi) - back.lo) - u * m.lo;
+  const Dd product = TwoProd(x, std::log(u));
+  return (product.hi - d.hi) + ((product.lo - d.lo) + rho);
+}
+
+// Loader's deviance term x log(x / m) + m - x far from m, |d| >= kDevianceSeries (x + m), by the
+// logarithm: x / m as its quotient in double, u, and the rest (x - u m) / m beside it, so that the
+// logarithm starts from u at once, not from the pair's rounded quotient at the end of a division;
+// x times the logarithm's head exactly, less d, while its rest is formed, which joins at the end:
+// within about 2^-66 of the deviance, which is at least x / 9 here.
+[[gnu::always_inline]] inline Dd LogDeviance(double x, Dd m, Dd d) {
+  const double inverse = 1.0 / m.hi;
+  const double u = x * inverse;
+  const Dd back = TwoProd(u, m.hi);
+  const double rest = ((x - back.hi) - back.lo) - u * m.lo;
+  const LogParts log = LogInnerParts(Dd(u, rest * inverse));
+  const Dd product = TwoProd(x, log.head.hi);
+  const Dd difference = TwoSum(product.hi, -d.hi);
+  const double low = (difference.lo + (product.lo - d.lo)) + x * (log.head.lo + log.rest);
+  return FastTwoSum(difference.hi, low);
 }
 
 // Loader's deviance term x log(x / m) + m - x, given d = x - m to full precision. Where x is
@@ -169,13 +220,7 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
     const Dd scale = d * (v + 1.0);
     return d * v + scale * v2 * kThird + scale.hi * series;
   }
-  // x / m as its quotient in double, u, and the rest (x - u m) / m beside it: the logarithm starts
-  // from u at once, not from the pair's rounded quotient at the end of the division.
-  const double inverse = 1.0 / m.hi;
-  const double u = x * inverse;
-  const Dd back = TwoProd(u, m.hi);
-  const double rest = ((x - back.hi) - back.lo) - u * m.lo;
-  return LogInner(Dd(u, rest * inverse)) * x - d;
+  return LogDeviance(x, m, d);
 }
 
 // The same for the fast tails, |d| < kDevianceSeries (x + m), given sum = x + m as a pair and r
@@ -199,19 +244,18 @@ constexpr std::array<LogEntry, 128> kLogTable = [] {
   if (std::fabs(rest) < kDoubleDeviance) {
     return dv + rest;
   }
-  const Dd u = (v + v * v) * kThird;
-  return (dv + dv * u) + scale * tail;
-}
-
-// The same far from m, |d| >= kDevianceSeries (x + m), by the logarithm: x / m as its quotient
-// in double, u, and the rest (x - u m) / m beside it, so that the logarithm starts from u at once,
-// not from the pair's rounded quotient at the end of a division.
-[[gnu::always_inline]] inline Dd LogDeviance(double x, Dd m, Dd d) {
-  const double inverse = 1.0 / m.hi;
-  const double u = x * inverse;
-  const Dd back = TwoProd(u, m.hi);
-  const double rest = ((x - back.hi) - back.lo) - u * m.lo;
-  return LogInner(Dd(u, rest * inverse)) * x - d;
+  // d v (v + v^2) / 3 as the exact product of the leading doubles of d v and s = (v + v^2) / 3 and
+  // the rest beside it: s within about 2^-104 (v^2 exact as a pair), the whole joining d v with
+  // one addition of pairs, where the pairs' products and sums one by one took twice as long.
+  const Dd square = TwoProd(v.hi, v.hi);
+  const Dd both = TwoSum(v.hi, square.hi);
+  const double bothLow = both.lo + (v.lo + (square.lo + 2.0 * v.hi * v.lo));
+  const Dd third = TwoProd(both.hi, kThird.hi);
+  const double thirdLow = third.lo + (both.hi * kThird.lo + bothLow * kThird.hi);
+  const Dd product = TwoProd(dv.hi, third.hi);
+  const double productLow = product.lo + (dv.hi * thirdLow + dv.lo * third.hi) + scale * tail;
+  const Dd total = TwoSum(dv.hi, product.hi);
+  return FastTwoSum(total.hi, total.lo + (dv.lo + productLow));
 }
 
 // log(p) where the smaller of p and q = 1 - p is exact. For q below 2^-10 the series
@@ -351,31 +395,62 @@ Dd StirlingError(std::int64_t m) noexcept {
   return FastTwoSum(lead, leadError - inverse * inverse2 * StirlingSeries(inverse2));
 }
 
-double StirlingErrorDouble(std::int64_t m) noexcept {
-  if (m < kStirlingTable) {
-    return kStirlingErrorSmall[m].hi;
+namespace {
+
+// S(m) for m = 0 ... kStirlingDoubleTable - 1 in double, each the nearest double to its pair:
+// from kStirlingErrorSmall below 16, from the series (its leading term in pairs) above, within
+// 3e-20 of S(m) before the rounding.
+constexpr std::array<double, kStirlingDoubleTable> kStirlingErrorDouble = [] {
+  std::array<double, kStirlingDoubleTable> table{};
+  for (std::int64_t m = 0; m < kStirlingDoubleTable; ++m) {
+    if (m < kStirlingTable) {
+      table[m] = kStirlingErrorSmall[m].hi;
+      continue;
+    }
+    const auto mm = static_cast<double>(m);
+    const Dd lead = Dd(1.0) / (12.0 * mm);
+    const double inverse = 1.0 / mm;
+    const double inverse2 = inverse * inverse;
+    table[m] = Rounded(lead - inverse * inverse2 * StirlingSeries(inverse2));
   }
-  const double inverse = 1.0 / static_cast<double>(m);
-  const double inverse2 = inverse * inverse;
-  return inverse * (1.0 / 12 - inverse2 * StirlingSeries(inverse2));
+  return table;
+}();
+
+// 1/12m - 1/360m^3 for m >= kStirlingDoubleTable, given i = 1/m within a few ulps: the terms left
+// out are below 7e-19.
+double StirlingTwoTerms(double i) { return i * (1.0 / 12 - i * i * (1.0 / 360)); }
+
+}  // namespace
+
+double StirlingErrorDouble(std::int64_t m) noexcept {
+  if (m < kStirlingDoubleTable) {
+    return kStirlingErrorDouble[m];
+  }
+  return StirlingTwoTerms(1.0 / static_cast<double>(m));
 }
 
 double StirlingErrors(std::int64_t n, std::int64_t k, std::int64_t r) noexcept {
-  if (k < kStirlingTable || r < kStirlingTable) {
-    return StirlingErrorDouble(n) - StirlingErrorDouble(k) - StirlingErrorDouble(r);
-  }
-  // One division for the three reciprocals, each then within 3 ulps: below 2e-18 absolute in
-  // errors of at most 0.0052.
+  // Below kStirlingDoubleTable from the table; above by two terms, the reciprocals of the larger
+  // counts from one division (each then within 3 ulps: below 2e-18 absolute in errors of at most
+  // 1e-4).
   const auto nn = static_cast<double>(n);
   const auto kk = static_cast<double>(k);
   const auto rr = static_cast<double>(r);
-  const double kr = kk * rr;
-  const double inverse = 1.0 / (nn * kr);
-  const auto error = [](double i) {
-    const double i2 = i * i;
-    return i * (1.0 / 12 - i2 * StirlingSeries(i2));
-  };
-  return error(kr * inverse) - error(nn * rr * inverse) - error(nn * kk * inverse);
+  if (k >= kStirlingDoubleTable && r >= kStirlingDoubleTable) {
+    const double kr = kk * rr;
+    const double inverse = 1.0 / (nn * kr);
+    return StirlingTwoTerms(kr * inverse) - StirlingTwoTerms(nn * rr * inverse) -
+           StirlingTwoTerms(nn * kk * inverse);
+  }
+  const Count small = std::min(k, r);
+  const Count large = std::max(k, r);
+  if (large < kStirlingDoubleTable) {
+    return StirlingErrorDouble(n) - kStirlingErrorDouble[k] - kStirlingErrorDouble[r];
+  }
+  const auto ll = static_cast<double>(large);
+  const double inverse = 1.0 / (nn * ll);
+  return StirlingTwoTerms(ll * inverse) - StirlingTwoTerms(nn * inverse) -
+         kStirlingErrorDouble[small];
 }
 
 namespace {
@@ -405,18 +480,43 @@ constexpr double kLn2By128Low = 0x1.473de6af278edp-41;
 
 Dd ExpTableEntry(int i) noexcept { return kExp2Table[static_cast<std::size_t>(i)]; }
 
-double ExpDouble(double x) noexcept {
-  // x = (128 k + j) ln 2 / 128 + r, |r| <= ln 2 / 256, then 2^k 2^(j / 128) e^r with e^r - 1 to r^5
-  // / 120 (the next term is below 2^-62 of it): within about 0.51 ulp, one table lookup and a dozen
-  // operations, where the library's exp took about a tenth of a point probability's time.
-  const double t = std::nearbyint(x * (128.0 / kLn2.hi));
-  const double r = (x - t * kLn2By128High) - t * kLn2By128Low;
-  const auto i = static_cast<std::int64_t>(t);
+namespace {
+
+// Below this the exponential is 0 in double (e^-1100 < 2^-1586).
+constexpr double kExpZero = -1100.0;
+
+// e^(high + low) factor 2^shift for high < 2^11, |low| < 1/2 and a factor within 2^+-600, within
+// about 0.51 ulp and the product's rounding (one rounding more into the subnormals), 0 below
+// kExpZero (where the factors the methods form, below 2^100 and the scale of a small count's
+// product, cannot lift the value to the least subnormal): high +
+// low = (128 k + j) ln 2 / 128 + r, |r| <= ln 2 / 256 (plus low's rounding), then 2^k 2^(j / 128)
+// e^r with e^r - 1 to r^5 / 120 (the next term is below 2^-62 of it). high - t ln 2 / 128 is exact
+// for the 33 bits of kLn2By128High, so that low joins r with one rounding: a pair's exponent needs
+// no normalizing first. t is rounded by the addition of 1.5 2^52, which leaves it in the low bits,
+// where nearbyint and the conversion to an integer took a dozen cycles more.
+[[gnu::always_inline]] inline double ExpOfSum(double high, double low, double factor = 1.0,
+                                              std::int64_t shift = 0) {
+  if (high < kExpZero) {
+    return 0.0;
+  }
+  constexpr double kRound = 0x1.8p52;
+  const double shifted = (high + low) * (128.0 / kLn2.hi) + kRound;
+  const double t = shifted - kRound;
+  const double r = ((high - t * kLn2By128High) + low) - t * kLn2By128Low;
+  const std::int64_t i = std::bit_cast<std::int64_t>(shifted) - std::bit_cast<std::int64_t>(kRound);
   const Dd& entry = kExp2Table[static_cast<std::size_t>(i & 127)];
   const double r2 = r * r;
   const double poly = r + r2 * ((0.5 + r * (1.0 / 6)) + r2 * (1.0 / 24 + r * (1.0 / 120)));
   const double mantissa = entry.hi + (entry.hi * poly + entry.lo);
-  return Scaled(mantissa, i >> 7);
+  return Scaled(mantissa * factor, (i >> 7) + shift);
+}
+
+}  // namespace
+
+double ExpDouble(double x) noexcept {
+  // One table lookup and a dozen operations, where the library's exp took about a tenth of a
+  // point probability's time.
+  return ExpOfSum(x, 0.0);
 }
 
 Power Exp(Dd x, bool accurate) noexcept {
@@ -473,24 +573,14 @@ Power Resolve(const Term& term, bool accurate) {
 }  // namespace
 
 double ToDouble(const Term& term, bool accurate) noexcept {
-  if (!accurate && !IsZero(term)) {
-    // The library's exponential of the leading double, times the factor and 1 plus the low
-    // part, about 1.5 ulps; below e^-650 of x - j ln 2, |x - j ln 2| <= ln 2 / 2, scaled by 2^j
-    // once at the end, where the result may fall among the subnormals.
-    const double x = term.log.hi;
-    if (x >= kExpReduced && term.scale == 0) {
-      const double e = ExpDouble(x);
-      return e * (term.factor.hi + (term.factor.hi * term.log.lo + term.factor.lo));
-    }
-    if (Log2Estimate(term) < kTermZeroLog2) {
+  if (!accurate) {
+    // The factor in double, 2^-53 of itself, into the exponential, whose reduction takes the
+    // logarithm's low part: about 1.5 ulps, scaled once at the end, where the result may fall
+    // among the subnormals.
+    if (IsZero(term)) {
       return 0.0;
     }
-    // j has at most 12 bits here: j kLn2High is exact, and so is x less it.
-    const double j = std::nearbyint(x * (1.0 / kLn2.hi));
-    const double r = ((x - j * kLn2High) - j * kLn2Low) + term.log.lo;
-    const double e = ExpDouble(r);
-    return Scaled(e * term.factor.hi + e * term.factor.lo,
-                  static_cast<std::int64_t>(j) + term.scale);
+    return ExpOfSum(term.log.hi, term.log.lo, Rounded(term.factor), term.scale);
   }
   const Power v = Resolve(term, accurate);
   const double value = Rounded(v.value);
@@ -547,8 +637,17 @@ Dd Excess(double count, double trials, double p, double q) noexcept {
 
 [[gnu::always_inline]] inline Dd SaddleExponentInline(double a, double b, Dd up, Dd down, Dd e,
                                                       bool accurate) {
-  const Dd upper = up + a;
-  const Dd lower = down + b;
+  // Without `accurate` the sums' doubles come first, for the division, and their rests beside:
+  // the pairs are not normalized, which the products and the series' quotients take as they are.
+  const auto sum = [accurate](Dd m, double x) {
+    if (accurate) {
+      return m + x;
+    }
+    const Dd s = TwoSum(m.hi, x);
+    return Dd(s.hi, s.lo + m.lo);
+  };
+  const Dd upper = sum(up, a);
+  const Dd lower = sum(down, b);
   const double d = e.hi;
   // One division serves the two ratios and the leading quotient without `accurate`.
   const Dd denominator = TwoProd(upper.hi, lower.hi);
@@ -579,7 +678,9 @@ Dd Excess(double count, double trials, double p, double q) noexcept {
         series1 ? SeriesDeviance(a, up, upper, lower.hi * inverse, e) : LogDeviance(a, up, e);
     const Dd second =
         series2 ? SeriesDeviance(b, down, lower, upper.hi * inverse, -e) : LogDeviance(b, down, -e);
-    return first + second;
+    // Not normalized: the callers' sums take the low part as it is (a few ulps of the high).
+    const Dd total = TwoSum(first.hi, second.hi);
+    return {total.hi, total.lo + (first.lo + second.lo)};
   }
   const auto rest = [](double dd, double v) { return dd * (1.0 + v) * OddSeriesFromThird(v * v); };
   if (accurate) {
@@ -608,6 +709,39 @@ Dd SaddleExponent(double a, double b, Dd up, Dd down, Dd e, bool accurate) noexc
 
 namespace {
 
+// n p and n q for the deviances, each the double nearest it and the rest beside it (not
+// normalized), from the smaller of p and q, which is exact: not as k - d and n - k + d, which lose
+// the digits of a small mean to the cancellation and wait for d; the doubles come first, for the
+// divisions, and the rests beside them.
+struct Means {
+  Dd up;
+  Dd down;
+};
+
+[[gnu::always_inline]] inline Means MeansOf(double nn, double p, double q) {
+  const Dd small = TwoProd(nn, p <= q ? p : q);
+  const Dd large = TwoSum(nn, -small.hi);
+  const Dd largeMean{large.hi, large.lo - small.lo};
+  return p <= q ? Means{small, largeMean} : Means{largeMean, small};
+}
+
+// An upper bound on D1 + D2 without logarithms, from log1p(y) <= y and log(t) < (e + 1) ln 2 for
+// t = 2^e f, 1 <= f < 2: near a tiny mean (k = 1, 2 with n p = 1e-3) it tells that a term does not
+// underflow at the cost of a few operations.
+double DevianceBound(double kk, double rest, double up, double down, double distance) {
+  const double far = distance >= 0.0 ? 1.0 + distance / up : 1.0 - distance / down;
+  const double logBound = std::numbers::ln2 * static_cast<double>(BinaryExponent(far) + 1);
+  return distance >= 0.0 ? kk * logBound - rest * distance / down
+                         : kk * distance / up + rest * logBound;
+}
+
+// D1 + D2 = k log(k / (n p)) + (n - k) log((n - k) / (n q)), the d and -d of the two deviances
+// cancelling, in double: within about n 2^-54 (below 1/2 for n < 2^53), the rounding of a quotient
+// near 1 times its count, plus a few ulps of the terms.
+double DevianceEstimate(double kk, double rest, double up, double down) {
+  return kk * std::log(kk / up) + rest * std::log(rest / down);
+}
+
 // Loader's saddle-point form for 0 < k < n: e^(S(n) - S(k) - S(n - k) - D1 - D2)
 // sqrt(n / (2 pi k (n - k))), with S the Stirling errors and D1, D2 the deviances of k from n p
 // and of n - k from n q, every part of it a sum without cancellation of large terms.
@@ -621,17 +755,11 @@ namespace {
   const double up = nn * p;
   const double down = nn * q;
   if (!need.logs && mayUnderflow && distance * distance > kEstimateVariances * up * q) {
-    // Far out, a double estimate of the exponent tells whether the term underflows. First a
-    // bound without logarithms, from log1p(y) <= y and log(t) < (e + 1) ln 2 for t = 2^e f,
-    // 1 <= f < 2: near a tiny mean (k = 1, 2 with n p = 1e-3) it settles the question at the
-    // cost of a few operations.
-    const double far = distance >= 0.0 ? 1.0 + distance / up : 1.0 - distance / down;
-    const double logBound = std::numbers::ln2 * static_cast<double>(BinaryExponent(far) + 1);
-    const double bound = distance >= 0.0 ? kk * logBound - rest * distance / down
-                                         : kk * distance / up + rest * logBound;
-    const double estimate = bound <= -kZeroExponent ? 0.0
-                                                    : kk * std::log1p(distance / up) +
-                                                          rest * std::log1p(-distance / down);
+    // Far out, a double estimate of the exponent tells whether the term underflows, unless the
+    // bound already tells that it does not.
+    const double estimate = DevianceBound(kk, rest, up, down, distance) <= -kZeroExponent
+                                ? 0.0
+                                : DevianceEstimate(kk, rest, up, down);
     if (estimate > -kZeroEstimate) {
       return {};
     }
@@ -639,13 +767,55 @@ namespace {
   const bool accurate = need.accurate;
   const Dd stirling = accurate ? StirlingError(n) - StirlingError(k) - StirlingError(n - k)
                                : Dd(StirlingErrors(n, k, n - k));
-  const Dd exponent =
-      stirling - SaddleExponentInline(kk, rest, kk - excess, excess + rest, excess, accurate);
   if (!accurate) {
-    return {exponent, std::sqrt(nn / (kTwoPi.hi * kk * rest))};
+    // The exponent's high part as soon as the deviances' are there, and its low part, a few
+    // ulps of it, beside: not normalized, which the exponential and the logarithms take as it is.
+    const Means means = MeansOf(nn, p, q);
+    const Dd deviances = SaddleExponentInline(kk, rest, means.up, means.down, excess, false);
+    const Dd exponent = TwoSum(stirling.hi, -deviances.hi);
+    return {{exponent.hi, exponent.lo - deviances.lo}, std::sqrt(nn / (kTwoPi.hi * kk * rest))};
   }
+  const Dd exponent =
+      stirling - SaddleExponentInline(kk, rest, kk - excess, excess + rest, excess, true);
   // sqrt(n / (2 pi k (n - k))), with k (n - k) exact as a pair.
   return {exponent, Sqrt(Dd(nn) / (kTwoPi * TwoProd(kk, rest)))};
+}
+
+}  // namespace
+
+namespace {
+
+// Whether Prob(Sn = k) lies below 2^-1075 by an estimate of its deviances, tried beyond
+// kEstimateVariances from the mean only.
+bool TermUnderflows(Count k, Count n, double p, double q) {
+  const auto kk = static_cast<double>(k);
+  const auto nn = static_cast<double>(n);
+  const double up = nn * p;
+  const double distance = kk - up;
+  if (k == 0 || k == n || distance * distance <= kEstimateVariances * up * q) {
+    return false;
+  }
+  // log Prob(Sn = k) <= S(n) - D1 - D2 - log sqrt(pi), S(n) <= S(1): below the half subnormal's
+  // logarithm by more than the estimate's error, the term rounds to 0.
+  constexpr double kMargin = 2.0;
+  const double edge = kMargin + kStirlingErrorSmall[1].hi - kHalfSubnormalLog;
+  const double rest = nn - kk;
+  const double down = nn * q;
+  return DevianceBound(kk, rest, up, down, distance) > edge &&
+         DevianceEstimate(kk, rest, up, down) > edge;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the term at k takes the falling product of a small count (the knobs of its switch).
+bool SmallCountApplies(Count k, Count n, double p, const Need& need) {
+  const double mean = static_cast<double>(n) * p;
+  const auto kk = static_cast<double>(k);
+  return k > 0 && k < n && k < kSmallCount && mean <= kSmallCountMean && p >= kSmallCountMinP &&
+         !(mean >= kSmallCountNearMean && std::fabs(kk - mean) < kDevianceSeries * (kk + mean)) &&
+         !(need.logs && mean < 1.0 && SmallCountUnderflows(k, mean));
 }
 
 }  // namespace
@@ -663,11 +833,7 @@ Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
     }
     return {};
   }
-  const double mean = static_cast<double>(n) * p;
-  const auto kk = static_cast<double>(k);
-  if (k > 0 && k < n && k < kSmallCount && mean <= kSmallCountMean && p >= kSmallCountMinP &&
-      !(mean >= kSmallCountNearMean && std::fabs(kk - mean) < kDevianceSeries * (kk + mean)) &&
-      !(need.logs && mean < 1.0 && SmallCountUnderflows(k, mean))) {
+  if (SmallCountApplies(k, n, p, need)) {
     return SmallCountTerm(k, n, p, q);
   }
   if (k == 0 || k == n) {
@@ -679,22 +845,99 @@ Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
   return LoaderTerm(k, n, p, q, need, mayUnderflow);
 }
 
+namespace {
+
+// S(n) - S(k) - S(n - k) - D1 - D2 in double for 0 < k < n, within a few units of the deviances'
+// size: far from the mean by LogDevianceDouble, whose product keeps the digits that x log(x / m)
+// and d cancel (log1p(d / m) lost up to 6 epsilon there, and took twice a logarithm's time).
+double DoubleExponent(Count k, Count n, double p, double q) {
+  const auto kk = static_cast<double>(k);
+  const auto nn = static_cast<double>(n);
+  const auto rest = static_cast<double>(n - k);
+  const Dd excess = Excess(kk, nn, p, q);
+  const Means means = MeansOf(nn, p, q);
+  const auto deviance = [](double x, Dd m, Dd e) {
+    if (std::fabs(e.hi) < kDevianceSeries * (x + m.hi)) {
+      return CoarseDeviance(x, m.hi, e.hi);
+    }
+    return LogDevianceDouble(x, m, e);
+  };
+  const double deviances = deviance(kk, means.up, excess) + deviance(rest, means.down, -excess);
+  return StirlingErrors(n, k, n - k) - deviances;
+}
+
+}  // namespace
+
+double PointValue(Count k, Count n, double p, double q) noexcept {
+  const Need need;
+  if ((k == 0 || k == n) && p >= kTinyP) {
+    // q^n or p^n: n times the logarithm, exactly as a product and the rest, into the exponential.
+    const Dd log = LogOf(k == 0 ? q : p, k == 0 ? p : q);
+    const Dd product = TwoProd(log.hi, static_cast<double>(n));
+    return ExpOfSum(product.hi, product.lo + log.lo * static_cast<double>(n));
+  }
+  if (k == 0 || k == n || p < kTinyP || SmallCountApplies(k, n, p, need)) {
+    return ToDouble(BinomialTerm(k, n, p, q, need, false));
+  }
+  if (TermUnderflows(k, n, p, q)) {
+    return 0.0;
+  }
+  const auto kk = static_cast<double>(k);
+  const auto nn = static_cast<double>(n);
+  const auto rest = static_cast<double>(n - k);
+  const Dd excess = Excess(kk, nn, p, q);
+  const double d = excess.hi;
+  const Means means = MeansOf(nn, p, q);
+  const double up = means.up.hi;
+  const double down = means.down.hi;
+  const double upper = kk + up;
+  const double lower = rest + down;
+  // Near the mean the deviances are small enough for double: D1 + D2 = 2 n d^2 / ((k + n p)
+  // (n - k + n q)) plus the series' rests, each within a few units of its size.
+  if (d * d < kPointDoubleVariances * up * q && std::fabs(d) < kDevianceSeries * upper &&
+      std::fabs(d) < kDevianceSeries * lower) {
+    const double inverse = 1.0 / (upper * lower);
+    const double v1 = d * lower * inverse;
+    const double v2 = -d * upper * inverse;
+    const auto tail = [](double e, double v) { return e * (1.0 + v) * OddSeriesFromThird(v * v); };
+    const double deviances = 2.0 * nn * (d * d) * inverse + (tail(d, v1) + tail(-d, v2));
+    const double exponent = StirlingErrors(n, k, n - k) - deviances;
+    return ExpOfSum(exponent, 0.0, std::sqrt(nn / (kTwoPi.hi * kk * rest)));
+  }
+  // Further out the deviances in pairs, their sum and the Stirling errors joining the
+  // exponential's reduction without normalizing.
+  const Dd deviances = SaddleExponentInline(kk, rest, means.up, means.down, excess, false);
+  const double exponentLow = StirlingErrors(n, k, n - k) - deviances.lo;
+  return ExpOfSum(-deviances.hi, exponentLow, std::sqrt(nn / (kTwoPi.hi * kk * rest)));
+}
+
 Term CoarseTerm(Count k, Count n, double p, double q, const Need& need) noexcept {
-  if (k == 0 || k == n || k < kSmallCount || p < kTinyP) {
+  if (k == 0 || k == n || p < kTinyP) {
     return BinomialTerm(k, n, p, q, need);
   }
   const auto kk = static_cast<double>(k);
   const auto nn = static_cast<double>(n);
   const auto rest = static_cast<double>(n - k);
-  const double d = Excess(kk, nn, p, q).hi;
-  // n p and n q each within an ulp, from the smaller of p and q, which is exact: not as k - d and
-  // n - k + d, which lose the digits of a small mean to the cancellation.
-  const double small = nn * (p <= q ? p : q);
-  const double up = p <= q ? small : nn - small;
-  const double down = p <= q ? nn - small : small;
-  const double exponent =
-      StirlingErrors(n, k, n - k) - CoarseDeviance(kk, up, d) - CoarseDeviance(rest, down, -d);
-  return {exponent, std::sqrt(nn / (2.0 * std::numbers::pi * kk * rest))};
+  return {DoubleExponent(k, n, p, q), std::sqrt(nn / (kTwoPi.hi * kk * rest))};
+}
+
+double CoarseLogTerm(Count k, Count n, double p, double q) noexcept {
+  if (k == 0 || k == n) {
+    // n log q or n log p, from the smaller of p and q, which is exact: log1p(-p) within an ulp of
+    // log q where p is the smaller, and the product within half an ulp more.
+    const double base = k == 0 ? q : p;
+    const double other = k == 0 ? p : q;
+    return static_cast<double>(n) * (base <= other ? std::log(base) : std::log1p(-other));
+  }
+  if (p < kTinyP) {
+    return LogValue(BinomialTerm(k, n, p, q, {true, false})).hi;
+  }
+  // Every part but the Stirling errors (below 0.09) is negative: the sum keeps the parts'
+  // relative error, and one logarithm takes the square-root factor.
+  const auto kk = static_cast<double>(k);
+  const auto rest = static_cast<double>(n - k);
+  const double spread = 0.5 * std::log(kTwoPi.hi * kk * rest / static_cast<double>(n));
+  return DoubleExponent(k, n, p, q) - spread;
 }
 
 double CoarseDeviance(double x, double m, double e) noexcept {
@@ -703,7 +946,7 @@ double CoarseDeviance(double x, double m, double e) noexcept {
     const double v = e / sum;
     return e * v + e * (1.0 + v) * OddSeriesFromThird(v * v);
   }
-  return x * std::log1p(e / m) - e;
+  return x * std::log(x / m) - e;
 }
 
 double TermBy(bool fallingProduct, double p, Count n, Count k) noexcept {

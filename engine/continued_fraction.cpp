@@ -22,7 +22,7 @@
 namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT {
 
 // The convergents fall on either side of the value in turn, so the last
-// change bounds the error: it stops below epsilon relative, or below `absolute` in the tail,
+// change bounds the error: it stops below epsilon relative, or below 2^absoluteLog2 in the tail,
 // whichever is reached first; the tail is at most the prefix over b0, as the value is above
 // b0. a_b = 0 ends the fraction at m = b at the latest (b - m is exact), so the loop ends
 // without a cap; where the choice uses it, it settles in at most about 60 steps.
@@ -137,17 +137,17 @@ double MagnitudeBound(Count k, const Term& pmf, const Dd& prefix, Dd excess) {
 
 }  // namespace
 
-Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, double absolute,
+Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, int absoluteLog2,
               const Need& need) noexcept {
   const Dd prefix = Prefix(k, p, q, pmf);
   const double magnitude = MagnitudeBound(k, pmf, prefix, excess);
   if (!need.logs && magnitude < Limit::kFractionZeroLog2) {
     return {{}, Method::kZero, 0};
   }
-  // The convergents' tolerance for an absolute error of `absolute` in the tail, from the
+  // The convergents' tolerance for an absolute error of 2^absoluteLog2 in the tail, from the
   // magnitude's estimate raised by its factor of 2, so that it is never looser than asked.
-  const double tolerance = std::max(std::numeric_limits<double>::epsilon(),
-                                    absolute * Scaled(1.0, -static_cast<int>(magnitude) - 2));
+  const double tolerance =
+      std::max(std::numeric_limits<double>::epsilon(), RelativeOf(absoluteLog2, magnitude));
   const FractionValue f = ContinuedFraction(k, n, p, excess, tolerance);
   return {{pmf.log, prefix / f.value, pmf.scale}, Method::kFraction, f.steps};
 }

@@ -309,14 +309,14 @@ Tail SmallUpper(Count k, Count n, double p, double q, const Ask& ask,
         return TermSum(k, n, p, q, first);
       }
       // The floor needs the term within a factor of 2 only.
-      const double floor =
-          ask.absolute > 0.0
-              ? ask.absolute * Scaled(1.0, -static_cast<int>(Log2Estimate(first)) - 2)
-              : 0.0;
+      const double floor = RelativeOf(ask.absoluteLog2, Log2Estimate(first));
       return FallingSum(k, n, p, q, first, floor);
     }
     case Method::kSeries:
-      if (const auto tail = Series(k, n, choice.excess, ask.absolute, ask.coarse)) {
+      // The series runs near the mean, where a tail is far above the subnormals.
+      if (const auto tail =
+              Series(k, n, choice.excess,
+                     ask.absoluteLog2 >= -1022 ? Scaled(1.0, ask.absoluteLog2) : 0.0, ask.coarse)) {
         return *tail;
       }
       [[fallthrough]];
@@ -327,7 +327,7 @@ Tail SmallUpper(Count k, Count n, double p, double q, const Ask& ask,
       if (IsZero(pmf)) {
         return {pmf, Method::kSingleTerm, 0};
       }
-      return Fraction(k, n, p, q, pmf, choice.excess, ask.absolute, ask.need);
+      return Fraction(k, n, p, q, pmf, choice.excess, ask.absoluteLog2, ask.need);
     }
   }
 }
@@ -371,14 +371,17 @@ double TailLogBound(Count k, Count n, double pd, double qd) {
   return 1.0 / 12 + geometric + spread - (first + second);
 }
 
-// The smaller tail beyond x, from k + 1, under a complement: its term is the term at k moved
-// one count, through the slot where the smaller tail at k is asked for beside it. In value mode
-// one minus the tail only needs the tail to within kComplementAbsolute, and is 1 where a bound
-// puts the tail below e^kNegligibleLog; a logarithm near 0, -t - t^2 / 2 - ..., needs the tail to
-// its full relative precision.
+// The smaller tail beyond x, from k + 1, under a complement. In value mode one minus the tail
+// only needs the tail to within 2^kComplementAbsoluteLog2, and is 1 where a bound puts the tail
+// below e^kNegligibleLog; its term is the term at k moved one count, through the slot where the
+// smaller tail at k is asked for beside it. A logarithm near 0, log1p(-t), needs the tail to its
+// full relative precision, as the tail's value in double gives it: from its own term at k + 1,
+// formed as the value tail there forms it (moving the term at k and taking its pair took twice as
+// long, which the logarithms' pair does not save).
 struct ComplementTail {
   Tail tail;
   bool bounded;
+  bool coarse = false;  // the tail below e^kCoarseTail, whose double is enough
 };
 
 ComplementTail TailBeyond(Count k, Count n, double p, double q, const Need& need, TermSlot* slot) {
@@ -390,12 +393,17 @@ ComplementTail TailBeyond(Count k, Count n, double p, double q, const Need& need
     if (bound < kNegligibleLog) {
       return {{{}, Method::kBound, 0}, true};
     }
-    ask.absolute = kComplementAbsolute;
+    ask.absoluteLog2 = kComplementAbsoluteLog2;
     ask.coarse = bound < kCoarseTail;
   }
+  if (need.logs) {
+    ask.absoluteLog2 = kSubnormalAbsoluteLog2;
+    return {SmallUpper(from, n, p, q, ask), false};
+  }
+  const bool coarse = ask.coarse;
   TermSlot own;
   const TermSource source{nullptr, slot != nullptr ? slot : &own, need};
-  return {SmallUpper(from, n, p, q, ask, source), false};
+  return {SmallUpper(from, n, p, q, ask, source), false, coarse};
 }
 
 // The tail's value or logarithm as a double.
@@ -411,17 +419,52 @@ TailResult Complemented(const ComplementTail& beyond, const Need& need) {
   if (beyond.bounded) {
     return {need.logs ? -0.0 : 1.0, Method::kBound, 0};
   }
-  const Dd t = ToPair(tail.value);
   if (need.logs) {
-    return {LogOneMinus(t).hi, tail.method, tail.steps};
+    return {std::log1p(-ToDouble(tail.value)), tail.method, tail.steps};
   }
+  // Below e^kCoarseTail the tail needs 2^-42 of itself only, and below 2^-12 (by its estimate,
+  // within a factor of 2) its double's rounding, at most 2^-66, is below 2^kComplementAbsoluteLog2
+  // too: its double.
+  if (beyond.coarse || Log2Estimate(tail.value) < -12.0) {
+    return {1.0 - ToDouble(tail.value), tail.method, tail.steps};
+  }
+  const Dd t = ToPair(tail.value);
   return {Rounded(1.0 - t), tail.method, tail.steps};
 }
 
 // The smaller tail at k, from its own slot so that the pair shares the term with the complement.
+// Whether the logarithm of Prob(Sn >= k), k >= (n + 1) p, is far enough below 0 for its term in
+// double: log T <= 1/12 + G - D1 - d^2 / (2 n q) with D1 >= d^2 / (k + n p) (TailLogBound's
+// bounds), G = log(1 / (1 - r)) bounding log(T / term) above. The term's exponent E (its
+// logarithm less that of its square-root factor, which is negative too) lies within G of log T:
+// below -kLogCoarseTail - 10 G it is at most 1.1 times as large, and CoarseTerm's error, about 3
+// epsilon of E, stays below 3.3 of log T (the method's own error, a few epsilon of the tail, is
+// below a fifth of one of its logarithm there).
+bool LogsCoarseEnough(Count k, Count n, double p, double q) {
+  const auto kk = static_cast<double>(k);
+  const double up = static_cast<double>(n) * p;
+  const double d = kk - up;
+  if (d * d < kLogCoarseVariances * up * q) {
+    return false;
+  }
+  const double geometric = GeometricLog(k, n, p, q);
+  const double second = d * d / (2.0 * static_cast<double>(n) * q);
+  const double edge = -kLogCoarseTail - 10.0 * geometric - 1.0 / 12 - geometric;
+  if (-(d * d / (kk + up) + second) < edge) {
+    return true;
+  }
+  // Far above a small mean d^2 / (k + n p) falls far short of D1 = k log(k / (n p)) - d, which
+  // one logarithm gives (its rounding, below 1e-4, far inside the margin).
+  return d > up && -(kk * std::log(kk / up) - d + second) < edge;
+}
+
 TailResult SmallerFinished(Count k, Count n, double p, double q, const Need& need, TermSlot* slot) {
   Ask ask;
   ask.need = need;
+  ask.coarse = need.logs && LogsCoarseEnough(k, n, p, q);
+  if (!need.logs && !need.accurate) {
+    ask.absoluteLog2 = kSubnormalAbsoluteLog2;
+  }
   return Finished(SmallUpper(k, n, p, q, ask, TermSource{slot, nullptr, {}}), need);
 }
 
@@ -508,12 +551,12 @@ TailPair Tails(double p, Count n, Count x, Output output) noexcept {
 
 TailResult Point(double p, Count n, Count x, Output output) noexcept {
   const Need need = NeedOf(output, false);
-  // No estimate first: a term that underflows costs no more than one that does not. A logarithm's
-  // error is relative to itself: the term's exponent in double is enough.
+  // A logarithm's error is relative to itself: the term's exponent in double is enough.
   const double q = 1.0 - p;
-  const Term term =
-      need.logs ? CoarseTerm(x, n, p, q, need) : BinomialTerm(x, n, p, q, need, false);
-  return Finished({term, Method::kSingleTerm, 0}, need);
+  if (need.logs) {
+    return {CoarseLogTerm(x, n, p, q), Method::kSingleTerm, 0};
+  }
+  return {PointValue(x, n, p, q), Method::kSingleTerm, 0};
 }
 
 TailResult UpperBy(Method method, double p, Count n, Count k) noexcept {
@@ -532,7 +575,7 @@ TailResult UpperBy(Method method, double p, Count n, Count k) noexcept {
     return Finished(n - k + 1 <= 64 ? TermSum(k, n, p, q, term) : FallingSum(k, n, p, q, term, 0.0),
                     need);
   }
-  return Finished(Fraction(k, n, p, q, term, excess, 0.0, need), need);
+  return Finished(Fraction(k, n, p, q, term, excess, kNoAbsoluteLog2, need), need);
 }
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

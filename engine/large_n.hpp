@@ -100,17 +100,30 @@ Dd LogOneMinus(Dd t) noexcept;
 Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
                   bool mayUnderflow = true) noexcept;
 
+// Prob(Sn = k) as a double, within kTailAccuracy: BinomialTerm's value without a Term between,
+// 0 early where an estimate of its deviances beyond kEstimateVariances puts it below 2^-1075,
+// and near the mean with its exponent in double, which within kPointDoubleVariances keeps its
+// digits there.
+double PointValue(Count k, Count n, double p, double q) noexcept;
+
 // n (n - 1) ... (n - k + 1) p^k / k! for 1 <= k < kSmallCount, the small counts' factor of
 // their term (binomial_term.cpp), within about k 2^-106, formed 2^512 higher below a mean of 1.
 Term FallingProduct(Count k, Count n, double p, double q) noexcept;
 
-// The same term with its exponent in double only, within about 5e-16 |log Prob(Sn = k)|
+// The same term with its exponent in double only, within about 3e-16 |log Prob(Sn = k)|
 // relative: for a tail under a complement that a bound puts below kCoarseTail, and for the
 // logarithms, whose error is relative to their own magnitude, which need no more.
 Term CoarseTerm(Count k, Count n, double p, double q, const Need& need) noexcept;
 
+// log Prob(Sn = k) for 0 <= k <= n in double, within about 3 epsilon of its own magnitude:
+// Loader's form as CoarseTerm, with the square-root factor's logarithm taken at once; every part
+// but the small Stirling errors has one sign, so none cancels. A tiny p as BinomialTerm.
+double CoarseLogTerm(Count k, Count n, double p, double q) noexcept;
+
 // Loader's deviance x log(x / m) + m - x in double, given e = x - m, by its series near m so
-// that its rounding stays a few ulps of its value: for tails that need no more (CoarseTerm).
+// that its rounding stays a few ulps of its value; beyond kDevianceSeries by x log(x / m) - e,
+// which loses up to about 12 epsilon to their cancellation: for the series' z^2 under a
+// complement, which needs 2^-42 (CoarseTerm's exponent takes the product's exact form).
 double CoarseDeviance(double x, double m, double e) noexcept;
 
 // count - trials p without rounding the product, where the smaller of p and q is exact: the
@@ -129,13 +142,22 @@ double StirlingErrorDouble(std::int64_t m) noexcept;
 // S(n) - S(k) - S(r) in double, the same to within 2e-18.
 double StirlingErrors(std::int64_t n, std::int64_t k, std::int64_t r) noexcept;
 
-// What a smaller tail is asked for, beyond the term's Need: the error it may have in absolute
-// terms (0: full relative precision), and whether its term in double is enough.
+// What a smaller tail is asked for, beyond the term's Need: the binary exponent of the error it
+// may have in absolute terms (kNoAbsoluteLog2: full relative precision), and whether its term in
+// double is enough.
 struct Ask {
   Need need;
-  double absolute = 0.0;
+  int absoluteLog2 = Limit::kNoAbsoluteLog2;
   bool coarse = false;
 };
+
+// 2^absoluteLog2 over a value below 2^(log2Magnitude + 2), the relative error that absolute error
+// allows, or 0 where it is below 2^-1000 or none is asked: formed without subnormal operands,
+// whose arithmetic took ten times as long.
+inline double RelativeOf(int absoluteLog2, double log2Magnitude) {
+  const int e = absoluteLog2 - static_cast<int>(log2Magnitude) - 2;
+  return absoluteLog2 == Limit::kNoAbsoluteLog2 || e < -1000 ? 0.0 : Scaled(1.0, e);
+}
 
 struct Choice {
   Method method;
@@ -168,8 +190,9 @@ double ScaledErfc(double z) noexcept;
 // None where it ran out of rows before it settled.
 std::optional<Tail> Series(Count k, Count n, Dd excess, double absolute, bool coarse) noexcept;
 
-// Prob(Sn >= k) for k >= (n + 1) p exactly by the continued fraction, from the term at k.
-Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, double absolute,
+// Prob(Sn >= k) for k >= (n + 1) p exactly by the continued fraction, from the term at k, within
+// 2^absoluteLog2 or epsilon relative.
+Tail Fraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess, int absoluteLog2,
               const Need& need) noexcept;
 
 // Whether Prob(Sn >= k), k >= (n + 1) p exactly, lies below 2^-1075 by UnderflowsToZero's bound

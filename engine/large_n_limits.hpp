@@ -79,20 +79,35 @@ inline constexpr double kSmallCountMinP = 1e-60;
 // as one minus any value within 1e-15 of it would.
 inline constexpr double kNegligibleLog = -54.0 * kLn2 - 1.0;
 
-// One minus a tail t rounds as one minus the exact t unless t lies within this of a
-// rounding boundary of 1 - t, which the tails' accuracy allows for anyway: a tail under a
-// complement needs no more, which far out saves most of the fraction's steps.
-inline constexpr double kComplementAbsolute = 0x1p-62;
+// The absolute errors a tail may have are powers of 2, given by their binary exponents: this one
+// for none (full relative precision).
+inline constexpr int kNoAbsoluteLog2 = -4096;
 
-// Below e^kCoarseTail (1e-6) a tail under a complement needs only kComplementAbsolute / 1e-6 =
-// 2^-42 relative: its binomial term and the series' exponent in double are enough, whose
-// relative error is about 1e-16 times the exponent's magnitude (within 2^-42 up to exponents of
-// 2000).
+// A tail's value below the least normal double is a multiple of the least subnormal, 2^-1074:
+// a smaller tail, and the tail under a logarithm near 0, log1p(-t) = -t there, need no more than
+// an absolute error of one such unit, which with the final rounding stays within 1.5 (where only
+// the absolute error counts). It loosens nothing above 2^-1022.
+inline constexpr int kSubnormalAbsoluteLog2 = -1074;
+
+// One minus a tail t rounds as one minus the exact t unless t lies within 2^this of a rounding
+// boundary of 1 - t, which the tails' accuracy allows for anyway: a tail under a complement needs
+// no more, which far out saves most of the fraction's steps.
+inline constexpr int kComplementAbsoluteLog2 = -62;
+
+// Below e^kCoarseTail (1e-6) a tail under a complement needs only 2^kComplementAbsoluteLog2 / 1e-6
+// = 2^-42 relative: its binomial term and the series' exponent in double are enough, whose relative
+// error is about 1e-16 times the exponent's magnitude (within 2^-42 up to exponents of 2000).
 inline constexpr double kCoarseTail = -13.8;
 // While the squared distance from the mean is below this many variances, d^2 / (2 n p q), the
 // leading part of the deviances, is below -kCoarseTail: no bound is tried there, so such a tail
 // is formed in full precision (the safe side whichever way the rest of the deviances go).
 inline constexpr double kBoundVariances = -2.0 * kCoarseTail;
+
+// A smaller tail whose logarithm a bound puts below -kLogCoarseTail (less ten times the bound
+// on log(T / term)) takes its term in double (LogsCoarseEnough in large_n.cpp): its logarithm's
+// error is then within 3.5 epsilon of the tail's logarithm (2.95 the worst of 360,000 random
+// requests beyond -10).
+inline constexpr double kLogCoarseTail = 20.0;
 
 // A deviance below this, about d^2 / (x + m), is formed in double where a tail needs no more than
 // about 1e-16 absolute in its exponent: its rounding is a few ulps of 2^-4, below 3e-17, which
@@ -113,10 +128,18 @@ inline constexpr double kAccurateTermStop = 0x1p-66;
 // Stirling's error from its table below this count, from its series 1/12m - 1/360m^3 + ... to
 // 1/156 m^-11 from it on, where the first term left out is below 3e-20.
 inline constexpr std::int64_t kStirlingTable = 16;
+// Stirling's error in double below this count from a table (binomial_term.cpp), from it on by
+// 1/12m - 1/360m^3: the terms after, below 1/1260 m^-5 together, are below 7e-19 there.
+inline constexpr std::int64_t kStirlingDoubleTable = 1024;
 
 // Loader's deviance near the mean by its series in v = d / (x + m) within this |v|, where the
 // series' terms fall at least sixteenfold; beyond, by the logarithm, which no longer cancels.
 inline constexpr double kDevianceSeries = 0.25;
+// A point probability whose squared distance from the mean is below this many variances has
+// D1 + D2 below about 1/2, where its exponent in double, within about 4 units of D1 + D2 and one
+// of itself, is within 2.3e-16: with the square root's 3 units and the exponential's one the
+// value stays below 4 epsilon.
+inline constexpr double kPointDoubleVariances = 1.0;
 // Loader's deviance by the logarithm in pairs from this |v| on where its series' rest would need
 // pairs too: the logarithm, within 2^-66, loses a factor of about 1 / |v| to the cancellation of x
 // log(x / m) against d, which keeps it within 2^-61 of the deviance from here on.
@@ -164,16 +187,20 @@ inline constexpr std::int64_t kTermSumMaximum = 4;
 inline constexpr double kTermFall = 0.12;
 inline constexpr std::int64_t kLargeCount = 256;
 // Counts below this about a mean of at most kSmallCountMean have their term as the falling
-// product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): 25 to 47 ns from k = 3 to 27, where
-// Loader's form took 44 to 47 with its logarithm; but near a mean of kSmallCountNearMean or more,
-// where Loader's deviances take their series (within kDevianceSeries), that form took 32 to 35
-// ns. Re-derived by knob/small_count.
-inline constexpr std::int64_t kSmallCount = 22;
+// product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): 23 to 29 ns from k = 3 to 9, where
+// Loader's form took 28 to 29 with its logarithm, and from k = 9 on Loader's form was the cheaper
+// (28 against 31 to 49 ns up to k = 31); near a mean of kSmallCountNearMean or more, where
+// Loader's deviances take their series (within kDevianceSeries), that form took 23 to 29 ns.
+// The correctly rounded terms switch here too. Re-derived by knob/small_count.
+inline constexpr std::int64_t kSmallCount = 9;
 // The falling product's table reaches past kSmallCount, to the counts knob/small_count times.
 inline constexpr std::int64_t kSmallCountReach = 32;
 static_assert(kSmallCount <= kSmallCountReach);
 inline constexpr double kSmallCountMean = 64.0;
 inline constexpr double kSmallCountNearMean = 8.0;
+// Within this many variances from the mean (squared distance) a log tail's bound for its term in
+// double (kLogCoarseTail) is not tried, where it seldom passes. Re-derived by knob/log_coarse.
+inline constexpr double kLogCoarseVariances = 100.0;
 // Beyond this many variances from the mean, in value mode, a double estimate of the term's
 // exponent comes first, to skip the work for a term that underflows. Re-derived by
 // knob/underflow_estimate.
