@@ -9,6 +9,9 @@
 // FILE does the same for the grid's cases from n = 1030 on;
 // --random-cases prints the set's requests (p in hexadecimal, n, x, kind), the input of
 // tests/reference/gen_random_tails.py.
+// --each FUNCTION SET FILE [COPY] times one function against R's counterpart case by case
+// (pair, lower, upper, loglower, logupper, logpair, point, logpoint, quantile, interval; SET
+// random, grid or typed); COPY, portable or fma, times the large-n methods of that copy.
 // --accurate FUNCTION SET FILE [COPY] times a correctly rounded function against its fast
 // counterpart case by case (bench/accurate_summary.py reads the file); COPY, portable or fma,
 // takes that copy of the large-n methods instead of the one the processor gets.
@@ -26,7 +29,9 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -221,6 +226,43 @@ bool Comparable(const Function& f, double engine, double r) {
     return true;
   }
   return std::fabs(engine - r) <= 1e-3 * std::fabs(r) + 1e-300;
+}
+
+// The fast path through one copy of the large-n methods (--each ... COPY), portable or fma, in
+// place of the one the processor gets: the same functions as kFunctions, the public entry's
+// checks left out, so that the two copies are timed alike.
+const Pellmora::LargeN::Variant* gFastCopy = nullptr;
+
+template <Pellmora::LargeN::Output kOutput>
+bench::Pair CopyPair(double p, std::int64_t n, std::int64_t x) {
+  const Pellmora::LargeN::TailPair tails = gFastCopy->tails(p, n, x, kOutput);
+  return {tails.lower.value, tails.upper.value};
+}
+
+template <bool kUpper, Pellmora::LargeN::Output kOutput>
+bench::Pair CopyTail(double p, std::int64_t n, std::int64_t x) {
+  return {(kUpper ? gFastCopy->upper : gFastCopy->lower)(p, n, x, kOutput, false).value, 0.0};
+}
+
+template <Pellmora::LargeN::Output kOutput>
+bench::Pair CopyPoint(double p, std::int64_t n, std::int64_t x) {
+  return {gFastCopy->point(p, n, x, kOutput).value, 0.0};
+}
+
+std::optional<Function> OnCopy(const Function& f) {
+  using Pellmora::LargeN::Output;
+  const std::pair<const char*, bench::Pair (*)(double, std::int64_t, std::int64_t)> table[] = {
+      {"pair", CopyPair<Output::kValue>},         {"lower", CopyTail<false, Output::kValue>},
+      {"upper", CopyTail<true, Output::kValue>},  {"loglower", CopyTail<false, Output::kLog>},
+      {"logupper", CopyTail<true, Output::kLog>}, {"logpair", CopyPair<Output::kLog>},
+      {"point", CopyPoint<Output::kValue>},       {"logpoint", CopyPoint<Output::kLog>},
+  };
+  for (const auto& [name, engine] : table) {
+    if (f.name == std::string(name)) {
+      return Function{f.name, engine, f.r, f.logs};
+    }
+  }
+  return std::nullopt;
 }
 
 // Each case's engine and R times, and for a case above R's time a second measurement, so
@@ -535,14 +577,31 @@ void RegisterFastPathKnobs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--each") == 0) {
+  if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--each") == 0) {
     const std::vector<bench::Case> cases = SetOf(argv[3]);
-    for (const Function& f : kFunctions) {
-      if (f.name == std::string(argv[2]) && !cases.empty()) {
-        return TimeEach(f, cases, argv[4]);
+    const std::vector<Pellmora::LargeN::Variant> variants = Pellmora::LargeN::Variants();
+    if (argc == 6) {
+      for (const Pellmora::LargeN::Variant& v : variants) {
+        if (v.name == std::string(argv[5])) {
+          gFastCopy = &v;
+        }
+      }
+      if (gFastCopy == nullptr) {
+        std::fprintf(stderr, "--each: no copy %s on this processor\n", argv[5]);
+        return 2;
       }
     }
-    std::fprintf(stderr, "--each FUNCTION SET FILE: unknown function or set\n");
+    for (const Function& f : kFunctions) {
+      if (f.name == std::string(argv[2]) && !cases.empty()) {
+        if (gFastCopy == nullptr) {
+          return TimeEach(f, cases, argv[4]);
+        }
+        if (const std::optional<Function> copy = OnCopy(f)) {
+          return TimeEach(*copy, cases, argv[4]);
+        }
+      }
+    }
+    std::fprintf(stderr, "--each FUNCTION SET FILE [COPY]: unknown function, set or copy\n");
     return 2;
   }
   if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--accurate") == 0) {
