@@ -836,6 +836,11 @@ Term BinomialTerm(Count k, Count n, double p, double q, const Need& need,
   if (SmallCountApplies(k, n, p, need)) {
     return SmallCountTerm(k, n, p, q);
   }
+  // The same term as the failures' small count: a lower tail near 0 asks for its term as the
+  // failures' upper tail near n.
+  if (SmallCountApplies(n - k, n, q, need)) {
+    return SmallCountTerm(n - k, n, q, p);
+  }
   if (k == 0 || k == n) {
     // q^n or p^n.
     const double base = k == 0 ? q : p;

@@ -501,6 +501,13 @@ TailResult Lower(double p, Count n, Count x, Side side, const Need& need, TermSl
   if (side == Side::kLowerSmaller || x == 0) {
     return SmallerFinished(n - x, n, q, p, need, slot);
   }
+  // At the mode, below a mean of kTermSumMaximum, the value is the sum of its few terms from 0 to
+  // x, as the smaller tail's few terms are: positive terms, a few ulps, without the tail beyond
+  // and its fraction. Both tails are far from 0 and 1 there (about 1/4 to 0.95), so the sum's
+  // rounding cannot pass 1; a logarithm keeps the complement, whose log1p it would swamp.
+  if (side == Side::kNeither && !need.logs && !need.accurate && x + 1 <= kTermSumMaximum) {
+    return SmallerFinished(n - x, n, q, p, need, nullptr);
+  }
   // One minus Prob(Sn >= x + 1), which is then below about 1/2.
   return Complemented(TailBeyond(x, n, p, q, need, slot), need);
 }
@@ -512,6 +519,9 @@ TailResult Upper(double p, Count n, Count x, Side side, const Need& need, TermSl
   }
   if (side == Side::kUpperSmaller || x == n) {
     return SmallerFinished(x, n, p, q, need, slot);
+  }
+  if (side == Side::kNeither && !need.logs && !need.accurate && n - x + 1 <= kTermSumMaximum) {
+    return SmallerFinished(x, n, p, q, need, nullptr);
   }
   // Prob(Sn <= x - 1) is the failures' upper tail from n - x + 1.
   return Complemented(TailBeyond(n - x, n, q, p, need, slot), need);
