@@ -24,7 +24,9 @@
 namespace Pellmora {
 namespace {
 
-namespace Impl = LargeN::PELLMORA_LARGE_N_VARIANT;
+// The portable copy, which the test is built against (the other gives the same bits, which
+// Tails.EveryCopyOfTheMethodsGivesTheSameBits holds).
+namespace Impl = LargeN::Portable;
 using W = Wide::Float<4>;
 using Impl::Dd;
 using Impl::TwoSum;
