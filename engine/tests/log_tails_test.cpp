@@ -88,11 +88,11 @@ TEST(LogTails, PointProbabilitiesMakeTheTails) {
 
 // Against the accurate tails, computed by other means (the incomplete beta function in
 // extended precision, its saddle-point series near the mean), where those lie within the
-// double range: the smaller tail's logarithm within 6e-15 absolute (the accurate tails'
-// 5e-15 relative) and the rounding of the logarithms, a tail near 1 as log(1 - t) from the other
-// side's t within 1e-14 relative. Over the mean, a few standard deviations out and far out, and
-// across the seam where the logarithm switches from the tail to its complement the tails keep their
-// order.
+// double range: the smaller tail's logarithm within 6e-15 absolute (kTailAccuracy of the
+// fast logarithm, the accurate tails correctly rounded) and the rounding of the logarithms, a tail
+// near 1 as log(1 - t) from the other side's t within 1e-14 relative. Over the mean, a few standard
+// deviations out and far out, and across the seam where the logarithm switches from the tail to its
+// complement the tails keep their order.
 TEST(LogTails, AgreeWithTheAccurateTails) {
   for (const std::int32_t n : {5, 100, 1029, 1030, 100'000, 10'000'000, INT32_MAX}) {
     for (const double p : {0.5, 0.1, 1e-6, 0.999}) {
