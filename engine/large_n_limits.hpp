@@ -160,38 +160,26 @@ inline constexpr double kSeriesScaleTaylor = 0.005;
 
 namespace Knob {
 
-// The knobs below were re-derived on an AMD EPYC core with the fused multiply-add, with the
-// benchmarks each names (bench/engine_bench --benchmark_filter=knob/...), which time the two
-// methods on inputs across the threshold; docs/performance.md has the figures.
+// Each knob sits where its benchmark (bench/engine_bench --benchmark_filter=knob/...), timing the
+// two sides on inputs across it, found them about even: docs/performance.md, Knobs.
 
-// The saddle-point series against the continued fraction: the series runs for both parameters
-// of the beta function, k and n - k + 1, from kSeriesMinimum on, within a number of variances of
-// the mean (squared distance) that grows with the smaller parameter, looked up by its binary
-// exponent e from 2^7. Below 2^7 the fraction was the cheaper everywhere (109 against 90 ns at one
-// standard deviation for a mean of 2^5); from 2^17 on the series stayed the cheaper to ten
-// standard deviations (71 against 80 ns at 2^20). Where the series runs out of rows first, the
-// fraction takes over. Re-derived by knob/series_reach.
+// The saddle-point series against the continued fraction: the series from kSeriesMinimum on for
+// both parameters, k and n - k + 1, within kSeriesVariances of the mean (squared distance), the
+// row by the smaller parameter's binary exponent from 2^7. Re-derived by knob/series_reach.
 inline constexpr std::int64_t kSeriesMinimum = 128;
 inline constexpr double kSeriesVariances[11] = {2.2,  6.2,  12.0, 20.0, 36.0, 36.0,
                                                 49.0, 64.0, 64.0, 72.0, 100.0};
 inline constexpr int kSeriesVariancesFirstExponent = 7;
-// A tail with at most this many terms up to n is summed term by term: from 4 on the fraction,
-// which ends at m = n - k + 1 whatever, was the cheaper (55 against 56 ns at four terms, 56
-// against 77 at 24). Re-derived by knob/term_sum_maximum.
+// A tail with at most this many terms up to n is summed term by term rather than by the fraction.
+// Re-derived by knob/term_sum_maximum.
 inline constexpr std::int64_t kTermSumMaximum = 4;
-// Far out from a small mean, where each term is at most kTermFall of the one before, the terms
-// one by one in double, a few ns each after the binomial term, while the smaller parameter is
-// below kLargeCount; from there on the fraction was the cheaper even where the terms fall
-// hundredfold (60 against 69 ns at k = 1000), as it was from a fall of 0.15 on below (81 against
-// 83 ns at k = 100). Re-derived by knob/term_fall.
+// The terms one by one in double where each is at most kTermFall of the one before and the
+// smaller parameter is below kLargeCount, rather than the fraction. Re-derived by knob/term_fall.
 inline constexpr double kTermFall = 0.12;
 inline constexpr std::int64_t kLargeCount = 256;
-// Counts below this about a mean of at most kSmallCountMean have their term as the falling
-// product n (n - 1) ... (n - k + 1) / k! p^k q^(n - k): 23 to 29 ns from k = 3 to 9, where
-// Loader's form took 28 to 29 with its logarithm, and from k = 9 on Loader's form was the cheaper
-// (28 against 31 to 49 ns up to k = 31); near a mean of kSmallCountNearMean or more, where
-// Loader's deviances take their series (within kDevianceSeries), that form took 23 to 29 ns.
-// The correctly rounded terms switch here too. Re-derived by knob/small_count.
+// Counts below kSmallCount about a mean of at most kSmallCountMean (but not within kDevianceSeries
+// of a mean of kSmallCountNearMean or more) take the falling product for their term, not Loader's
+// form, in the correctly rounded terms too. Re-derived by knob/small_count.
 inline constexpr std::int64_t kSmallCount = 9;
 // The falling product's table reaches past kSmallCount, to the counts knob/small_count times.
 inline constexpr std::int64_t kSmallCountReach = 32;
