@@ -472,7 +472,7 @@ void RegisterKnobs() {
     Knob(name + "/" + aName, a, p, n, k);
     Knob(name + "/" + bName, b, p, n, k);
   };
-  // kTermFall and kLargeCountFall: the terms one by one against the fraction, by the ratio of
+  // kTermFall and kLargeCount: the terms one by one against the fraction, by the ratio of
   // the first two terms, for counts below and above kLargeCount.
   for (const std::int64_t k : {30, 100, 300, 1000, 5000}) {
     const std::int64_t n = 100 * k;
@@ -519,7 +519,7 @@ void RegisterKnobs() {
       both(name, p, n, k, Method::kTermSum, "terms", Method::kFraction, "fraction");
     }
   }
-  // kSmallCount, kSmallCountMean, kTinyMeanCount: the falling product against Loader's form.
+  // kSmallCount and kSmallCountMean: the falling product against Loader's form.
   for (const double mean : {0.01, 1.0, 4.0, 16.0, 64.0}) {
     for (std::int64_t k = 3; k <= 31; k += 2) {
       const std::int64_t n = 1000000;
