@@ -877,7 +877,15 @@ double PointValue(Count k, Count n, double p, double q) noexcept {
   const Need need;
   if ((k == 0 || k == n) && p >= kTinyP) {
     // q^n or p^n: n times the logarithm, exactly as a product and the rest, into the exponential.
-    const Dd log = LogOf(k == 0 ? q : p, k == 0 ? p : q);
+    // log(1 - t) <= -t (1 + t / 2 + t^2 / 3), the series' first terms, t the other parameter:
+    // below e^kUnderflowLog the term is 0, without the logarithm and an exponential among the
+    // subnormals.
+    const double other = k == 0 ? p : q;
+    if (-static_cast<double>(n) * other * (1.0 + other * (0.5 + other * (1.0 / 3))) <
+        kUnderflowLog) {
+      return 0.0;
+    }
+    const Dd log = LogOf(k == 0 ? q : p, other);
     const Dd product = TwoProd(log.hi, static_cast<double>(n));
     return ExpOfSum(product.hi, product.lo + log.lo * static_cast<double>(n));
   }
@@ -913,7 +921,16 @@ double PointValue(Count k, Count n, double p, double q) noexcept {
   // exponential's reduction without normalizing.
   const Dd deviances = SaddleExponentInline(kk, rest, means.up, means.down, excess, false);
   const double exponentLow = StirlingErrors(n, k, n - k) - deviances.lo;
-  return ExpOfSum(-deviances.hi, exponentLow, std::sqrt(nn / (kTwoPi.hi * kk * rest)));
+  // With the square-root factor below 2^(e + 1), e its binary exponent, a logarithm below the half
+  // subnormal's leaves 0, which the exponential would reach through the subnormals; the factor
+  // is at least e^-kSpreadLogFloor, so only an exponent that low asks.
+  const double factor = std::sqrt(nn / (kTwoPi.hi * kk * rest));
+  const double exponent = exponentLow - deviances.hi;
+  if (exponent < kHalfSubnormalLog + kSpreadLogFloor &&
+      exponent + (BinaryExponent(factor) + 1) * std::numbers::ln2 < kHalfSubnormalLog) {
+    return 0.0;
+  }
+  return ExpOfSum(-deviances.hi, exponentLow, factor);
 }
 
 Term CoarseTerm(Count k, Count n, double p, double q, const Need& need) noexcept {
