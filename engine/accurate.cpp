@@ -85,49 +85,59 @@ Dd PreciseLog(const Term& term, double error, double& logError) noexcept {
   return log;
 }
 
-BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept {
+UpperParts PreciseUpperParts(Count k, Count n, double p, double q, bool withTerm,
+                             bool before) noexcept {
   Ask ask;
   ask.need.accurate = false;
   ask.need.logs = true;  // the methods' choice without early zeros: the value is formed in full
   const Choice choice = Choose(k, n, p, q, ask);
-  Tail tail;
-  double error = 0.0;
-  BoundedTerm term{};
-  const bool needsTerm = choice.method != Method::kSeries;
-  if (needsTerm || choice.method == Method::kSeries) {
-    if (choice.method == Method::kSeries) {
-      if (const auto series = PreciseSeries(k, n, choice.excess)) {
-        tail = series->tail;
-        error = series->error;
-      } else {
-        term = PreciseTerm(k, n, p, q);
-        const BoundedTail fraction = PreciseFraction(k, n, p, q, term.term, choice.excess);
-        tail = fraction.tail;
-        error = fraction.error + term.error;
+  UpperParts parts;
+  if (choice.method == Method::kSeries) {
+    if (const auto series = PreciseSeries(k, n, choice.excess)) {
+      parts.tail = series->tail;
+      parts.error = series->error;
+      if (withTerm) {
+        parts.termFactor = SeriesTermFactor(k, n, p, q, before);
+        parts.termError = series->logError + kSeriesTermFactorError;
       }
-    } else {
-      term = PreciseTerm(k, n, p, q);
-      error = term.error;
-      if (choice.method == Method::kSingleTerm) {
-        tail = {term.term, Method::kSingleTerm, 0};
-      } else if (choice.method == Method::kTermSum) {
-        const BoundedTail sum = PreciseTermSum(k, n, p, q, term.term);
-        tail = sum.tail;
-        error += sum.error;
-      } else {
-        const BoundedTail fraction = PreciseFraction(k, n, p, q, term.term, choice.excess);
-        tail = fraction.tail;
-        error += fraction.error;
-      }
+      return parts;
     }
   }
+  const BoundedTerm term = PreciseTerm(k, n, p, q);
+  parts.error = term.error;
+  switch (choice.method) {
+    case Method::kSingleTerm:
+      parts.tail = {term.term, Method::kSingleTerm, 0};
+      break;
+    case Method::kTermSum: {
+      const BoundedTail sum = PreciseTermSum(k, n, p, q, term.term);
+      parts.tail = sum.tail;
+      parts.error += sum.error;
+      break;
+    }
+    default: {
+      const BoundedTail fraction = PreciseFraction(k, n, p, q, term.term, choice.excess);
+      parts.tail = fraction.tail;
+      parts.error += fraction.error;
+      break;
+    }
+  }
+  if (withTerm && !before) {
+    parts.termFactor = term.term.factor;
+    parts.termError = term.error;
+  }
+  return parts;
+}
+
+BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept {
+  const UpperParts parts = PreciseUpperParts(k, n, p, q, false, false);
   BoundedValue result;
   if (logs) {
-    result.log = PreciseLog(tail.value, error, result.logError);
+    result.log = PreciseLog(parts.tail.value, parts.error, result.logError);
     return result;
   }
-  double valueError = error;
-  PreciseValue(tail.value, valueError, result.exponent, result.value);
+  double valueError = parts.error;
+  PreciseValue(parts.tail.value, valueError, result.exponent, result.value);
   result.error = valueError;
   return result;
 }

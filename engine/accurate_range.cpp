@@ -171,16 +171,33 @@ bool PreciseTails(double p, Count n, Count x, double& lower, double& upper) noex
   if (mirrored ? BelowNegligible(k, n, q, p) : BelowNegligible(k, n, p, q)) {
     return false;
   }
-  const Part tail = mirrored ? Smaller(k, n, q, p) : Smaller(k, n, p, q);
-  const BoundedTerm term = PreciseTerm(x, n, p, q);
-  double termError = term.error;
-  std::int64_t termExponent = 0;
-  Dd termValue;
-  PreciseValue(term.term, termError, termExponent, termValue);
-  const Part point = Normalised(termValue, termExponent, termError);
+  // The term at x is the one at k on the smaller tail's side, or between the one at k - 1: where
+  // the tail's method forms it, on the same logarithm, so that one exponential serves both.
+  const bool between = !above && !below;
+  const UpperParts parts = mirrored ? PreciseUpperParts(k, n, q, p, true, between)
+                                    : PreciseUpperParts(k, n, p, q, true, between);
+  double tailError = parts.error;
+  std::int64_t tailExponent = 0;
+  Dd tailValue;
+  Part point;
+  if (parts.termFactor.hi != 0.0) {
+    double termError = parts.termError;
+    Dd termValue;
+    PreciseValues(parts.tail.value, parts.termFactor, tailError, termError, tailExponent, tailValue,
+                  termValue);
+    point = Normalised(termValue, tailExponent, termError);
+  } else {
+    PreciseValue(parts.tail.value, tailError, tailExponent, tailValue);
+    const BoundedTerm term = PreciseTerm(x, n, p, q);
+    double termError = term.error;
+    std::int64_t termExponent = 0;
+    Dd termValue;
+    PreciseValue(term.term, termError, termExponent, termValue);
+    point = Normalised(termValue, termExponent, termError);
+  }
+  const Part tail = Normalised(tailValue, tailExponent, tailError);
   // The part under the complement: the smaller tail less the term, or the smaller tail itself
   // between; the other tail is the smaller one, or between the tail plus the term.
-  const bool between = !above && !below;
   const Part under = between ? tail : Combine(tail, point, -1.0);
   const Part direct = between ? Combine(tail, point, 1.0) : tail;
   const Dd t = under.value.hi == 0.0 ? Dd{}

@@ -259,6 +259,24 @@ double PreciseValue(const Term& term, double& error, std::int64_t& binaryExponen
   return value.hi;
 }
 
+void PreciseValues(const Term& term, Dd otherFactor, double& error, double& otherError,
+                   std::int64_t& binaryExponent, Dd& value, Dd& other) {
+  // As PreciseValue, with a second factor on the same exponential, whose errors it shares.
+  if (IsZero(term)) {
+    value = {};
+    other = {};
+    binaryExponent = 0;
+    return;
+  }
+  const Power e = ExpPrecise(term.log);
+  value = e.value * term.factor;
+  other = e.value * otherFactor;
+  binaryExponent = e.exponent + term.scale;
+  const double exponential = 10.0 * kU + 0x1p-106 * std::fabs(term.log.hi);
+  error += exponential;
+  otherError += exponential;
+}
+
 namespace {
 
 // The rows' low parts, beside saddle_coefficients.hpp's high parts.
@@ -370,6 +388,7 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
   double error = 0.0;
   const Dd d1 = DevianceError(a, a - excess, excess, error);
   const Dd d2 = DevianceError(b, excess + b, -excess, error);
+  const double devianceError = error;
   const Dd z2 = d1 + d2;
   if (z2.hi >= 8.25 * 8.25) {
     return std::nullopt;
@@ -451,10 +470,30 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
   }
   // e^(d - z^2) as the term's logarithm, d the Stirling errors of r, a and b: their sum within 2u
   // of its parts, and the errors of the Stirling errors 2^-104 in all.
+  // The same, with z^2's own sum (3u), bounds the logarithm alone, which the term at k shares.
   const Dd d = StirlingPrecise(n + 1) - StirlingPrecise(k) - StirlingPrecise(n - k + 1);
   const Dd log = d - z2;
-  error += 2.0 * kU * (std::fabs(d.hi) + z2.hi) + 0x1p-104;
-  return BoundedTail{{{log, sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)}, error};
+  const double logError = 2.0 * kU * (std::fabs(d.hi) + z2.hi) + 0x1p-104;
+  error += logError;
+  return BoundedTail{{{log, sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)},
+                     error,
+                     devianceError + logError + 3.0 * kU * z2.hi};
+}
+
+// e^(d - z^2) is the term at k for n + 1 without its factor sqrt((n + 1) / (2 pi k b)), b = n - k
+// + 1; b(k; n) = b(k; n + 1) b / ((n + 1) q) and b(k - 1; n) = b(k; n + 1) k / ((n + 1) p), so the
+// factor is sqrt(b / (2 pi k (n + 1))) / q, or the same with k and b, p and q exchanged; the
+// smaller of p and q exact and the other one minus it. Error: the product under the root 4u (2 pi
+// 2^-106, the exact product of the integers, the pairs' product), the quotient 3u more, the root
+// half of that and 2u, the last quotient 3u: within 10u.
+Dd SeriesTermFactor(Count k, Count n, double p, double q, bool before) noexcept {
+  const auto kk = static_cast<double>(k);
+  const double b = static_cast<double>(n - k) + 1.0;
+  const double r = static_cast<double>(n) + 1.0;
+  const Dd exactP = p <= q ? Dd(p) : TwoSum(1.0, -q);
+  const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
+  const Dd root = Sqrt(Dd(before ? kk : b) / (kTwoPi * TwoProd(before ? b : kk, r)));
+  return root / (before ? exactP : exactQ);
 }
 
 // The continued fraction (continued_fraction.cpp) by Steed's algorithm: the convergents h_m =

@@ -216,6 +216,17 @@ struct BoundedValue {
   double logError = 0.0;
 };
 BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept;
+// The same before its exponential, and with `withTerm` the term at k for n (at k - 1 with
+// `before`) beside it where the method forms it anyway: on the tail's logarithm and scale, with
+// its own factor and relative error; the factor 0 where none is shared.
+struct UpperParts {
+  Tail tail{};
+  double error = 0.0;
+  Dd termFactor;
+  double termError = 0.0;
+};
+UpperParts PreciseUpperParts(Count k, Count n, double p, double q, bool withTerm,
+                             bool before) noexcept;
 // The double nearest v 2^e, ties to even, subnormals included.
 double Nearest(Dd v, std::int64_t e) noexcept;
 // The rounding test: the double nearest v 2^e where every value within `error` of it (relative)
@@ -261,7 +272,8 @@ struct BoundedTerm {
 };
 struct BoundedTail {
   Tail tail;
-  double error;  // relative, beside the term's
+  double error;           // relative, beside the term's
+  double logError = 0.0;  // the series': the share of `error` from the term's logarithm
 };
 Dd LogPrecise(Dd u) noexcept;
 Dd LogOneMinusPrecise(Dd t) noexcept;
@@ -276,7 +288,15 @@ Dd ExpTableEntry(int i) noexcept;
 BoundedTerm PreciseTerm(Count k, Count n, double p, double q) noexcept;
 // The term's value as a pair `value` times 2^binaryExponent, its error added to `error`.
 double PreciseValue(const Term& term, double& error, std::int64_t& binaryExponent, Dd& value);
+// The same for two factors on one logarithm and scale: `other` is otherFactor's value, on the
+// same binary exponent, its error added to `otherError`.
+void PreciseValues(const Term& term, Dd otherFactor, double& error, double& otherError,
+                   std::int64_t& binaryExponent, Dd& value, Dd& other);
 std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept;
+// The factor that turns the series' e^(d - z^2) into the term at k for n, or at k - 1 with
+// `before`; within kSeriesTermFactorError of it.
+Dd SeriesTermFactor(Count k, Count n, double p, double q, bool before) noexcept;
+inline constexpr double kSeriesTermFactorError = 10.0 * 0x1p-104;
 BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf,
                             Dd excess) noexcept;
 BoundedTail PreciseTermSum(Count k, Count n, double p, double q, const Term& first) noexcept;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -140,6 +141,8 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
   double worstPoint = 0.0;
   double worstTail = 0.0;
   double worstLog = 0.0;
+  double worstShared = 0.0;
+  std::array<int, 2> shared{};
   std::map<LargeN::Method, int> methods;
   for (const Upper& c : Uppers()) {
     const double q = 1.0 - c.p;
@@ -163,6 +166,24 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
     EXPECT_LE(pointError, pointLogError + kReferenceError) << Describe(c.p, c.n, c.k);
     worstPoint = std::max(worstPoint, pointError / pointLogError);
 
+    // The term beside the tail, at k and at k - 1, on the tail's logarithm where the method
+    // shares it.
+    for (const bool before : {false, true}) {
+      const Impl::UpperParts parts = Impl::PreciseUpperParts(c.k, c.n, c.p, q, true, before);
+      if (parts.termFactor.hi == 0.0) {
+        continue;
+      }
+      const W wideShared = Wide::LogTerm<4>(c.k - (before ? 1 : 0), c.n, Wide::Split<4>(c.p)).log;
+      const W sharedLog = FromPair(parts.tail.value.log) +
+                          Wide::Log<4>(FromPair(parts.termFactor)) +
+                          Wide::FromInteger<4>(parts.tail.value.scale) * Wide::Const<4>().ln2;
+      const double sharedError = std::fabs(Wide::Approximate<4>(sharedLog - wideShared));
+      EXPECT_LE(sharedError, parts.termError + kReferenceError)
+          << Describe(c.p, c.n, c.k) << " before " << before;
+      worstShared = std::max(worstShared, sharedError / parts.termError);
+      ++shared[before ? 1 : 0];
+    }
+
     const W wideLog = WideLogUpper(c);
     const Impl::BoundedValue tail = Impl::PreciseUpper(c.k, c.n, c.p, q, false);
     if (Wide::Approximate<4>(wideLog) > -700.0) {
@@ -181,10 +202,14 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
                                       LargeN::Method::kSeries, LargeN::Method::kFraction}) {
     EXPECT_GE(methods[method], 100) << "method " << static_cast<int>(method);
   }
+  EXPECT_GE(shared[0], 100);
+  EXPECT_GE(shared[1], 100);
   // How close the bounds come: far below 1 means they are loose, which costs the rounding test
   // nothing but the rare wide evaluation.
-  std::printf("worst error over bound: term %.3g, its log %.3g, tail %.3g, log tail %.3g\n",
-              worstTerm, worstPoint, worstTail, worstLog);
+  std::printf(
+      "worst error over bound: term %.3g, its log %.3g, tail %.3g, log tail %.3g, shared term "
+      "%.3g\n",
+      worstTerm, worstPoint, worstTail, worstLog, worstShared);
 }
 
 // Wherever the pairs decide, they give what the 256- and 1024-bit evaluation gives.
