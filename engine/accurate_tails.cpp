@@ -283,22 +283,42 @@ namespace {
 Dd Coefficient(int index) { return {Saddle::kCoefficients[index], Accurate::kSaddleLow[index]}; }
 
 // erfcx(z) = e^(z^2) erfc(z) for 0 <= z <= 8.25 from its Taylor series about the nearest z_j = j
-// / 16 (accurate_tables.hpp): the first ten terms in pairs by Horner's scheme, the rest in double;
-// within 2^-110 of erfcx by the series, and 12u by the evaluation, with |t| <= 1/32.
+// / 16 (accurate_tables.hpp), |t| <= 1/32: within 2^-110 of erfcx by the series. The first ten
+// terms in pairs, the rest, below 2^-56 of the first, in double; each part as its even and odd
+// terms by Horner's scheme in t^2 (Estrin's split, two chains of half the length, which run side
+// by side). Each pair step adds to its coefficient a product below 2^-10 of the sum before it, so
+// that either chain is within about u of itself, the odd one times |t| (below 2^-5 of the whole)
+// joined by one sum: within 4u of erfcx, counted as 12u.
 Dd ErfcxPrecise(Dd z) {
+  constexpr int kPairs = Accurate::kErfcxPairs;
+  constexpr int kLast = Accurate::kErfcxTerms - 1;
+  static_assert(kPairs % 2 == 0 && kLast > kPairs);
   const int j = static_cast<int>(std::nearbyint(z.hi * Accurate::kErfcxPerUnit));
   const Dd t = z - static_cast<double>(j) / Accurate::kErfcxPerUnit;
   const double* high = Accurate::kErfcxHigh[j];
   const double* low = Accurate::kErfcxLow[j];
-  double tail = high[Accurate::kErfcxTerms - 1];
-  for (int i = Accurate::kErfcxTerms - 2; i >= Accurate::kErfcxPairs; --i) {
-    tail = tail * t.hi + high[i];
+  const double t2 = t.hi * t.hi;
+  constexpr int kLastEven = kPairs + (kLast - kPairs) / 2 * 2;
+  constexpr int kLastOdd = kPairs + 1 + (kLast - kPairs - 1) / 2 * 2;
+  double tailEven = high[kLastEven];
+  for (int i = kLastEven - 2; i >= kPairs; i -= 2) {
+    tailEven = tailEven * t2 + high[i];
   }
-  Dd sum = tail;
-  for (int i = Accurate::kErfcxPairs - 1; i >= 0; --i) {
-    sum = sum * t + Dd(high[i], low[i]);
+  double tailOdd = high[kLastOdd];
+  for (int i = kLastOdd - 2; i > kPairs; i -= 2) {
+    tailOdd = tailOdd * t2 + high[i];
   }
-  return sum;
+  // t^kPairs times the tail is s^(kPairs / 2) times it, the even chain's last step.
+  const Dd s = t * t;
+  Dd even = tailEven + t.hi * tailOdd;
+  for (int i = kPairs - 2; i >= 0; i -= 2) {
+    even = even * s + Dd(high[i], low[i]);
+  }
+  Dd odd(high[kPairs - 1], low[kPairs - 1]);
+  for (int i = kPairs - 3; i >= 1; i -= 2) {
+    odd = odd * s + Dd(high[i], low[i]);
+  }
+  return AddSmaller(even, t * odd);
 }
 
 // The series' rows from m on in double, from the pairs' last K_(m-2), K_(m-1), z^(m-2) and
