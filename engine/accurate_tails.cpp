@@ -172,26 +172,42 @@ Dd StirlingPrecise(std::int64_t m) {
 }
 
 // Loader's deviance D(x, m) = x log(x / m) + m - x, given d = x - m as a pair to full precision.
-// Near m, |v| < 2^-6 with v = d / (x + m), by its series d v + d (1 + v) (v^2 / 3 + v^4 / 5 + v^6 /
+// Near m, |v| < 2^-6 with v = d / (x + m), by its series d v + (d + d v) (v^2 / 3 + v^4 / 5 + v^6 /
 // 7 + ...), the terms to v^6 in pairs and those to v^16 in double (below |v|^7 / 8 of the whole,
 // so their rounding is within 2^-50 |v|^7 of D); the first left out, d v^18 / 19, is below 2^-106
-// of D = d v (1 + ...): within 12u + 2^-50 |v|^7 of D. Else x log(x / m) - d with LogPrecise:
-// x / m within 4u of itself, so log(x / m) within 4u + 2^-109 absolute and 8u of its magnitude;
-// the product and the difference 2u and u more.
+// of D = d v (1 + ...): within 12u + 2^-50 |v|^7 of D. Below |v| = 2^-10 the terms to v^4 in
+// pairs and those to v^10 in double (within 2^-50 |v|^5 of D, at most 2^-100), the first left out
+// below |v|^11 / 13 < 2^-113 of D: within 12u + 2^-50 |v|^5. Else x log(x / m) - d with
+// LogPrecise: x / m within 4u of itself, so log(x / m) within 4u + 2^-109 absolute and 8u of its
+// magnitude; the product and the difference 2u and u more.
 Dd DevianceError(double x, const Dd& m, const Dd& d, double& error) {
   const Dd sum = m + x;
   if (std::fabs(d.hi) < 0x1p-6 * sum.hi) {
+    constexpr Dd kThird{1.0 / 3, 1.850371707708594e-17};
+    constexpr Dd kFifth{0.2, -1.1102230246251566e-17};
     const Dd v = d / sum;
     const Dd w = v * v;
     const double w1 = w.hi;
-    const Dd series = w * AddSmaller(Dd(1.0 / 3, 1.850371707708594e-17),
-                                     w * AddSmaller(Dd(0.2, -1.1102230246251566e-17),
-                                                    w * Dd(1.0 / 7, 7.93016446160826e-18)));
-    const double rest =
-        w1 * w1 * w1 * w1 *
-        (1.0 / 9 + w1 * (1.0 / 11 + w1 * (1.0 / 13 + w1 * (1.0 / 15 + w1 * (1.0 / 17)))));
-    const Dd value = d * v + d * (v + 1.0) * (series + rest);
-    error += (12.0 * kU + w1 * w1 * w1 * std::fabs(v.hi) * 0x1p-50) * std::fabs(value.hi);
+    const double av = std::fabs(v.hi);
+    Dd series;
+    double rounding = 0.0;
+    if (av < 0x1p-10) {
+      series =
+          w * AddSmaller(kThird, w * AddSmaller(kFifth, w1 * (1.0 / 7 + w1 * (1.0 / 9 + w1 / 11))));
+      rounding = w1 * w1 * av * 0x1p-50;
+    } else {
+      const double rest =
+          w1 * w1 * w1 * w1 *
+          (1.0 / 9 + w1 * (1.0 / 11 + w1 * (1.0 / 13 + w1 * (1.0 / 15 + w1 * (1.0 / 17)))));
+      series =
+          w * AddSmaller(kThird, w * AddSmaller(kFifth, w * Dd(1.0 / 7, 7.93016446160826e-18))) +
+          rest;
+      rounding = w1 * w1 * w1 * av * 0x1p-50;
+    }
+    // (d + d v) S is below |v| / 3 of d v.
+    const Dd dv = d * v;
+    const Dd value = AddSmaller(dv, (d + dv) * series);
+    error += (12.0 * kU + rounding) * std::fabs(value.hi);
     return value;
   }
   const Dd u = Dd(x) / m;
