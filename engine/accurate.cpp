@@ -85,20 +85,21 @@ Dd PreciseLog(const Term& term, double error, double& logError) noexcept {
   return log;
 }
 
-UpperParts PreciseUpperParts(Count k, Count n, double p, double q, bool withTerm,
-                             bool before) noexcept {
+UpperParts PreciseUpperParts(Count k, Count n, double p, double q, bool withTerm, bool before,
+                             bool quick) noexcept {
   Ask ask;
   ask.need.accurate = false;
   ask.need.logs = true;  // the methods' choice without early zeros: the value is formed in full
   const Choice choice = Choose(k, n, p, q, ask);
   UpperParts parts;
   if (choice.method == Method::kSeries) {
-    if (const auto series = PreciseSeries(k, n, choice.excess)) {
-      parts.tail = series->tail;
-      parts.error = series->error;
+    if (const auto series = PreciseSeries(k, n, choice.excess, quick)) {
+      parts.tail = series->bounded.tail;
+      parts.error = series->bounded.error;
+      parts.quick = series->quick;
       if (withTerm) {
         parts.termFactor = SeriesTermFactor(k, n, p, q, before);
-        parts.termError = series->logError + kSeriesTermFactorError;
+        parts.termError = series->bounded.logError + kSeriesTermFactorError;
       }
       return parts;
     }
@@ -129,9 +130,10 @@ UpperParts PreciseUpperParts(Count k, Count n, double p, double q, bool withTerm
   return parts;
 }
 
-BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept {
-  const UpperParts parts = PreciseUpperParts(k, n, p, q, false, false);
+BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs, bool quick) noexcept {
+  const UpperParts parts = PreciseUpperParts(k, n, p, q, false, false, quick);
   BoundedValue result;
+  result.quick = parts.quick;
   if (logs) {
     result.log = PreciseLog(parts.tail.value, parts.error, result.logError);
     return result;
@@ -145,13 +147,14 @@ BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexc
 namespace {
 
 Approximation Known(double value) { return {{}, 0, 0.0, value}; }
-Approximation Near(Dd value, std::int64_t exponent, double error) {
-  return {value, exponent, error, std::nullopt};
+Approximation Near(Dd value, std::int64_t exponent, double error, bool quick = false) {
+  return {value, exponent, error, std::nullopt, quick};
 }
 
 }  // namespace
 
-Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs) noexcept {
+Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs,
+                              bool quick) noexcept {
   if (upper ? x == 0 : x == n) {
     return Known(logs ? 0.0 : 1.0);
   }
@@ -168,11 +171,11 @@ Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs)
     if (!logs && BelowHalfSubnormal(k, n, pk, qk)) {
       return Known(0.0);
     }
-    const BoundedValue tail = PreciseUpper(k, n, pk, qk, logs);
+    const BoundedValue tail = PreciseUpper(k, n, pk, qk, logs, quick);
     if (logs) {
-      return Near(tail.log, 0, tail.logError / std::fabs(tail.log.hi));
+      return Near(tail.log, 0, tail.logError / std::fabs(tail.log.hi), tail.quick);
     }
-    return Near(tail.value, tail.exponent, tail.error);
+    return Near(tail.value, tail.exponent, tail.error, tail.quick);
   }
   // One minus the smaller tail beyond x, from k + 1 on its side.
   const Count from = upper ? n - x + 1 : x + 1;
@@ -183,12 +186,12 @@ Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs)
   if (logs ? BelowHalfSubnormal(from, n, pf, qf) : BelowNegligible(from, n, pf, qf)) {
     return Known(logs ? -0.0 : 1.0);
   }
-  const BoundedValue beyond = PreciseUpper(from, n, pf, qf, false);
+  const BoundedValue beyond = PreciseUpper(from, n, pf, qf, false, quick);
   if (logs && beyond.value.hi != 0.0 &&
       BinaryExponent(std::fabs(beyond.value.hi)) + beyond.exponent < kTinyComplement) {
     // log(1 - t) = -t (1 + t / 2 + ...) to within t of its magnitude, and t, near or below the
     // least normal, is rounded in its own scale: no pair of doubles holds it there.
-    return Near(-beyond.value, beyond.exponent, beyond.error + 0x1p-900);
+    return Near(-beyond.value, beyond.exponent, beyond.error + 0x1p-900, beyond.quick);
   }
   const Dd t = beyond.exponent == 0 ? beyond.value
                                     : Dd(Scaled(beyond.value.hi, beyond.exponent),
@@ -201,10 +204,10 @@ Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs)
     if (log.hi == 0.0) {
       return Known(-0.0);
     }
-    return Near(log, 0, error / std::fabs(log.hi));
+    return Near(log, 0, error / std::fabs(log.hi), beyond.quick);
   }
   const Dd value = 1.0 - t;
-  return Near(value, 0, (tError + 2.0 * kU) / value.hi);
+  return Near(value, 0, (tError + 2.0 * kU) / value.hi, beyond.quick);
 }
 
 Approximation ApproximatePoint(double p, Count n, Count x, bool logs) noexcept {
@@ -225,7 +228,12 @@ std::optional<double> Settle(const Approximation& a) noexcept {
   return a.known ? a.known : Decided(a.value, a.exponent, a.error);
 }
 
+// The quick evaluation first, and the full one where it took a looser bound that did not settle.
 std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool logs) noexcept {
+  const Approximation quick = ApproximateTail(upper, p, n, x, logs, true);
+  if (const std::optional<double> value = Settle(quick); value || !quick.quick) {
+    return value;
+  }
   return Settle(ApproximateTail(upper, p, n, x, logs));
 }
 

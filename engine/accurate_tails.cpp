@@ -417,7 +417,7 @@ SeriesRest RestInDouble(int m, double sum, bool small, double g, double w, doubl
 // formed as they go. The series stops once a pair of terms falls below 2^-96 of the sum, and its
 // error is taken as four times that pair (the terms fall at least twofold in pairs where the choice
 // sends it, so the rest is below twice the last). None where it runs out of rows.
-std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
+std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quick) noexcept {
   const auto a = static_cast<double>(k);
   const double b = static_cast<double>(n - k) + 1.0;
   const double r = static_cast<double>(n) + 1.0;
@@ -465,9 +465,14 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
     }
     return poly;
   };
+  // The quick evaluation takes every row in double where step^2 max(1, z^2), about the second
+  // row's share of the sum, is below 2^-16: their bound, formed as they go, then comes to at most
+  // about 2^-64 of the sum (2^-72 typically from n = 10^6), which leaves about one rounding in
+  // 10^5 near the mean to the full evaluation.
+  const bool pairs = !quick || step.hi * step.hi * std::max(1.0, z2.hi) >= 0x1p-16;
   int m = 2;
   bool settled = false;
-  for (; m + 1 < Saddle::kTerms; m += 2) {
+  for (; pairs && m + 1 < Saddle::kTerms; m += 2) {
     zPower = zPower * z;
     const Dd kEven = before * (0.5 * (m - 1)) + zPower * ez;
     zPower = zPower * z;
@@ -491,8 +496,8 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
     }
   }
   if (!settled && m + 1 < Saddle::kTerms && sum.hi > 0.0) {
-    const SeriesRest rest = RestInDouble(m + 2, sum.hi, small, g.hi, w.hi, z.hi, ez.hi, step.hi,
-                                         zPower.hi, before.hi, last.hi, stepPower.hi);
+    const SeriesRest rest = RestInDouble(pairs ? m + 2 : m, sum.hi, small, g.hi, w.hi, z.hi, ez.hi,
+                                         step.hi, zPower.hi, before.hi, last.hi, stepPower.hi);
     settled = rest.settled;
     m = rest.m;
     if (settled) {
@@ -511,9 +516,10 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
   const Dd log = d - z2;
   const double logError = 2.0 * kU * (std::fabs(d.hi) + z2.hi) + 0x1p-104;
   error += logError;
-  return BoundedTail{{{log, sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)},
-                     error,
-                     devianceError + logError + 3.0 * kU * z2.hi};
+  return SeriesResult{{{{log, sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)},
+                       error,
+                       devianceError + logError + 3.0 * kU * z2.hi},
+                      !pairs};
 }
 
 // e^(d - z^2) is the term at k for n + 1 without its factor sqrt((n + 1) / (2 pi k b)), b = n - k

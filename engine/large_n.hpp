@@ -208,14 +208,19 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
 std::optional<double> PrecisePoint(double p, Count n, Count x, bool logs) noexcept;
 // A smaller tail Prob(Sn >= k), k >= (n + 1) p exactly, in pairs: the value v 2^exponent and its
 // relative error, or with `logs` its logarithm and that one's absolute error.
+// With `quick` the series may take all its rows in double where they are small (PreciseSeries), a
+// looser bound that settles nearly every rounding at less cost; `quick` in the result says that it
+// did, so that an unsettled rounding is worth the full evaluation.
 struct BoundedValue {
   Dd value;
   std::int64_t exponent = 0;
   double error = 0.0;
   Dd log;
   double logError = 0.0;
+  bool quick = false;
 };
-BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept;
+BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs,
+                          bool quick = false) noexcept;
 // The same before its exponential, and with `withTerm` the term at k for n (at k - 1 with
 // `before`) beside it where the method forms it anyway: on the tail's logarithm and scale, with
 // its own factor and relative error; the factor 0 where none is shared.
@@ -224,9 +229,10 @@ struct UpperParts {
   double error = 0.0;
   Dd termFactor;
   double termError = 0.0;
+  bool quick = false;
 };
-UpperParts PreciseUpperParts(Count k, Count n, double p, double q, bool withTerm,
-                             bool before) noexcept;
+UpperParts PreciseUpperParts(Count k, Count n, double p, double q, bool withTerm, bool before,
+                             bool quick) noexcept;
 // The double nearest v 2^e, ties to even, subnormals included.
 double Nearest(Dd v, std::int64_t e) noexcept;
 // The rounding test: the double nearest v 2^e where every value within `error` of it (relative)
@@ -256,8 +262,10 @@ struct Approximation {
   std::int64_t exponent = 0;
   double error = 0.0;
   std::optional<double> known;
+  bool quick = false;  // as BoundedValue's
 };
-Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs) noexcept;
+Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs,
+                              bool quick = false) noexcept;
 Approximation ApproximatePoint(double p, Count n, Count x, bool logs) noexcept;
 std::optional<double> Settle(const Approximation& approximation) noexcept;
 // Either, NaN for none: the entry point the dispatch takes.
@@ -292,7 +300,13 @@ double PreciseValue(const Term& term, double& error, std::int64_t& binaryExponen
 // same binary exponent, its error added to `otherError`.
 void PreciseValues(const Term& term, Dd otherFactor, double& error, double& otherError,
                    std::int64_t& binaryExponent, Dd& value, Dd& other);
-std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept;
+// With `quick`, where the rows after the first are small, all of them in double; the result's
+// `quick` says that it did (see BoundedValue).
+struct SeriesResult {
+  BoundedTail bounded;
+  bool quick = false;
+};
+std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quick = false) noexcept;
 // The factor that turns the series' e^(d - z^2) into the term at k for n, or at k - 1 with
 // `before`; within kSeriesTermFactorError of it.
 Dd SeriesTermFactor(Count k, Count n, double p, double q, bool before) noexcept;

@@ -143,6 +143,7 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
   double worstLog = 0.0;
   double worstShared = 0.0;
   std::array<int, 2> shared{};
+  int quickTails = 0;
   std::map<LargeN::Method, int> methods;
   for (const Upper& c : Uppers()) {
     const double q = 1.0 - c.p;
@@ -169,7 +170,7 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
     // The term beside the tail, at k and at k - 1, on the tail's logarithm where the method
     // shares it.
     for (const bool before : {false, true}) {
-      const Impl::UpperParts parts = Impl::PreciseUpperParts(c.k, c.n, c.p, q, true, before);
+      const Impl::UpperParts parts = Impl::PreciseUpperParts(c.k, c.n, c.p, q, true, before, false);
       if (parts.termFactor.hi == 0.0) {
         continue;
       }
@@ -185,17 +186,22 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
     }
 
     const W wideLog = WideLogUpper(c);
-    const Impl::BoundedValue tail = Impl::PreciseUpper(c.k, c.n, c.p, q, false);
-    if (Wide::Approximate<4>(wideLog) > -700.0) {
-      const W value = Wide::Scaled<4>(FromPair(tail.value), tail.exponent);
-      const double error = Distance(value, Wide::Exp<4>(wideLog));
-      EXPECT_LE(error, tail.error + kReferenceError) << Describe(c.p, c.n, c.k);
-      worstTail = std::max(worstTail, error / tail.error);
+    // The full evaluation, and the quick one, whose rows may all be in double.
+    for (const bool quick : {false, true}) {
+      const Impl::BoundedValue tail = Impl::PreciseUpper(c.k, c.n, c.p, q, false, quick);
+      if (Wide::Approximate<4>(wideLog) > -700.0) {
+        const W value = Wide::Scaled<4>(FromPair(tail.value), tail.exponent);
+        const double error = Distance(value, Wide::Exp<4>(wideLog));
+        EXPECT_LE(error, tail.error + kReferenceError) << Describe(c.p, c.n, c.k) << " " << quick;
+        worstTail = std::max(worstTail, error / tail.error);
+      }
+      const Impl::BoundedValue logTail = Impl::PreciseUpper(c.k, c.n, c.p, q, true, quick);
+      const double logError = std::fabs(Wide::Approximate<4>(FromPair(logTail.log) - wideLog));
+      EXPECT_LE(logError, logTail.logError + kReferenceError)
+          << Describe(c.p, c.n, c.k) << " " << quick;
+      worstLog = std::max(worstLog, logError / logTail.logError);
+      quickTails += tail.quick ? 1 : 0;
     }
-    const Impl::BoundedValue logTail = Impl::PreciseUpper(c.k, c.n, c.p, q, true);
-    const double logError = std::fabs(Wide::Approximate<4>(FromPair(logTail.log) - wideLog));
-    EXPECT_LE(logError, logTail.logError + kReferenceError) << Describe(c.p, c.n, c.k);
-    worstLog = std::max(worstLog, logError / logTail.logError);
   }
   // Each method the pairs use, on enough requests to matter.
   for (const LargeN::Method method : {LargeN::Method::kSingleTerm, LargeN::Method::kTermSum,
@@ -204,6 +210,7 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
   }
   EXPECT_GE(shared[0], 100);
   EXPECT_GE(shared[1], 100);
+  EXPECT_GE(quickTails, 100);
   // How close the bounds come: far below 1 means they are loose, which costs the rounding test
   // nothing but the rare wide evaluation.
   std::printf(
