@@ -304,11 +304,14 @@ Dd Coefficient(int index) { return {Saddle::kCoefficients[index], Accurate::kSad
 // terms by Horner's scheme in t^2 (Estrin's split, two chains of half the length, which run side
 // by side). Each pair step adds to its coefficient a product below 2^-10 of the sum before it, so
 // that either chain is within about u of itself, the odd one times |t| (below 2^-5 of the whole)
-// joined by one sum: within 4u of erfcx, counted as 12u.
+// joined by one sum: within 4u of erfcx, counted as 12u. With the first six terms in pairs (the
+// quick evaluation) the rest comes to at most 2^-32.5 of the first on every row of the table, so
+// that its rounding in double (at most 32 2^-53 of it, t's low part, below 2^-53 of t, included)
+// is below 2^-80 of erfcx: within 12u + 2^-80.
+template <int kPairs>
 Dd ErfcxPrecise(Dd z) {
-  constexpr int kPairs = Accurate::kErfcxPairs;
   constexpr int kLast = Accurate::kErfcxTerms - 1;
-  static_assert(kPairs % 2 == 0 && kLast > kPairs);
+  static_assert(kPairs % 2 == 0 && kLast > kPairs && kPairs <= Accurate::kErfcxPairs);
   const int j = static_cast<int>(std::nearbyint(z.hi * Accurate::kErfcxPerUnit));
   const Dd t = z - static_cast<double>(j) / Accurate::kErfcxPerUnit;
   const double* high = Accurate::kErfcxHigh[j];
@@ -431,9 +434,9 @@ std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quic
   }
   const Dd z = Sqrt(z2);
   // The series over e^-z^2, which goes into the term's logarithm with e^d: erfc(z) e^z^2 = erfcx(z)
-  // within 12u.
-  const Dd halfErfc = ErfcxPrecise(z) * 0.5;
-  error += 12.0 * kU;
+  // within 12u, and 2^-80 more in the quick evaluation.
+  const Dd halfErfc = (quick ? ErfcxPrecise<6>(z) : ErfcxPrecise<Accurate::kErfcxPairs>(z)) * 0.5;
+  error += 12.0 * kU + (quick ? 0x1p-80 : 0.0);
   // c_m = F_m(g) h^m as in saddle_series.cpp, with g = (b - a) / sqrt(a b) and h = -sqrt(2 / r).
   const Dd g = Dd(static_cast<double>(n - 2 * k + 1)) / Sqrt(TwoProd(a, b));
   const Dd h = -Sqrt(Dd(2.0) / r);
@@ -519,7 +522,7 @@ std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quic
   return SeriesResult{{{{log, sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)},
                        error,
                        devianceError + logError + 3.0 * kU * z2.hi},
-                      !pairs};
+                      quick};
 }
 
 // e^(d - z^2) is the term at k for n + 1 without its factor sqrt((n + 1) / (2 pi k b)), b = n - k

@@ -208,8 +208,8 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
 std::optional<double> PrecisePoint(double p, Count n, Count x, bool logs) noexcept;
 // A smaller tail Prob(Sn >= k), k >= (n + 1) p exactly, in pairs: the value v 2^exponent and its
 // relative error, or with `logs` its logarithm and that one's absolute error.
-// With `quick` the series may take all its rows in double where they are small (PreciseSeries), a
-// looser bound that settles nearly every rounding at less cost; `quick` in the result says that it
+// With `quick` the series takes its quick evaluation (PreciseSeries), a looser bound that settles
+// nearly every rounding at less cost; `quick` in the result says that it
 // did, so that an unsettled rounding is worth the full evaluation.
 struct BoundedValue {
   Dd value;
@@ -300,8 +300,9 @@ double PreciseValue(const Term& term, double& error, std::int64_t& binaryExponen
 // same binary exponent, its error added to `otherError`.
 void PreciseValues(const Term& term, Dd otherFactor, double& error, double& otherError,
                    std::int64_t& binaryExponent, Dd& value, Dd& other);
-// With `quick`, where the rows after the first are small, all of them in double; the result's
-// `quick` says that it did (see BoundedValue).
+// With `quick` a looser bound at less cost: erfcx with fewer terms in pairs and, where the rows
+// after the first are small, all of them in double; the result's `quick` says so (see
+// BoundedValue).
 struct SeriesResult {
   BoundedTail bounded;
   bool quick = false;
