@@ -122,17 +122,20 @@ Power ExpPrecise(Dd x) noexcept {
   constexpr double kC = 0x1.3c7673007e5edp-76;
   const Dd r = ((x - t * kA) - t * kB) - t * kC;
   const auto i = static_cast<std::int64_t>(t);
-  Dd poly = 1.0 / 39916800.0;  // 1 / 11!
-  for (const double c : {1.0 / 3628800, 1.0 / 362880, 1.0 / 40320, 1.0 / 5040, 1.0 / 720}) {
-    poly = Dd(poly.hi * r.hi + c);
-  }
-  // Each term below the coefficient it is added to (|r| < 2^-8).
-  poly = AddSmaller(Dd(1.0 / 120, 1.1564823173178714e-19), poly * r);
-  poly = AddSmaller(Dd(1.0 / 24, 2.3129646346357427e-18), poly * r);
-  poly = AddSmaller(Dd(1.0 / 6, 9.25185853854297e-18), poly * r);
-  poly = AddSmaller(0.5, poly * r);
-  poly = AddSmaller(1.0, poly * r);
-  poly = AddSmaller(1.0, poly * r);
+  // The series' even and odd terms as two chains in r^2 (Estrin's split), side by side; each term
+  // below the coefficient it is added to (r^2 < 2^-16), and the odd part, times r, below 2^-8 of
+  // the even one.
+  const double r2 = r.hi * r.hi;
+  const double evenRest = 1.0 / 720 + r2 * (1.0 / 40320 + r2 * (1.0 / 3628800));
+  const double oddRest = 1.0 / 5040 + r2 * (1.0 / 362880 + r2 * (1.0 / 39916800));
+  const Dd s = r * r;
+  Dd even = AddSmaller(Dd(1.0 / 24, 2.3129646346357427e-18), s * evenRest);
+  Dd odd = AddSmaller(Dd(1.0 / 120, 1.1564823173178714e-19), s * oddRest);
+  even = AddSmaller(0.5, s * even);
+  odd = AddSmaller(Dd(1.0 / 6, 9.25185853854297e-18), s * odd);
+  even = AddSmaller(1.0, s * even);
+  odd = AddSmaller(1.0, s * odd);
+  const Dd poly = AddSmaller(even, r * odd);
   const Dd entry = ExpTableEntry(static_cast<int>(i & 127));
   return {entry * poly, i >> 7};
 }
