@@ -180,10 +180,11 @@ Dd StirlingPrecise(std::int64_t m) {
 // so their rounding is within 2^-50 |v|^7 of D); the first left out, d v^18 / 19, is below 2^-106
 // of D = d v (1 + ...): within 12u + 2^-50 |v|^7 of D. Below |v| = 2^-10 the terms to v^4 in
 // pairs and those to v^10 in double (within 2^-50 |v|^5 of D, at most 2^-100), the first left out
-// below |v|^11 / 13 < 2^-113 of D: within 12u + 2^-50 |v|^5. Else x log(x / m) - d with
+// below |v|^11 / 13 < 2^-113 of D: within 12u + 2^-50 |v|^5; `quick` takes the terms from v^4 on
+// in double there, within 12u + 2^-50 |v|^3 (at most 2^-80) of D. Else x log(x / m) - d with
 // LogPrecise: x / m within 4u of itself, so log(x / m) within 4u + 2^-109 absolute and 8u of its
 // magnitude; the product and the difference 2u and u more.
-Dd DevianceError(double x, const Dd& m, const Dd& d, double& error) {
+Dd DevianceError(double x, const Dd& m, const Dd& d, double& error, bool quick = false) {
   const Dd sum = m + x;
   if (std::fabs(d.hi) < 0x1p-6 * sum.hi) {
     constexpr Dd kThird{1.0 / 3, 1.850371707708594e-17};
@@ -194,7 +195,10 @@ Dd DevianceError(double x, const Dd& m, const Dd& d, double& error) {
     const double av = std::fabs(v.hi);
     Dd series;
     double rounding = 0.0;
-    if (av < 0x1p-10) {
+    if (av < 0x1p-10 && quick) {
+      series = w * AddSmaller(kThird, w1 * (0.2 + w1 * (1.0 / 7 + w1 * (1.0 / 9 + w1 / 11))));
+      rounding = w1 * av * 0x1p-50;
+    } else if (av < 0x1p-10) {
       series =
           w * AddSmaller(kThird, w * AddSmaller(kFifth, w1 * (1.0 / 7 + w1 * (1.0 / 9 + w1 / 11))));
       rounding = w1 * w1 * av * 0x1p-50;
@@ -344,7 +348,7 @@ Dd ErfcxPrecise(Dd z) {
 }
 
 // The series' rows from m on in double, from the pairs' last K_(m-2), K_(m-1), z^(m-2) and
-// step^(m-1) rounded to double, each pair of rows at a time until a pair falls below 2^-96 of
+// step^(m-1) rounded to double, each pair of rows at a time until a pair falls below `stop` of
 // `sum` (the pairs' sum): their sum, the row where it stopped, and the bound on its rounding,
 // absolute, formed beside it. A term step^m F_m K_m carries at most 2m + 1 roundings in step^m
 // (the pair's high part, and step's, raised to at most the m-th power by m products), 2m + 3 in
@@ -361,8 +365,9 @@ struct SeriesRest {
   bool settled = false;
 };
 
-SeriesRest RestInDouble(int m, double sum, bool small, double g, double w, double z, double ez,
-                        double step, double zPower, double before, double last, double stepPower) {
+SeriesRest RestInDouble(int m, double sum, double stop, bool small, double g, double w, double z,
+                        double ez, double step, double zPower, double before, double last,
+                        double stepPower) {
   constexpr double kE = 0x1p-53;
   // A row's polynomial and the same with its coefficients' magnitudes, at w in [0, 1].
   const auto polynomial = [&](int row, double& magnitude) {
@@ -403,7 +408,7 @@ SeriesRest RestInDouble(int m, double sum, bool small, double g, double w, doubl
     rest.error += kE * (std::fabs(powerEven) * magnitudeEven * kEven * rows(m) +
                         std::fabs(stepPower) * magnitudeOdd * kOdd * rows(m + 1) + size +
                         std::fabs(rest.sum));
-    if (size <= 0x1p-96 * std::fabs(sum)) {
+    if (size <= stop * std::fabs(sum)) {
       rest.error += 4.0 * size;
       rest.settled = true;
       break;
@@ -417,19 +422,20 @@ SeriesRest RestInDouble(int m, double sum, bool small, double g, double w, doubl
 
 // The saddle-point series (saddle_series.cpp) in pairs, over e^(d - z^2), which it returns as its
 // logarithm (the value's exponential, or the log tail's sum, is formed once, by the caller): z^2
-// the deviances (DevianceError, within 2^-95 of each), z and erfcx(z) in pairs (12u), the
-// recurrence of the J_m and the rows' polynomials in pairs, 16u for each pair of rows, until a pair
-// of terms falls below 2^-44 of the sum; the rows after it in double (SeriesRest), whose bound is
-// formed as they go. The series stops once a pair of terms falls below 2^-96 of the sum, and its
-// error is taken as four times that pair (the terms fall at least twofold in pairs where the choice
-// sends it, so the rest is below twice the last). None where it runs out of rows.
+// the deviances (DevianceError, within 2^-95 of each, 2^-80 in the quick evaluation), z and
+// erfcx(z) in pairs (12u), the recurrence of the J_m and the rows' polynomials in pairs, 16u for
+// each pair of rows, until a pair of terms falls below 2^-44 of the sum; the rows after it in
+// double (SeriesRest), whose bound is formed as they go. The series stops once a pair of terms
+// falls below 2^-96 of the sum (2^-80 in the quick evaluation), and its error is taken as four
+// times that pair (the terms fall at least twofold in pairs where the choice sends it, so the rest
+// is below twice the last). None where it runs out of rows.
 std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quick) noexcept {
   const auto a = static_cast<double>(k);
   const double b = static_cast<double>(n - k) + 1.0;
   const double r = static_cast<double>(n) + 1.0;
   double error = 0.0;
-  const Dd d1 = DevianceError(a, a - excess, excess, error);
-  const Dd d2 = DevianceError(b, excess + b, -excess, error);
+  const Dd d1 = DevianceError(a, a - excess, excess, error, quick);
+  const Dd d2 = DevianceError(b, excess + b, -excess, error, quick);
   const double devianceError = error;
   const Dd z2 = d1 + d2;
   if (z2.hi >= 8.25 * 8.25) {
@@ -502,8 +508,9 @@ std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quic
     }
   }
   if (!settled && m + 1 < Saddle::kTerms && sum.hi > 0.0) {
-    const SeriesRest rest = RestInDouble(pairs ? m + 2 : m, sum.hi, small, g.hi, w.hi, z.hi, ez.hi,
-                                         step.hi, zPower.hi, before.hi, last.hi, stepPower.hi);
+    const SeriesRest rest =
+        RestInDouble(pairs ? m + 2 : m, sum.hi, quick ? 0x1p-80 : 0x1p-96, small, g.hi, w.hi, z.hi,
+                     ez.hi, step.hi, zPower.hi, before.hi, last.hi, stepPower.hi);
     settled = rest.settled;
     m = rest.m;
     if (settled) {
