@@ -98,7 +98,7 @@ UpperParts PreciseUpperParts(Count k, Count n, double p, double q, bool withTerm
       parts.error = series->bounded.error;
       parts.quick = series->quick;
       if (withTerm) {
-        parts.termFactor = SeriesTermFactor(k, n, p, q, before);
+        parts.termFactor = SeriesTermFactor(*series, k, n, p, q, before);
         parts.termError = series->bounded.logError + kSeriesTermFactorError;
       }
       return parts;

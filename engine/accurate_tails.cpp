@@ -26,6 +26,9 @@ using namespace Knob;
 
 constexpr double kU = 0x1p-104;
 
+// 1 / (2 sqrt(pi)): 1 / sqrt(pi) as the double nearest it and the double nearest the rest, halved.
+constexpr Dd kHalfInvSqrtPi{0.5641895835477563 * 0.5, 7.66772980658294e-18 * 0.5};
+
 // ln 2 in three parts, of 40 bits, 53 and 53 (within 2^-152 of it): an integer of 12 bits times
 // the first is exact, times the second exact as a pair.
 constexpr double kLn2High = 0x1.62e42fefa2000p-1;
@@ -447,15 +450,15 @@ std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quic
   const Dd halfErfc = (quick ? ErfcxPrecise<6>(z) : ErfcxPrecise<Accurate::kErfcxPairs>(z)) * 0.5;
   error += 12.0 * kU + (quick ? 0x1p-80 : 0.0);
   // c_m = F_m(g) h^m as in saddle_series.cpp, with g = (b - a) / sqrt(a b) and h = -sqrt(2 / r).
-  const Dd g = Dd(static_cast<double>(n - 2 * k + 1)) / Sqrt(TwoProd(a, b));
+  const Dd root = Sqrt(TwoProd(a, b));
+  const Dd g = Dd(static_cast<double>(n - 2 * k + 1)) / root;
   const Dd h = -Sqrt(Dd(2.0) / r);
   const bool small = std::fabs(g.hi) <= 1.0;
   const Dd w = small ? g * g : Dd(1.0) / (g * g);
   const Dd step = small ? h : h * g;
-  constexpr Dd kInvSqrtPi{0.5641895835477563, 7.66772980658294e-18};
-  const Dd ez = kInvSqrtPi * 0.5;  // K_m = J_m e^z^2 / sqrt(pi)
-  Dd before = halfErfc;            // K_(m-2)
-  Dd last = ez;                    // K_(m-1)
+  const Dd ez = kHalfInvSqrtPi;  // K_m = J_m e^z^2 / sqrt(pi)
+  Dd before = halfErfc;          // K_(m-2)
+  Dd last = ez;                  // K_(m-1)
   Dd zPower = 1.0;
   Dd stepPower = step;
   const Dd row1 = Coefficient(Saddle::kRowStart[1]);
@@ -532,23 +535,23 @@ std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quic
   return SeriesResult{{{{log, sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)},
                        error,
                        devianceError + logError + 3.0 * kU * z2.hi},
-                      quick};
+                      quick,
+                      root,
+                      h};
 }
 
 // e^(d - z^2) is the term at k for n + 1 without its factor sqrt((n + 1) / (2 pi k b)), b = n - k
 // + 1; b(k; n) = b(k; n + 1) b / ((n + 1) q) and b(k - 1; n) = b(k; n + 1) k / ((n + 1) p), so the
-// factor is sqrt(b / (2 pi k (n + 1))) / q, or the same with k and b, p and q exchanged; the
-// smaller of p and q exact and the other one minus it. Error: the product under the root 4u (2 pi
-// 2^-106, the exact product of the integers, the pairs' product), the quotient 3u more, the root
-// half of that and 2u, the last quotient 3u: within 10u.
-Dd SeriesTermFactor(Count k, Count n, double p, double q, bool before) noexcept {
-  const auto kk = static_cast<double>(k);
-  const double b = static_cast<double>(n - k) + 1.0;
-  const double r = static_cast<double>(n) + 1.0;
-  const Dd exactP = p <= q ? Dd(p) : TwoSum(1.0, -q);
-  const Dd exactQ = p <= q ? TwoSum(1.0, -p) : Dd(q);
-  const Dd root = Sqrt(Dd(before ? kk : b) / (kTwoPi * TwoProd(before ? b : kk, r)));
-  return root / (before ? exactP : exactQ);
+// factor is sqrt(b / (2 pi k (n + 1))) / q = b |h| / (2 sqrt(pi) sqrt(k b) q) with the series' h =
+// -sqrt(2 / (n + 1)) and sqrt(k b), or the same with k and b, p and q exchanged; the smaller of p
+// and q exact and the other one minus it. Error: sqrt(k b) 2u, h 4u (a quotient 3u, halved by the
+// root, and the root's 2u), 1 / (2 sqrt(pi)) 2^-106, the three products 2u each and the quotient
+// 3u: within 16u.
+Dd SeriesTermFactor(const SeriesResult& series, Count k, Count n, double p, double q,
+                    bool before) noexcept {
+  const double count = before ? static_cast<double>(k) : static_cast<double>(n - k) + 1.0;
+  const Dd exact = before ? (p <= q ? Dd(p) : TwoSum(1.0, -q)) : (p <= q ? TwoSum(1.0, -p) : Dd(q));
+  return (kHalfInvSqrtPi * series.h * -count) / (series.root * exact);
 }
 
 // The continued fraction (continued_fraction.cpp) by Steed's algorithm: the convergents h_m =

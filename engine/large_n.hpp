@@ -306,12 +306,15 @@ void PreciseValues(const Term& term, Dd otherFactor, double& error, double& othe
 struct SeriesResult {
   BoundedTail bounded;
   bool quick = false;
+  Dd root;  // sqrt(k (n - k + 1)), for SeriesTermFactor
+  Dd h;     // -sqrt(2 / (n + 1))
 };
 std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quick = false) noexcept;
 // The factor that turns the series' e^(d - z^2) into the term at k for n, or at k - 1 with
 // `before`; within kSeriesTermFactorError of it.
-Dd SeriesTermFactor(Count k, Count n, double p, double q, bool before) noexcept;
-inline constexpr double kSeriesTermFactorError = 10.0 * 0x1p-104;
+Dd SeriesTermFactor(const SeriesResult& series, Count k, Count n, double p, double q,
+                    bool before) noexcept;
+inline constexpr double kSeriesTermFactorError = 16.0 * 0x1p-104;
 BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf,
                             Dd excess) noexcept;
 BoundedTail PreciseTermSum(Count k, Count n, double p, double q, const Term& first) noexcept;
