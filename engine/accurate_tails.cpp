@@ -188,7 +188,8 @@ Dd StirlingPrecise(std::int64_t m) {
 // LogPrecise: x / m within 4u of itself, so log(x / m) within 4u + 2^-109 absolute and 8u of its
 // magnitude; the product and the difference 2u and u more.
 Dd DevianceError(double x, const Dd& m, const Dd& d, double& error, bool quick = false) {
-  const Dd sum = m + x;
+  // x + m as 2x - d (2x exact), one sum from d instead of two.
+  const Dd sum = 2.0 * x - d;
   if (std::fabs(d.hi) < 0x1p-6 * sum.hi) {
     constexpr Dd kThird{1.0 / 3, 1.850371707708594e-17};
     constexpr Dd kFifth{0.2, -1.1102230246251566e-17};
