@@ -117,8 +117,9 @@ UpperParts PreciseUpperParts(Count k, Count n, double p, double q, bool withTerm
       break;
     }
     default: {
-      const BoundedTail fraction = PreciseFraction(k, n, p, q, term.term, choice.excess);
+      const BoundedTail fraction = PreciseFraction(k, n, p, q, term.term, choice.excess, quick);
       parts.tail = fraction.tail;
+      parts.quick = quick;
       parts.error += fraction.error;
       break;
     }

@@ -563,15 +563,17 @@ Dd SeriesTermFactor(const SeriesResult& series, Count k, Count n, double p, doub
 // at a_b = 0. The steps run in pairs until |d_m| falls below 2^-32 of h, then in double (their
 // terms far smaller; the bound comes to about 2^-86 of the value, at most 2^-80 on the benchmark's
 // sets, where the pairs throughout came to 2^-95, so that about 2^-27 of such tails are left to the
-// wide evaluation): a_m and b_m, products of integers (exact doubles), p and c = k - (n + 1) p +
-// 1, within 10u in pairs and 10 and 8 2^-53 in double. The relative errors of D and d are formed as
-// the steps go, to first order: D_m's denominator within w (e_a + e_D + r) + e_b + r of itself, w =
-// a_m D_(m-1) D_m < 1 its share in it, and the quotient r more (r, one rounding: 2u in pairs,
-// 2^-53 in double, counted twice over); d_m within e_a + e_D(m-1) + e_D(m) + 3r more than d_(m-1).
-// Each d_m adds |d_m| e_d to the sum's error, each sum its rounding (Dekker's add2 within 2u (|h|
-// + |d|), the doubles' 2^-53 of their sum), and the prefix and the quotient 8u.
-BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf,
-                            Dd excess) noexcept {
+// wide evaluation; the quick evaluation goes over to double from 2^-16 on, its tails' bounds at
+// most 2^-63 on those sets, about 2^-76 typically, which settled every rounding there): a_m and
+// b_m, products of integers (exact doubles), p and c = k - (n + 1) p + 1, within 10u in pairs and
+// 10 and 8 2^-53 in double. The relative errors of D and d are formed as the steps go, to first
+// order: D_m's denominator within w (e_a + e_D + r) + e_b + r of itself, w = a_m D_(m-1) D_m < 1
+// its share in it, and the quotient r more (r, one rounding: 2u in pairs, 2^-53 in double, counted
+// twice over); d_m within e_a + e_D(m-1) + e_D(m) + 3r more than d_(m-1). Each d_m adds |d_m| e_d
+// to the sum's error, each sum its rounding (Dekker's add2 within 2u (|h| + |d|), the doubles'
+// 2^-53 of their sum), and the prefix and the quotient 8u.
+BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess,
+                            bool quick) noexcept {
   const auto a = static_cast<double>(k);
   const double b = static_cast<double>(n - k) + 1.0;
   const Dd c = excess + 1.0;
@@ -608,7 +610,8 @@ BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pm
   absolute += std::fabs(delta.hi) * deltaError + kR * (std::fabs(h.hi) + std::fabs(delta.hi));
   Count m = 1;
   bool done = m == end || std::fabs(delta.hi) <= 0x1p-100 * h.hi;
-  while (!done && std::fabs(delta.hi) > 0x1p-32 * h.hi) {
+  const double toDouble = quick ? 0x1p-16 : 0x1p-32;
+  while (!done && std::fabs(delta.hi) > toDouble * h.hi) {
     ++m;
     terms(m, am, bm);
     const Dd product = am * d;

@@ -315,8 +315,9 @@ std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quic
 Dd SeriesTermFactor(const SeriesResult& series, Count k, Count n, double p, double q,
                     bool before) noexcept;
 inline constexpr double kSeriesTermFactorError = 16.0 * 0x1p-104;
-BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf,
-                            Dd excess) noexcept;
+// With `quick` the steps go over to double from 2^-16 of the sum on, a looser bound at less cost.
+BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess,
+                            bool quick = false) noexcept;
 BoundedTail PreciseTermSum(Count k, Count n, double p, double q, const Term& first) noexcept;
 
 // The large-n quantities behind LargeN's functions in internal.hpp (large_n.cpp), which pick
