@@ -47,16 +47,20 @@ constexpr Dd TwiceAtanh(Dd s) {
 
 // For f in [1, 2) by its leading seven bits j: c = 1 + (j + 1/2) / 128, exact, and log c as a pair
 // (within 2^-110 of it), so that log f = log c + 2 atanh((f - c) / (f + c)) with |(f - c) / (f +
-// c)| < 2^-9.
+// c)| < 2^-9. From c = 1.5 on, log (c / 2) and a shift of 1 instead, the same atanh of (c - 2) / (c
+// + 2), so that below 1, where the exponent is -1, the table's log and e ln 2 do not cancel: a sum
+// of pairs is within 2^-106 of its parts' magnitudes, not of its own.
 struct LogEntry {
   double centre;
   Dd log;
+  int shift;
 };
 constexpr std::array<LogEntry, 128> kLogTable = [] {
   std::array<LogEntry, 128> table{};
   for (int j = 0; j < 128; ++j) {
     const double c = 1.0 + (j + 0.5) / 128.0;
-    table[j] = {c, TwiceAtanh(Dd(TwoSum(c, -1.0)) / Dd(TwoSum(c, 1.0)))};
+    table[j] = j < 64 ? LogEntry{c, TwiceAtanh(Dd(TwoSum(c, -1.0)) / Dd(TwoSum(c, 1.0))), 0}
+                      : LogEntry{c, TwiceAtanh(Dd(TwoSum(c, -2.0)) / Dd(TwoSum(c, 2.0))), 1};
   }
   return table;
 }();
@@ -90,9 +94,11 @@ Dd LogPrecise(Dd u) noexcept {
   const Dd odd = s * AddSmaller(1.0, s2 * AddSmaller(Dd(1.0 / 3, 1.850371707708594e-17),
                                                      s2 * Dd(0.2, -1.1102230246251566e-17)));
   const double rest = s.hi * w * w * w * (1.0 / 7 + w * (1.0 / 9 + w * (1.0 / 11)));
-  const auto scale = static_cast<double>(e);
-  return (Dd(scale * kLn2High) + entry.log) +
-         (TwoProd(scale, kLn2Middle) + (AddSmaller(odd, rest) * 2.0 + scale * kLn2Low));
+  // The parts that need not wait for s first, so that one sum follows the series.
+  const auto scale = static_cast<double>(e + entry.shift);
+  const Dd known =
+      (Dd(scale * kLn2High) + entry.log) + (TwoProd(scale, kLn2Middle) + scale * kLn2Low);
+  return known + AddSmaller(odd, rest) * 2.0;
 }
 
 // log(1 - t) for 0 <= t < 1: -(t + t^2 / 2 + ... ) below 2^-12, to t^11 / 11 with the terms after

@@ -63,6 +63,15 @@ TEST(AccurateBounds, ElementaryFunctionsKeepTheirBounds) {
               8 * kU * std::fabs(log.hi) + 0x1p-109 + kReferenceError)
         << "log " << u.hi;
 
+    // Beside 1 from either side, where log u is small against the table's log c and e ln 2,
+    // which cancel.
+    const double near = 1.0 + (i % 2 == 0 ? 1.0 : -0.5) * std::ldexp(0.5 + unit(random), -i % 60);
+    const Dd nearPair = TwoSum(near, near * 0x1p-54 * (unit(random) - 0.5));
+    EXPECT_LE(std::fabs(Wide::Approximate<4>(FromPair(Impl::LogPrecise(nearPair)) -
+                                             Wide::Log<4>(FromPair(nearPair)))),
+              8 * kU * std::fabs(Impl::LogPrecise(nearPair).hi) + 0x1p-109 + kReferenceError)
+        << "log near 1 " << nearPair.hi;
+
     const double t = std::ldexp(unit(random), -static_cast<int>(unit(random) * 60));
     const Dd tPair = TwoSum(t, t * 0x1p-54 * (unit(random) - 0.5));
     if (tPair.hi < 1.0) {
