@@ -120,8 +120,10 @@ Dd LogOneMinusPrecise(Dd t) noexcept {
 // e^x for x <= 710 as a pair times 2^exponent: x = (128 j + i) ln 2 / 128 + r, |r| <= ln 2 / 256 +
 // 2^-90, then 2^i/128 from the pairs' table times e^r, whose Taylor series is taken to r^11 / 11!
 // (the next term is below 2^-110), the terms to r^5 / 5! in pairs. Error: r within 2^-106 |x| +
-// 2^-110 absolute (x less the product of (128 j + i) and ln 2 / 128 in three parts, each product
-// exact); e^r within 6u; the table within 2^-106. In all at most 8u plus 2^-106 |x|.
+// 2^-109 absolute (x less the product of (128 j + i) and ln 2 / 128 in three parts, the first two
+// products exact, x's high part less the first exact too, as it lies within a factor of 2 of it;
+// x's low part less the third in double, then one sum of pairs); e^r within 6u; the table within
+// 2^-106. In all at most 8u plus 2^-106 |x|.
 Power ExpPrecise(Dd x) noexcept {
   const double t = std::nearbyint(x.hi * (128.0 / std::numbers::ln2));
   // ln 2 / 128 in three parts of 33, 33 and 53 bits: t, of at most 40 bits here, times each of the
@@ -129,7 +131,8 @@ Power ExpPrecise(Dd x) noexcept {
   constexpr double kA = 0x1.62e42ffp-8;
   constexpr double kB = -0x1.718432a2p-42;
   constexpr double kC = 0x1.3c7673007e5edp-76;
-  const Dd r = ((x - t * kA) - t * kB) - t * kC;
+  const double reduced = x.hi - t * kA;
+  const Dd r = TwoSum(reduced, -(t * kB)) + (x.lo - t * kC);
   const auto i = static_cast<std::int64_t>(t);
   // The series' even and odd terms as two chains in r^2 (Estrin's split), side by side; each term
   // below the coefficient it is added to (r^2 < 2^-16), and the odd part, times r, below 2^-8 of
