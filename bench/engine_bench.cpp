@@ -14,7 +14,8 @@
 // random, grid or typed); COPY, portable or fma, times the large-n methods of that copy.
 // --accurate FUNCTION SET FILE [COPY] times a correctly rounded function against its fast
 // counterpart case by case (bench/accurate_summary.py reads the file); COPY, portable or fma,
-// takes that copy of the large-n methods instead of the one the processor gets.
+// takes that copy of the large-n methods instead of the one the processor gets (but for pair,
+// both tails from one call, which the public functions alone offer).
 
 #include "bench/engine_cases.hpp"
 #include "engine/binomial.hpp"
@@ -392,7 +393,20 @@ constexpr AccurateFunction AccurateEntry(const char* name) {
   return {name, Q, Logs, AccurateOf<Q, Logs>, FastOf<Q, Logs>};
 }
 
+// Both tails from one call, as the console's full precision takes them, through the public
+// functions whatever the copy.
+bench::Pair AccurateTails(double p, std::int64_t n, std::int64_t x) {
+  const Pellmora::TailPair t = Pellmora::TailsAccurate(p, n, x);
+  return {t.lower, t.upper};
+}
+
+bench::Pair FastTails(double p, std::int64_t n, std::int64_t x) {
+  const Pellmora::TailPair t = Pellmora::Tails(p, n, x);
+  return {t.lower, t.upper};
+}
+
 const AccurateFunction kAccurateFunctions[] = {
+    {"pair", Pellmora::Quantity::kLower, false, AccurateTails, FastTails},
     AccurateEntry<Pellmora::Quantity::kLower, false>("lower"),
     AccurateEntry<Pellmora::Quantity::kUpper, false>("upper"),
     AccurateEntry<Pellmora::Quantity::kLower, true>("loglower"),
@@ -431,19 +445,26 @@ int TimeAccurate(const AccurateFunction& f, const std::string& set,
   std::fprintf(out, "# function: %s; set: %s; copy: %s%s; processor: %s\n", f.name, set.c_str(),
                copy.name, gCopy != nullptr ? "" : " (the processor's)", Processor().c_str());
   std::fprintf(out, "# kind\tp\tn\tx\taccurate_ns\tfast_ns\twide\n");
+  const bool both = f.accurate == AccurateTails;
   for (const bench::Case& c : cases) {
-    const double accurate = f.accurate(c.p, c.n, c.x).lower;
-    const double fast = f.fast(c.p, c.n, c.x).lower;
-    const double tolerance = f.logs ? 1e-13 * std::fabs(accurate) + 1e-300 : 1e-13 * accurate;
-    if (!(std::fabs(accurate - fast) <= tolerance) &&
-        !(std::fabs(accurate) < 1e-280 && std::fabs(fast) < 1e-280) &&
-        !(c.n <= Pellmora::kMaxDirectN && std::fabs(accurate - fast) <= 1e-13)) {
-      std::fprintf(stderr, "%s: accurate and fast differ at %s: %.17g against %.17g\n", f.name,
-                   c.Name().c_str(), accurate, fast);
-      std::fclose(out);
-      return 1;
+    const bench::Pair accuratePair = f.accurate(c.p, c.n, c.x);
+    const bench::Pair fastPair = f.fast(c.p, c.n, c.x);
+    for (int side = 0; side < (both ? 2 : 1); ++side) {
+      const double accurate = side == 0 ? accuratePair.lower : accuratePair.upper;
+      const double fast = side == 0 ? fastPair.lower : fastPair.upper;
+      const double tolerance = f.logs ? 1e-13 * std::fabs(accurate) + 1e-300 : 1e-13 * accurate;
+      if (!(std::fabs(accurate - fast) <= tolerance) &&
+          !(std::fabs(accurate) < 1e-280 && std::fabs(fast) < 1e-280) &&
+          !(c.n <= Pellmora::kMaxDirectN && std::fabs(accurate - fast) <= 1e-13)) {
+        std::fprintf(stderr, "%s: accurate and fast differ at %s: %.17g against %.17g\n", f.name,
+                     c.Name().c_str(), accurate, fast);
+        std::fclose(out);
+        return 1;
+      }
     }
-    const bool wide = std::isnan(copy.precise(f.quantity, c.p, c.n, c.x, f.logs));
+    const bool wide =
+        std::isnan(copy.precise(f.quantity, c.p, c.n, c.x, f.logs)) ||
+        (both && std::isnan(copy.precise(Pellmora::Quantity::kUpper, c.p, c.n, c.x, false)));
     const double guess = Time(f.accurate, c, 4) + Time(f.fast, c, 4);
     const int iterations = std::clamp(static_cast<int>(40000.0 / std::max(guess, 1.0)), 4, 4000);
     const Timing t = Interleaved(f.accurate, f.fast, c, 7, iterations);

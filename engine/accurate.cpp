@@ -85,49 +85,62 @@ Dd PreciseLog(const Term& term, double error, double& logError) noexcept {
   return log;
 }
 
-BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept {
+UpperParts PreciseUpperParts(Count k, Count n, double p, double q, bool withTerm, bool before,
+                             bool quick) noexcept {
   Ask ask;
   ask.need.accurate = false;
   ask.need.logs = true;  // the methods' choice without early zeros: the value is formed in full
   const Choice choice = Choose(k, n, p, q, ask);
-  Tail tail;
-  double error = 0.0;
-  BoundedTerm term{};
-  const bool needsTerm = choice.method != Method::kSeries;
-  if (needsTerm || choice.method == Method::kSeries) {
-    if (choice.method == Method::kSeries) {
-      if (const auto series = PreciseSeries(k, n, choice.excess)) {
-        tail = series->tail;
-        error = series->error;
-      } else {
-        term = PreciseTerm(k, n, p, q);
-        const BoundedTail fraction = PreciseFraction(k, n, p, q, term.term, choice.excess);
-        tail = fraction.tail;
-        error = fraction.error + term.error;
+  UpperParts parts;
+  if (choice.method == Method::kSeries) {
+    if (const auto series = PreciseSeries(k, n, choice.excess, quick)) {
+      parts.tail = series->bounded.tail;
+      parts.error = series->bounded.error;
+      parts.quick = series->quick;
+      if (withTerm) {
+        parts.termFactor = SeriesTermFactor(*series, k, n, p, q, before);
+        parts.termError = series->bounded.logError + kSeriesTermFactorError;
       }
-    } else {
-      term = PreciseTerm(k, n, p, q);
-      error = term.error;
-      if (choice.method == Method::kSingleTerm) {
-        tail = {term.term, Method::kSingleTerm, 0};
-      } else if (choice.method == Method::kTermSum) {
-        const BoundedTail sum = PreciseTermSum(k, n, p, q, term.term);
-        tail = sum.tail;
-        error += sum.error;
-      } else {
-        const BoundedTail fraction = PreciseFraction(k, n, p, q, term.term, choice.excess);
-        tail = fraction.tail;
-        error += fraction.error;
-      }
+      return parts;
     }
   }
+  const BoundedTerm term = PreciseTerm(k, n, p, q);
+  parts.error = term.error;
+  switch (choice.method) {
+    case Method::kSingleTerm:
+      parts.tail = {term.term, Method::kSingleTerm, 0};
+      break;
+    case Method::kTermSum: {
+      const BoundedTail sum = PreciseTermSum(k, n, p, q, term.term);
+      parts.tail = sum.tail;
+      parts.error += sum.error;
+      break;
+    }
+    default: {
+      const BoundedTail fraction = PreciseFraction(k, n, p, q, term.term, choice.excess, quick);
+      parts.tail = fraction.tail;
+      parts.quick = quick;
+      parts.error += fraction.error;
+      break;
+    }
+  }
+  if (withTerm && !before) {
+    parts.termFactor = term.term.factor;
+    parts.termError = term.error;
+  }
+  return parts;
+}
+
+BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs, bool quick) noexcept {
+  const UpperParts parts = PreciseUpperParts(k, n, p, q, false, false, quick);
   BoundedValue result;
+  result.quick = parts.quick;
   if (logs) {
-    result.log = PreciseLog(tail.value, error, result.logError);
+    result.log = PreciseLog(parts.tail.value, parts.error, result.logError);
     return result;
   }
-  double valueError = error;
-  PreciseValue(tail.value, valueError, result.exponent, result.value);
+  double valueError = parts.error;
+  PreciseValue(parts.tail.value, valueError, result.exponent, result.value);
   result.error = valueError;
   return result;
 }
@@ -135,13 +148,14 @@ BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexc
 namespace {
 
 Approximation Known(double value) { return {{}, 0, 0.0, value}; }
-Approximation Near(Dd value, std::int64_t exponent, double error) {
-  return {value, exponent, error, std::nullopt};
+Approximation Near(Dd value, std::int64_t exponent, double error, bool quick = false) {
+  return {value, exponent, error, std::nullopt, quick};
 }
 
 }  // namespace
 
-Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs) noexcept {
+Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs,
+                              bool quick) noexcept {
   if (upper ? x == 0 : x == n) {
     return Known(logs ? 0.0 : 1.0);
   }
@@ -158,11 +172,11 @@ Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs)
     if (!logs && BelowHalfSubnormal(k, n, pk, qk)) {
       return Known(0.0);
     }
-    const BoundedValue tail = PreciseUpper(k, n, pk, qk, logs);
+    const BoundedValue tail = PreciseUpper(k, n, pk, qk, logs, quick);
     if (logs) {
-      return Near(tail.log, 0, tail.logError / std::fabs(tail.log.hi));
+      return Near(tail.log, 0, tail.logError / std::fabs(tail.log.hi), tail.quick);
     }
-    return Near(tail.value, tail.exponent, tail.error);
+    return Near(tail.value, tail.exponent, tail.error, tail.quick);
   }
   // One minus the smaller tail beyond x, from k + 1 on its side.
   const Count from = upper ? n - x + 1 : x + 1;
@@ -173,12 +187,12 @@ Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs)
   if (logs ? BelowHalfSubnormal(from, n, pf, qf) : BelowNegligible(from, n, pf, qf)) {
     return Known(logs ? -0.0 : 1.0);
   }
-  const BoundedValue beyond = PreciseUpper(from, n, pf, qf, false);
+  const BoundedValue beyond = PreciseUpper(from, n, pf, qf, false, quick);
   if (logs && beyond.value.hi != 0.0 &&
       BinaryExponent(std::fabs(beyond.value.hi)) + beyond.exponent < kTinyComplement) {
     // log(1 - t) = -t (1 + t / 2 + ...) to within t of its magnitude, and t, near or below the
     // least normal, is rounded in its own scale: no pair of doubles holds it there.
-    return Near(-beyond.value, beyond.exponent, beyond.error + 0x1p-900);
+    return Near(-beyond.value, beyond.exponent, beyond.error + 0x1p-900, beyond.quick);
   }
   const Dd t = beyond.exponent == 0 ? beyond.value
                                     : Dd(Scaled(beyond.value.hi, beyond.exponent),
@@ -191,10 +205,10 @@ Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs)
     if (log.hi == 0.0) {
       return Known(-0.0);
     }
-    return Near(log, 0, error / std::fabs(log.hi));
+    return Near(log, 0, error / std::fabs(log.hi), beyond.quick);
   }
   const Dd value = 1.0 - t;
-  return Near(value, 0, (tError + 2.0 * kU) / value.hi);
+  return Near(value, 0, (tError + 2.0 * kU) / value.hi, beyond.quick);
 }
 
 Approximation ApproximatePoint(double p, Count n, Count x, bool logs) noexcept {
@@ -215,7 +229,12 @@ std::optional<double> Settle(const Approximation& a) noexcept {
   return a.known ? a.known : Decided(a.value, a.exponent, a.error);
 }
 
+// The quick evaluation first, and the full one where it took a looser bound that did not settle.
 std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool logs) noexcept {
+  const Approximation quick = ApproximateTail(upper, p, n, x, logs, true);
+  if (const std::optional<double> value = Settle(quick); value || !quick.quick) {
+    return value;
+  }
   return Settle(ApproximateTail(upper, p, n, x, logs));
 }
 

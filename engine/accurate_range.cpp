@@ -157,30 +157,41 @@ int PreciseCompareLower(double p, Count n, Count x, double c) noexcept {
   return 0;
 }
 
-bool PreciseTails(double p, Count n, Count x, double& lower, double& upper) noexcept {
-  const double q = 1.0 - p;
-  // One smaller tail and the term at x, which the two tails share: where x is at or above the
-  // mean, Prob(Sn >= x) and one minus it less the term; at or below on the failures' side, the
-  // same mirrored; between (within one of (n + 1) p), Prob(Sn >= x + 1), one minus it, and it
-  // plus the term.
-  const bool above = AtOrAboveMean(x, n, p, q);
-  const bool below = !above && AtOrAboveMean(n - x, n, q, p);
+namespace {
+
+// PreciseTails' evaluation, `quick` as PreciseUpper's; `retry` says where an unsettled rounding
+// came from the quick evaluation's looser bound.
+bool TailsFrom(double p, double q, Count n, Count x, Count k, bool above, bool below, bool quick,
+               double& lower, double& upper, bool& retry) {
   const bool mirrored = below;
-  const Count k = above ? x : (below ? n - x : x + 1);
-  // A smaller tail below 2^-54 leaves the single tails their bounds alone, cheaper than this.
-  if (mirrored ? BelowNegligible(k, n, q, p) : BelowNegligible(k, n, p, q)) {
-    return false;
+  // The term at x is the one at k on the smaller tail's side, or between the one at k - 1: where
+  // the tail's method forms it, on the same logarithm, so that one exponential serves both.
+  const bool between = !above && !below;
+  const UpperParts parts = mirrored ? PreciseUpperParts(k, n, q, p, true, between, quick)
+                                    : PreciseUpperParts(k, n, p, q, true, between, quick);
+  retry = parts.quick;
+  double tailError = parts.error;
+  std::int64_t tailExponent = 0;
+  Dd tailValue;
+  Part point;
+  if (parts.termFactor.hi != 0.0) {
+    double termError = parts.termError;
+    Dd termValue;
+    PreciseValues(parts.tail.value, parts.termFactor, tailError, termError, tailExponent, tailValue,
+                  termValue);
+    point = Normalised(termValue, tailExponent, termError);
+  } else {
+    PreciseValue(parts.tail.value, tailError, tailExponent, tailValue);
+    const BoundedTerm term = PreciseTerm(x, n, p, q);
+    double termError = term.error;
+    std::int64_t termExponent = 0;
+    Dd termValue;
+    PreciseValue(term.term, termError, termExponent, termValue);
+    point = Normalised(termValue, termExponent, termError);
   }
-  const Part tail = mirrored ? Smaller(k, n, q, p) : Smaller(k, n, p, q);
-  const BoundedTerm term = PreciseTerm(x, n, p, q);
-  double termError = term.error;
-  std::int64_t termExponent = 0;
-  Dd termValue;
-  PreciseValue(term.term, termError, termExponent, termValue);
-  const Part point = Normalised(termValue, termExponent, termError);
+  const Part tail = Normalised(tailValue, tailExponent, tailError);
   // The part under the complement: the smaller tail less the term, or the smaller tail itself
   // between; the other tail is the smaller one, or between the tail plus the term.
-  const bool between = !above && !below;
   const Part under = between ? tail : Combine(tail, point, -1.0);
   const Part direct = between ? Combine(tail, point, 1.0) : tail;
   const Dd t = under.value.hi == 0.0 ? Dd{}
@@ -198,6 +209,29 @@ bool PreciseTails(double p, Count n, Count x, double& lower, double& upper) noex
   (mirrored ? lower : upper) = *directValue;
   (mirrored ? upper : lower) = *complementValue;
   return true;
+}
+
+}  // namespace
+
+bool PreciseTails(double p, Count n, Count x, double& lower, double& upper) noexcept {
+  const double q = 1.0 - p;
+  // One smaller tail and the term at x, which the two tails share: where x is at or above the
+  // mean, Prob(Sn >= x) and one minus it less the term; at or below on the failures' side, the
+  // same mirrored; between (within one of (n + 1) p), Prob(Sn >= x + 1), one minus it, and it
+  // plus the term.
+  const bool above = AtOrAboveMean(x, n, p, q);
+  const bool below = !above && AtOrAboveMean(n - x, n, q, p);
+  const Count k = above ? x : (below ? n - x : x + 1);
+  // A smaller tail below 2^-54 leaves the single tails their bounds alone, cheaper than this.
+  if (below ? BelowNegligible(k, n, q, p) : BelowNegligible(k, n, p, q)) {
+    return false;
+  }
+  // The quick evaluation first, the full one where its looser bound left a rounding unsettled.
+  bool retry = false;
+  if (TailsFrom(p, q, n, x, k, above, below, true, lower, upper, retry)) {
+    return true;
+  }
+  return retry && TailsFrom(p, q, n, x, k, above, below, false, lower, upper, retry);
 }
 
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

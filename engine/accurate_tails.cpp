@@ -26,6 +26,9 @@ using namespace Knob;
 
 constexpr double kU = 0x1p-104;
 
+// 1 / (2 sqrt(pi)): 1 / sqrt(pi) as the double nearest it and the double nearest the rest, halved.
+constexpr Dd kHalfInvSqrtPi{0.5641895835477563 * 0.5, 7.66772980658294e-18 * 0.5};
+
 // ln 2 in three parts, of 40 bits, 53 and 53 (within 2^-152 of it): an integer of 12 bits times
 // the first is exact, times the second exact as a pair.
 constexpr double kLn2High = 0x1.62e42fefa2000p-1;
@@ -44,16 +47,20 @@ constexpr Dd TwiceAtanh(Dd s) {
 
 // For f in [1, 2) by its leading seven bits j: c = 1 + (j + 1/2) / 128, exact, and log c as a pair
 // (within 2^-110 of it), so that log f = log c + 2 atanh((f - c) / (f + c)) with |(f - c) / (f +
-// c)| < 2^-9.
+// c)| < 2^-9. From c = 1.5 on, log (c / 2) and a shift of 1 instead, the same atanh of (c - 2) / (c
+// + 2), so that below 1, where the exponent is -1, the table's log and e ln 2 do not cancel: a sum
+// of pairs is within 2^-106 of its parts' magnitudes, not of its own.
 struct LogEntry {
   double centre;
   Dd log;
+  int shift;
 };
 constexpr std::array<LogEntry, 128> kLogTable = [] {
   std::array<LogEntry, 128> table{};
   for (int j = 0; j < 128; ++j) {
     const double c = 1.0 + (j + 0.5) / 128.0;
-    table[j] = {c, TwiceAtanh(Dd(TwoSum(c, -1.0)) / Dd(TwoSum(c, 1.0)))};
+    table[j] = j < 64 ? LogEntry{c, TwiceAtanh(Dd(TwoSum(c, -1.0)) / Dd(TwoSum(c, 1.0))), 0}
+                      : LogEntry{c, TwiceAtanh(Dd(TwoSum(c, -2.0)) / Dd(TwoSum(c, 2.0))), 1};
   }
   return table;
 }();
@@ -87,9 +94,11 @@ Dd LogPrecise(Dd u) noexcept {
   const Dd odd = s * AddSmaller(1.0, s2 * AddSmaller(Dd(1.0 / 3, 1.850371707708594e-17),
                                                      s2 * Dd(0.2, -1.1102230246251566e-17)));
   const double rest = s.hi * w * w * w * (1.0 / 7 + w * (1.0 / 9 + w * (1.0 / 11)));
-  const auto scale = static_cast<double>(e);
-  return (Dd(scale * kLn2High) + entry.log) +
-         (TwoProd(scale, kLn2Middle) + (AddSmaller(odd, rest) * 2.0 + scale * kLn2Low));
+  // The parts that need not wait for s first, so that one sum follows the series.
+  const auto scale = static_cast<double>(e + entry.shift);
+  const Dd known =
+      (Dd(scale * kLn2High) + entry.log) + (TwoProd(scale, kLn2Middle) + scale * kLn2Low);
+  return known + AddSmaller(odd, rest) * 2.0;
 }
 
 // log(1 - t) for 0 <= t < 1: -(t + t^2 / 2 + ... ) below 2^-12, to t^11 / 11 with the terms after
@@ -111,8 +120,10 @@ Dd LogOneMinusPrecise(Dd t) noexcept {
 // e^x for x <= 710 as a pair times 2^exponent: x = (128 j + i) ln 2 / 128 + r, |r| <= ln 2 / 256 +
 // 2^-90, then 2^i/128 from the pairs' table times e^r, whose Taylor series is taken to r^11 / 11!
 // (the next term is below 2^-110), the terms to r^5 / 5! in pairs. Error: r within 2^-106 |x| +
-// 2^-110 absolute (x less the product of (128 j + i) and ln 2 / 128 in three parts, each product
-// exact); e^r within 6u; the table within 2^-106. In all at most 8u plus 2^-106 |x|.
+// 2^-109 absolute (x less the product of (128 j + i) and ln 2 / 128 in three parts, the first two
+// products exact, x's high part less the first exact too, as it lies within a factor of 2 of it;
+// x's low part less the third in double, then one sum of pairs); e^r within 6u; the table within
+// 2^-106. In all at most 8u plus 2^-106 |x|.
 Power ExpPrecise(Dd x) noexcept {
   const double t = std::nearbyint(x.hi * (128.0 / std::numbers::ln2));
   // ln 2 / 128 in three parts of 33, 33 and 53 bits: t, of at most 40 bits here, times each of the
@@ -120,19 +131,23 @@ Power ExpPrecise(Dd x) noexcept {
   constexpr double kA = 0x1.62e42ffp-8;
   constexpr double kB = -0x1.718432a2p-42;
   constexpr double kC = 0x1.3c7673007e5edp-76;
-  const Dd r = ((x - t * kA) - t * kB) - t * kC;
+  const double reduced = x.hi - t * kA;
+  const Dd r = TwoSum(reduced, -(t * kB)) + (x.lo - t * kC);
   const auto i = static_cast<std::int64_t>(t);
-  Dd poly = 1.0 / 39916800.0;  // 1 / 11!
-  for (const double c : {1.0 / 3628800, 1.0 / 362880, 1.0 / 40320, 1.0 / 5040, 1.0 / 720}) {
-    poly = Dd(poly.hi * r.hi + c);
-  }
-  // Each term below the coefficient it is added to (|r| < 2^-8).
-  poly = AddSmaller(Dd(1.0 / 120, 1.1564823173178714e-19), poly * r);
-  poly = AddSmaller(Dd(1.0 / 24, 2.3129646346357427e-18), poly * r);
-  poly = AddSmaller(Dd(1.0 / 6, 9.25185853854297e-18), poly * r);
-  poly = AddSmaller(0.5, poly * r);
-  poly = AddSmaller(1.0, poly * r);
-  poly = AddSmaller(1.0, poly * r);
+  // The series' even and odd terms as two chains in r^2 (Estrin's split), side by side; each term
+  // below the coefficient it is added to (r^2 < 2^-16), and the odd part, times r, below 2^-8 of
+  // the even one.
+  const double r2 = r.hi * r.hi;
+  const double evenRest = 1.0 / 720 + r2 * (1.0 / 40320 + r2 * (1.0 / 3628800));
+  const double oddRest = 1.0 / 5040 + r2 * (1.0 / 362880 + r2 * (1.0 / 39916800));
+  const Dd s = r * r;
+  Dd even = AddSmaller(Dd(1.0 / 24, 2.3129646346357427e-18), s * evenRest);
+  Dd odd = AddSmaller(Dd(1.0 / 120, 1.1564823173178714e-19), s * oddRest);
+  even = AddSmaller(0.5, s * even);
+  odd = AddSmaller(Dd(1.0 / 6, 9.25185853854297e-18), s * odd);
+  even = AddSmaller(1.0, s * even);
+  odd = AddSmaller(1.0, s * odd);
+  const Dd poly = AddSmaller(even, r * odd);
   const Dd entry = ExpTableEntry(static_cast<int>(i & 127));
   return {entry * poly, i >> 7};
 }
@@ -172,26 +187,47 @@ Dd StirlingPrecise(std::int64_t m) {
 }
 
 // Loader's deviance D(x, m) = x log(x / m) + m - x, given d = x - m as a pair to full precision.
-// Near m, |v| < 2^-6 with v = d / (x + m), by its series d v + d (1 + v) (v^2 / 3 + v^4 / 5 + v^6 /
+// Near m, |v| < 2^-6 with v = d / (x + m), by its series d v + (d + d v) (v^2 / 3 + v^4 / 5 + v^6 /
 // 7 + ...), the terms to v^6 in pairs and those to v^16 in double (below |v|^7 / 8 of the whole,
 // so their rounding is within 2^-50 |v|^7 of D); the first left out, d v^18 / 19, is below 2^-106
-// of D = d v (1 + ...): within 12u + 2^-50 |v|^7 of D. Else x log(x / m) - d with LogPrecise:
-// x / m within 4u of itself, so log(x / m) within 4u + 2^-109 absolute and 8u of its magnitude;
-// the product and the difference 2u and u more.
-Dd DevianceError(double x, const Dd& m, const Dd& d, double& error) {
-  const Dd sum = m + x;
+// of D = d v (1 + ...): within 12u + 2^-50 |v|^7 of D. Below |v| = 2^-10 the terms to v^4 in
+// pairs and those to v^10 in double (within 2^-50 |v|^5 of D, at most 2^-100), the first left out
+// below |v|^11 / 13 < 2^-113 of D: within 12u + 2^-50 |v|^5; `quick` takes the terms from v^4 on
+// in double there, within 12u + 2^-50 |v|^3 (at most 2^-80) of D. Else x log(x / m) - d with
+// LogPrecise: x / m within 4u of itself, so log(x / m) within 4u + 2^-109 absolute and 8u of its
+// magnitude; the product and the difference 2u and u more.
+Dd DevianceError(double x, const Dd& m, const Dd& d, double& error, bool quick = false) {
+  // x + m as 2x - d (2x exact), one sum from d instead of two.
+  const Dd sum = 2.0 * x - d;
   if (std::fabs(d.hi) < 0x1p-6 * sum.hi) {
+    constexpr Dd kThird{1.0 / 3, 1.850371707708594e-17};
+    constexpr Dd kFifth{0.2, -1.1102230246251566e-17};
     const Dd v = d / sum;
     const Dd w = v * v;
     const double w1 = w.hi;
-    const Dd series = w * AddSmaller(Dd(1.0 / 3, 1.850371707708594e-17),
-                                     w * AddSmaller(Dd(0.2, -1.1102230246251566e-17),
-                                                    w * Dd(1.0 / 7, 7.93016446160826e-18)));
-    const double rest =
-        w1 * w1 * w1 * w1 *
-        (1.0 / 9 + w1 * (1.0 / 11 + w1 * (1.0 / 13 + w1 * (1.0 / 15 + w1 * (1.0 / 17)))));
-    const Dd value = d * v + d * (v + 1.0) * (series + rest);
-    error += (12.0 * kU + w1 * w1 * w1 * std::fabs(v.hi) * 0x1p-50) * std::fabs(value.hi);
+    const double av = std::fabs(v.hi);
+    Dd series;
+    double rounding = 0.0;
+    if (av < 0x1p-10 && quick) {
+      series = w * AddSmaller(kThird, w1 * (0.2 + w1 * (1.0 / 7 + w1 * (1.0 / 9 + w1 / 11))));
+      rounding = w1 * av * 0x1p-50;
+    } else if (av < 0x1p-10) {
+      series =
+          w * AddSmaller(kThird, w * AddSmaller(kFifth, w1 * (1.0 / 7 + w1 * (1.0 / 9 + w1 / 11))));
+      rounding = w1 * w1 * av * 0x1p-50;
+    } else {
+      const double rest =
+          w1 * w1 * w1 * w1 *
+          (1.0 / 9 + w1 * (1.0 / 11 + w1 * (1.0 / 13 + w1 * (1.0 / 15 + w1 * (1.0 / 17)))));
+      series =
+          w * AddSmaller(kThird, w * AddSmaller(kFifth, w * Dd(1.0 / 7, 7.93016446160826e-18))) +
+          rest;
+      rounding = w1 * w1 * w1 * av * 0x1p-50;
+    }
+    // (d + d v) S is below |v| / 3 of d v.
+    const Dd dv = d * v;
+    const Dd value = AddSmaller(dv, (d + dv) * series);
+    error += (12.0 * kU + rounding) * std::fabs(value.hi);
     return value;
   }
   const Dd u = Dd(x) / m;
@@ -259,32 +295,73 @@ double PreciseValue(const Term& term, double& error, std::int64_t& binaryExponen
   return value.hi;
 }
 
+void PreciseValues(const Term& term, Dd otherFactor, double& error, double& otherError,
+                   std::int64_t& binaryExponent, Dd& value, Dd& other) {
+  // As PreciseValue, with a second factor on the same exponential, whose errors it shares.
+  if (IsZero(term)) {
+    value = {};
+    other = {};
+    binaryExponent = 0;
+    return;
+  }
+  const Power e = ExpPrecise(term.log);
+  value = e.value * term.factor;
+  other = e.value * otherFactor;
+  binaryExponent = e.exponent + term.scale;
+  const double exponential = 10.0 * kU + 0x1p-106 * std::fabs(term.log.hi);
+  error += exponential;
+  otherError += exponential;
+}
+
 namespace {
 
 // The rows' low parts, beside saddle_coefficients.hpp's high parts.
 Dd Coefficient(int index) { return {Saddle::kCoefficients[index], Accurate::kSaddleLow[index]}; }
 
 // erfcx(z) = e^(z^2) erfc(z) for 0 <= z <= 8.25 from its Taylor series about the nearest z_j = j
-// / 16 (accurate_tables.hpp): the first ten terms in pairs by Horner's scheme, the rest in double;
-// within 2^-110 of erfcx by the series, and 12u by the evaluation, with |t| <= 1/32.
+// / 16 (accurate_tables.hpp), |t| <= 1/32: within 2^-110 of erfcx by the series. The first ten
+// terms in pairs, the rest, below 2^-56 of the first, in double; each part as its even and odd
+// terms by Horner's scheme in t^2 (Estrin's split, two chains of half the length, which run side
+// by side). Each pair step adds to its coefficient a product below 2^-10 of the sum before it, so
+// that either chain is within about u of itself, the odd one times |t| (below 2^-5 of the whole)
+// joined by one sum: within 4u of erfcx, counted as 12u. With the first six terms in pairs (the
+// quick evaluation) the rest comes to at most 2^-32.5 of the first on every row of the table, so
+// that its rounding in double (at most 32 2^-53 of it, t's low part, below 2^-53 of t, included)
+// is below 2^-80 of erfcx: within 12u + 2^-80.
+template <int kPairs>
 Dd ErfcxPrecise(Dd z) {
+  constexpr int kLast = Accurate::kErfcxTerms - 1;
+  static_assert(kPairs % 2 == 0 && kLast > kPairs && kPairs <= Accurate::kErfcxPairs);
   const int j = static_cast<int>(std::nearbyint(z.hi * Accurate::kErfcxPerUnit));
   const Dd t = z - static_cast<double>(j) / Accurate::kErfcxPerUnit;
   const double* high = Accurate::kErfcxHigh[j];
   const double* low = Accurate::kErfcxLow[j];
-  double tail = high[Accurate::kErfcxTerms - 1];
-  for (int i = Accurate::kErfcxTerms - 2; i >= Accurate::kErfcxPairs; --i) {
-    tail = tail * t.hi + high[i];
+  const double t2 = t.hi * t.hi;
+  constexpr int kLastEven = kPairs + (kLast - kPairs) / 2 * 2;
+  constexpr int kLastOdd = kPairs + 1 + (kLast - kPairs - 1) / 2 * 2;
+  double tailEven = high[kLastEven];
+  for (int i = kLastEven - 2; i >= kPairs; i -= 2) {
+    tailEven = tailEven * t2 + high[i];
   }
-  Dd sum = tail;
-  for (int i = Accurate::kErfcxPairs - 1; i >= 0; --i) {
-    sum = sum * t + Dd(high[i], low[i]);
+  double tailOdd = high[kLastOdd];
+  for (int i = kLastOdd - 2; i > kPairs; i -= 2) {
+    tailOdd = tailOdd * t2 + high[i];
   }
-  return sum;
+  // t^kPairs times the tail is s^(kPairs / 2) times it, the even chain's last step.
+  const Dd s = t * t;
+  Dd even = tailEven + t.hi * tailOdd;
+  for (int i = kPairs - 2; i >= 0; i -= 2) {
+    even = even * s + Dd(high[i], low[i]);
+  }
+  Dd odd(high[kPairs - 1], low[kPairs - 1]);
+  for (int i = kPairs - 3; i >= 1; i -= 2) {
+    odd = odd * s + Dd(high[i], low[i]);
+  }
+  return AddSmaller(even, t * odd);
 }
 
 // The series' rows from m on in double, from the pairs' last K_(m-2), K_(m-1), z^(m-2) and
-// step^(m-1) rounded to double, each pair of rows at a time until a pair falls below 2^-96 of
+// step^(m-1) rounded to double, each pair of rows at a time until a pair falls below `stop` of
 // `sum` (the pairs' sum): their sum, the row where it stopped, and the bound on its rounding,
 // absolute, formed beside it. A term step^m F_m K_m carries at most 2m + 1 roundings in step^m
 // (the pair's high part, and step's, raised to at most the m-th power by m products), 2m + 3 in
@@ -301,8 +378,9 @@ struct SeriesRest {
   bool settled = false;
 };
 
-SeriesRest RestInDouble(int m, double sum, bool small, double g, double w, double z, double ez,
-                        double step, double zPower, double before, double last, double stepPower) {
+SeriesRest RestInDouble(int m, double sum, double stop, bool small, double g, double w, double z,
+                        double ez, double step, double zPower, double before, double last,
+                        double stepPower) {
   constexpr double kE = 0x1p-53;
   // A row's polynomial and the same with its coefficients' magnitudes, at w in [0, 1].
   const auto polynomial = [&](int row, double& magnitude) {
@@ -343,7 +421,7 @@ SeriesRest RestInDouble(int m, double sum, bool small, double g, double w, doubl
     rest.error += kE * (std::fabs(powerEven) * magnitudeEven * kEven * rows(m) +
                         std::fabs(stepPower) * magnitudeOdd * kOdd * rows(m + 1) + size +
                         std::fabs(rest.sum));
-    if (size <= 0x1p-96 * std::fabs(sum)) {
+    if (size <= stop * std::fabs(sum)) {
       rest.error += 4.0 * size;
       rest.settled = true;
       break;
@@ -357,38 +435,40 @@ SeriesRest RestInDouble(int m, double sum, bool small, double g, double w, doubl
 
 // The saddle-point series (saddle_series.cpp) in pairs, over e^(d - z^2), which it returns as its
 // logarithm (the value's exponential, or the log tail's sum, is formed once, by the caller): z^2
-// the deviances (DevianceError, within 2^-95 of each), z and erfcx(z) in pairs (12u), the
-// recurrence of the J_m and the rows' polynomials in pairs, 16u for each pair of rows, until a pair
-// of terms falls below 2^-44 of the sum; the rows after it in double (SeriesRest), whose bound is
-// formed as they go. The series stops once a pair of terms falls below 2^-96 of the sum, and its
-// error is taken as four times that pair (the terms fall at least twofold in pairs where the choice
-// sends it, so the rest is below twice the last). None where it runs out of rows.
-std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
+// the deviances (DevianceError, within 2^-95 of each, 2^-80 in the quick evaluation), z and
+// erfcx(z) in pairs (12u), the recurrence of the J_m and the rows' polynomials in pairs, 16u for
+// each pair of rows, until a pair of terms falls below 2^-44 of the sum; the rows after it in
+// double (SeriesRest), whose bound is formed as they go. The series stops once a pair of terms
+// falls below 2^-96 of the sum (2^-80 in the quick evaluation), and its error is taken as four
+// times that pair (the terms fall at least twofold in pairs where the choice sends it, so the rest
+// is below twice the last). None where it runs out of rows.
+std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quick) noexcept {
   const auto a = static_cast<double>(k);
   const double b = static_cast<double>(n - k) + 1.0;
   const double r = static_cast<double>(n) + 1.0;
   double error = 0.0;
-  const Dd d1 = DevianceError(a, a - excess, excess, error);
-  const Dd d2 = DevianceError(b, excess + b, -excess, error);
+  const Dd d1 = DevianceError(a, a - excess, excess, error, quick);
+  const Dd d2 = DevianceError(b, excess + b, -excess, error, quick);
+  const double devianceError = error;
   const Dd z2 = d1 + d2;
   if (z2.hi >= 8.25 * 8.25) {
     return std::nullopt;
   }
   const Dd z = Sqrt(z2);
   // The series over e^-z^2, which goes into the term's logarithm with e^d: erfc(z) e^z^2 = erfcx(z)
-  // within 12u.
-  const Dd halfErfc = ErfcxPrecise(z) * 0.5;
-  error += 12.0 * kU;
+  // within 12u, and 2^-80 more in the quick evaluation.
+  const Dd halfErfc = (quick ? ErfcxPrecise<6>(z) : ErfcxPrecise<Accurate::kErfcxPairs>(z)) * 0.5;
+  error += 12.0 * kU + (quick ? 0x1p-80 : 0.0);
   // c_m = F_m(g) h^m as in saddle_series.cpp, with g = (b - a) / sqrt(a b) and h = -sqrt(2 / r).
-  const Dd g = Dd(static_cast<double>(n - 2 * k + 1)) / Sqrt(TwoProd(a, b));
+  const Dd root = Sqrt(TwoProd(a, b));
+  const Dd g = Dd(static_cast<double>(n - 2 * k + 1)) / root;
   const Dd h = -Sqrt(Dd(2.0) / r);
   const bool small = std::fabs(g.hi) <= 1.0;
   const Dd w = small ? g * g : Dd(1.0) / (g * g);
   const Dd step = small ? h : h * g;
-  constexpr Dd kInvSqrtPi{0.5641895835477563, 7.66772980658294e-18};
-  const Dd ez = kInvSqrtPi * 0.5;  // K_m = J_m e^z^2 / sqrt(pi)
-  Dd before = halfErfc;            // K_(m-2)
-  Dd last = ez;                    // K_(m-1)
+  const Dd ez = kHalfInvSqrtPi;  // K_m = J_m e^z^2 / sqrt(pi)
+  Dd before = halfErfc;          // K_(m-2)
+  Dd last = ez;                  // K_(m-1)
   Dd zPower = 1.0;
   Dd stepPower = step;
   const Dd row1 = Coefficient(Saddle::kRowStart[1]);
@@ -410,9 +490,14 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
     }
     return poly;
   };
+  // The quick evaluation takes every row in double where step^2 max(1, z^2), about the second
+  // row's share of the sum, is below 2^-16: their bound, formed as they go, then comes to at most
+  // about 2^-64 of the sum (2^-72 typically from n = 10^6), which leaves about one rounding in
+  // 10^5 near the mean to the full evaluation.
+  const bool pairs = !quick || step.hi * step.hi * std::max(1.0, z2.hi) >= 0x1p-16;
   int m = 2;
   bool settled = false;
-  for (; m + 1 < Saddle::kTerms; m += 2) {
+  for (; pairs && m + 1 < Saddle::kTerms; m += 2) {
     zPower = zPower * z;
     const Dd kEven = before * (0.5 * (m - 1)) + zPower * ez;
     zPower = zPower * z;
@@ -436,8 +521,9 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
     }
   }
   if (!settled && m + 1 < Saddle::kTerms && sum.hi > 0.0) {
-    const SeriesRest rest = RestInDouble(m + 2, sum.hi, small, g.hi, w.hi, z.hi, ez.hi, step.hi,
-                                         zPower.hi, before.hi, last.hi, stepPower.hi);
+    const SeriesRest rest =
+        RestInDouble(pairs ? m + 2 : m, sum.hi, quick ? 0x1p-80 : 0x1p-96, small, g.hi, w.hi, z.hi,
+                     ez.hi, step.hi, zPower.hi, before.hi, last.hi, stepPower.hi);
     settled = rest.settled;
     m = rest.m;
     if (settled) {
@@ -451,10 +537,31 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
   }
   // e^(d - z^2) as the term's logarithm, d the Stirling errors of r, a and b: their sum within 2u
   // of its parts, and the errors of the Stirling errors 2^-104 in all.
+  // The same, with z^2's own sum (3u), bounds the logarithm alone, which the term at k shares.
   const Dd d = StirlingPrecise(n + 1) - StirlingPrecise(k) - StirlingPrecise(n - k + 1);
   const Dd log = d - z2;
-  error += 2.0 * kU * (std::fabs(d.hi) + z2.hi) + 0x1p-104;
-  return BoundedTail{{{log, sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)}, error};
+  const double logError = 2.0 * kU * (std::fabs(d.hi) + z2.hi) + 0x1p-104;
+  error += logError;
+  return SeriesResult{{{{log, sum, 0}, Method::kSeries, static_cast<std::uint32_t>(m + 2)},
+                       error,
+                       devianceError + logError + 3.0 * kU * z2.hi},
+                      quick,
+                      root,
+                      h};
+}
+
+// e^(d - z^2) is the term at k for n + 1 without its factor sqrt((n + 1) / (2 pi k b)), b = n - k
+// + 1; b(k; n) = b(k; n + 1) b / ((n + 1) q) and b(k - 1; n) = b(k; n + 1) k / ((n + 1) p), so the
+// factor is sqrt(b / (2 pi k (n + 1))) / q = b |h| / (2 sqrt(pi) sqrt(k b) q) with the series' h =
+// -sqrt(2 / (n + 1)) and sqrt(k b), or the same with k and b, p and q exchanged; the smaller of p
+// and q exact and the other one minus it. Error: sqrt(k b) 2u, h 4u (a quotient 3u, halved by the
+// root, and the root's 2u), 1 / (2 sqrt(pi)) 2^-106, the three products 2u each and the quotient
+// 3u: within 16u.
+Dd SeriesTermFactor(const SeriesResult& series, Count k, Count n, double p, double q,
+                    bool before) noexcept {
+  const double count = before ? static_cast<double>(k) : static_cast<double>(n - k) + 1.0;
+  const Dd exact = before ? (p <= q ? Dd(p) : TwoSum(1.0, -q)) : (p <= q ? TwoSum(1.0, -p) : Dd(q));
+  return (kHalfInvSqrtPi * series.h * -count) / (series.root * exact);
 }
 
 // The continued fraction (continued_fraction.cpp) by Steed's algorithm: the convergents h_m =
@@ -465,15 +572,17 @@ std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept {
 // at a_b = 0. The steps run in pairs until |d_m| falls below 2^-32 of h, then in double (their
 // terms far smaller; the bound comes to about 2^-86 of the value, at most 2^-80 on the benchmark's
 // sets, where the pairs throughout came to 2^-95, so that about 2^-27 of such tails are left to the
-// wide evaluation): a_m and b_m, products of integers (exact doubles), p and c = k - (n + 1) p +
-// 1, within 10u in pairs and 10 and 8 2^-53 in double. The relative errors of D and d are formed as
-// the steps go, to first order: D_m's denominator within w (e_a + e_D + r) + e_b + r of itself, w =
-// a_m D_(m-1) D_m < 1 its share in it, and the quotient r more (r, one rounding: 2u in pairs,
-// 2^-53 in double, counted twice over); d_m within e_a + e_D(m-1) + e_D(m) + 3r more than d_(m-1).
-// Each d_m adds |d_m| e_d to the sum's error, each sum its rounding (Dekker's add2 within 2u (|h|
-// + |d|), the doubles' 2^-53 of their sum), and the prefix and the quotient 8u.
-BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf,
-                            Dd excess) noexcept {
+// wide evaluation; the quick evaluation goes over to double from 2^-16 on, its tails' bounds at
+// most 2^-63 on those sets, about 2^-76 typically, which settled every rounding there): a_m and
+// b_m, products of integers (exact doubles), p and c = k - (n + 1) p + 1, within 10u in pairs and
+// 10 and 8 2^-53 in double. The relative errors of D and d are formed as the steps go, to first
+// order: D_m's denominator within w (e_a + e_D + r) + e_b + r of itself, w = a_m D_(m-1) D_m < 1
+// its share in it, and the quotient r more (r, one rounding: 2u in pairs, 2^-53 in double, counted
+// twice over); d_m within e_a + e_D(m-1) + e_D(m) + 3r more than d_(m-1). Each d_m adds |d_m| e_d
+// to the sum's error, each sum its rounding (Dekker's add2 within 2u (|h| + |d|), the doubles'
+// 2^-53 of their sum), and the prefix and the quotient 8u.
+BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess,
+                            bool quick) noexcept {
   const auto a = static_cast<double>(k);
   const double b = static_cast<double>(n - k) + 1.0;
   const Dd c = excess + 1.0;
@@ -510,7 +619,8 @@ BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pm
   absolute += std::fabs(delta.hi) * deltaError + kR * (std::fabs(h.hi) + std::fabs(delta.hi));
   Count m = 1;
   bool done = m == end || std::fabs(delta.hi) <= 0x1p-100 * h.hi;
-  while (!done && std::fabs(delta.hi) > 0x1p-32 * h.hi) {
+  const double toDouble = quick ? 0x1p-16 : 0x1p-32;
+  while (!done && std::fabs(delta.hi) > toDouble * h.hi) {
     ++m;
     terms(m, am, bm);
     const Dd product = am * d;

@@ -208,14 +208,31 @@ std::optional<double> PreciseTail(bool upper, double p, Count n, Count x, bool l
 std::optional<double> PrecisePoint(double p, Count n, Count x, bool logs) noexcept;
 // A smaller tail Prob(Sn >= k), k >= (n + 1) p exactly, in pairs: the value v 2^exponent and its
 // relative error, or with `logs` its logarithm and that one's absolute error.
+// With `quick` the series takes its quick evaluation (PreciseSeries), a looser bound that settles
+// nearly every rounding at less cost; `quick` in the result says that it
+// did, so that an unsettled rounding is worth the full evaluation.
 struct BoundedValue {
   Dd value;
   std::int64_t exponent = 0;
   double error = 0.0;
   Dd log;
   double logError = 0.0;
+  bool quick = false;
 };
-BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs) noexcept;
+BoundedValue PreciseUpper(Count k, Count n, double p, double q, bool logs,
+                          bool quick = false) noexcept;
+// The same before its exponential, and with `withTerm` the term at k for n (at k - 1 with
+// `before`) beside it where the method forms it anyway: on the tail's logarithm and scale, with
+// its own factor and relative error; the factor 0 where none is shared.
+struct UpperParts {
+  Tail tail{};
+  double error = 0.0;
+  Dd termFactor;
+  double termError = 0.0;
+  bool quick = false;
+};
+UpperParts PreciseUpperParts(Count k, Count n, double p, double q, bool withTerm, bool before,
+                             bool quick) noexcept;
 // The double nearest v 2^e, ties to even, subnormals included.
 double Nearest(Dd v, std::int64_t e) noexcept;
 // The rounding test: the double nearest v 2^e where every value within `error` of it (relative)
@@ -245,8 +262,10 @@ struct Approximation {
   std::int64_t exponent = 0;
   double error = 0.0;
   std::optional<double> known;
+  bool quick = false;  // as BoundedValue's
 };
-Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs) noexcept;
+Approximation ApproximateTail(bool upper, double p, Count n, Count x, bool logs,
+                              bool quick = false) noexcept;
 Approximation ApproximatePoint(double p, Count n, Count x, bool logs) noexcept;
 std::optional<double> Settle(const Approximation& approximation) noexcept;
 // Either, NaN for none: the entry point the dispatch takes.
@@ -261,7 +280,8 @@ struct BoundedTerm {
 };
 struct BoundedTail {
   Tail tail;
-  double error;  // relative, beside the term's
+  double error;           // relative, beside the term's
+  double logError = 0.0;  // the series': the share of `error` from the term's logarithm
 };
 Dd LogPrecise(Dd u) noexcept;
 Dd LogOneMinusPrecise(Dd t) noexcept;
@@ -276,9 +296,28 @@ Dd ExpTableEntry(int i) noexcept;
 BoundedTerm PreciseTerm(Count k, Count n, double p, double q) noexcept;
 // The term's value as a pair `value` times 2^binaryExponent, its error added to `error`.
 double PreciseValue(const Term& term, double& error, std::int64_t& binaryExponent, Dd& value);
-std::optional<BoundedTail> PreciseSeries(Count k, Count n, Dd excess) noexcept;
-BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf,
-                            Dd excess) noexcept;
+// The same for two factors on one logarithm and scale: `other` is otherFactor's value, on the
+// same binary exponent, its error added to `otherError`.
+void PreciseValues(const Term& term, Dd otherFactor, double& error, double& otherError,
+                   std::int64_t& binaryExponent, Dd& value, Dd& other);
+// With `quick` a looser bound at less cost: erfcx with fewer terms in pairs and, where the rows
+// after the first are small, all of them in double; the result's `quick` says so (see
+// BoundedValue).
+struct SeriesResult {
+  BoundedTail bounded;
+  bool quick = false;
+  Dd root;  // sqrt(k (n - k + 1)), for SeriesTermFactor
+  Dd h;     // -sqrt(2 / (n + 1))
+};
+std::optional<SeriesResult> PreciseSeries(Count k, Count n, Dd excess, bool quick = false) noexcept;
+// The factor that turns the series' e^(d - z^2) into the term at k for n, or at k - 1 with
+// `before`; within kSeriesTermFactorError of it.
+Dd SeriesTermFactor(const SeriesResult& series, Count k, Count n, double p, double q,
+                    bool before) noexcept;
+inline constexpr double kSeriesTermFactorError = 16.0 * 0x1p-104;
+// With `quick` the steps go over to double from 2^-16 of the sum on, a looser bound at less cost.
+BoundedTail PreciseFraction(Count k, Count n, double p, double q, const Term& pmf, Dd excess,
+                            bool quick = false) noexcept;
 BoundedTail PreciseTermSum(Count k, Count n, double p, double q, const Term& first) noexcept;
 
 // The large-n quantities behind LargeN's functions in internal.hpp (large_n.cpp), which pick

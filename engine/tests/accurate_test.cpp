@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -63,6 +64,15 @@ TEST(AccurateBounds, ElementaryFunctionsKeepTheirBounds) {
     EXPECT_LE(std::fabs(Wide::Approximate<4>(FromPair(log) - wideLog)),
               8 * kU * std::fabs(log.hi) + 0x1p-109 + kReferenceError)
         << "log " << u.hi;
+
+    // Beside 1 from either side, where log u is small against the table's log c and e ln 2,
+    // which cancel.
+    const double near = 1.0 + (i % 2 == 0 ? 1.0 : -0.5) * std::ldexp(0.5 + unit(random), -i % 60);
+    const Dd nearPair = TwoSum(near, near * 0x1p-54 * (unit(random) - 0.5));
+    EXPECT_LE(std::fabs(Wide::Approximate<4>(FromPair(Impl::LogPrecise(nearPair)) -
+                                             Wide::Log<4>(FromPair(nearPair)))),
+              8 * kU * std::fabs(Impl::LogPrecise(nearPair).hi) + 0x1p-109 + kReferenceError)
+        << "log near 1 " << nearPair.hi;
 
     const double t = std::ldexp(unit(random), -static_cast<int>(unit(random) * 60));
     const Dd tPair = TwoSum(t, t * 0x1p-54 * (unit(random) - 0.5));
@@ -142,6 +152,9 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
   double worstPoint = 0.0;
   double worstTail = 0.0;
   double worstLog = 0.0;
+  double worstShared = 0.0;
+  std::array<int, 2> shared{};
+  int quickTails = 0;
   std::map<LargeN::Method, int> methods;
   for (const Upper& c : Uppers()) {
     const double q = 1.0 - c.p;
@@ -165,28 +178,56 @@ TEST(AccurateBounds, TermsAndTailsKeepTheirBounds) {
     EXPECT_LE(pointError, pointLogError + kReferenceError) << Describe(c.p, c.n, c.k);
     worstPoint = std::max(worstPoint, pointError / pointLogError);
 
-    const W wideLog = WideLogUpper(c);
-    const Impl::BoundedValue tail = Impl::PreciseUpper(c.k, c.n, c.p, q, false);
-    if (Wide::Approximate<4>(wideLog) > -700.0) {
-      const W value = Wide::Scaled<4>(FromPair(tail.value), tail.exponent);
-      const double error = Distance(value, Wide::Exp<4>(wideLog));
-      EXPECT_LE(error, tail.error + kReferenceError) << Describe(c.p, c.n, c.k);
-      worstTail = std::max(worstTail, error / tail.error);
+    // The term beside the tail, at k and at k - 1, on the tail's logarithm where the method
+    // shares it.
+    for (const bool before : {false, true}) {
+      const Impl::UpperParts parts = Impl::PreciseUpperParts(c.k, c.n, c.p, q, true, before, false);
+      if (parts.termFactor.hi == 0.0) {
+        continue;
+      }
+      const W wideShared = Wide::LogTerm<4>(c.k - (before ? 1 : 0), c.n, Wide::Split<4>(c.p)).log;
+      const W sharedLog = FromPair(parts.tail.value.log) +
+                          Wide::Log<4>(FromPair(parts.termFactor)) +
+                          Wide::FromInteger<4>(parts.tail.value.scale) * Wide::Const<4>().ln2;
+      const double sharedError = std::fabs(Wide::Approximate<4>(sharedLog - wideShared));
+      EXPECT_LE(sharedError, parts.termError + kReferenceError)
+          << Describe(c.p, c.n, c.k) << " before " << before;
+      worstShared = std::max(worstShared, sharedError / parts.termError);
+      ++shared[before ? 1 : 0];
     }
-    const Impl::BoundedValue logTail = Impl::PreciseUpper(c.k, c.n, c.p, q, true);
-    const double logError = std::fabs(Wide::Approximate<4>(FromPair(logTail.log) - wideLog));
-    EXPECT_LE(logError, logTail.logError + kReferenceError) << Describe(c.p, c.n, c.k);
-    worstLog = std::max(worstLog, logError / logTail.logError);
+
+    const W wideLog = WideLogUpper(c);
+    // The full evaluation, and the quick one, whose rows may all be in double.
+    for (const bool quick : {false, true}) {
+      const Impl::BoundedValue tail = Impl::PreciseUpper(c.k, c.n, c.p, q, false, quick);
+      if (Wide::Approximate<4>(wideLog) > -700.0) {
+        const W value = Wide::Scaled<4>(FromPair(tail.value), tail.exponent);
+        const double error = Distance(value, Wide::Exp<4>(wideLog));
+        EXPECT_LE(error, tail.error + kReferenceError) << Describe(c.p, c.n, c.k) << " " << quick;
+        worstTail = std::max(worstTail, error / tail.error);
+      }
+      const Impl::BoundedValue logTail = Impl::PreciseUpper(c.k, c.n, c.p, q, true, quick);
+      const double logError = std::fabs(Wide::Approximate<4>(FromPair(logTail.log) - wideLog));
+      EXPECT_LE(logError, logTail.logError + kReferenceError)
+          << Describe(c.p, c.n, c.k) << " " << quick;
+      worstLog = std::max(worstLog, logError / logTail.logError);
+      quickTails += tail.quick ? 1 : 0;
+    }
   }
   // Each method the pairs use, on enough requests to matter.
   for (const LargeN::Method method : {LargeN::Method::kSingleTerm, LargeN::Method::kTermSum,
                                       LargeN::Method::kSeries, LargeN::Method::kFraction}) {
     EXPECT_GE(methods[method], 100) << "method " << static_cast<int>(method);
   }
+  EXPECT_GE(shared[0], 100);
+  EXPECT_GE(shared[1], 100);
+  EXPECT_GE(quickTails, 100);
   // How close the bounds come: far below 1 means they are loose, which costs the rounding test
   // nothing but the rare wide evaluation.
-  std::printf("worst error over bound: term %.3g, its log %.3g, tail %.3g, log tail %.3g\n",
-              worstTerm, worstPoint, worstTail, worstLog);
+  std::printf(
+      "worst error over bound: term %.3g, its log %.3g, tail %.3g, log tail %.3g, shared term "
+      "%.3g\n",
+      worstTerm, worstPoint, worstTail, worstLog, worstShared);
 }
 
 // Wherever the pairs decide, they give what the 256- and 1024-bit evaluation gives.
