@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -238,33 +240,51 @@ std::optional<double> ReadDecimal(std::string_view text, const NumberFormat& for
 
 // Digits and decimal exponent of |value| rounded to a number of significant digits.
 struct RoundedDecimal {
-  std::string digits;  // exactly as many as asked for
-  int exponent = 0;    // of the first digit
+  std::array<char, 64> buffer;  // the digits, exactly as many as asked for, at its front
+  std::size_t count = 0;
+  int exponent = 0;  // of the first digit
+  std::string_view Digits() const { return {buffer.data(), count}; }
 };
 
 RoundedDecimal RoundToDigits(double magnitude, int significantDigits) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::scientific, significantDigits - 1);
-  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  const std::size_t e = text.find('e');
   RoundedDecimal decimal;
-  decimal.digits.push_back(text[0]);
-  if (significantDigits > 1) {
-    decimal.digits.append(text.substr(2, e - 2));
+  char* const text = decimal.buffer.data();
+  // "d.ddde-05": the exponent is read first, then the digits after the point close up
+  // behind the first one.
+  const auto result = std::to_chars(text, text + decimal.buffer.size(), magnitude,
+                                    std::chars_format::scientific, significantDigits - 1);
+  const auto* const e = static_cast<const char*>(std::memchr(text, 'e', result.ptr - text));
+  int exponent = 0;
+  for (const char* at = e + 2; at < result.ptr; ++at) {
+    exponent = exponent * 10 + (*at - '0');
   }
-  decimal.exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  decimal.exponent = e[1] == '-' ? -exponent : exponent;
+  decimal.count = 1;
+  if (significantDigits > 1) {
+    const auto fraction = static_cast<std::size_t>(e - (text + 2));
+    std::memmove(text + 1, text + 2, fraction);
+    decimal.count += fraction;
+  }
   return decimal;
 }
 
-std::optional<std::string> NonFinite(double value, const NumberFormat& format) {
+// The locale's symbol for NaN or an infinity, appended; false for a finite value.
+bool AppendNonFinite(double value, const NumberFormat& format, std::string& out) {
   if (std::isnan(value)) {
-    return format.nanSymbol;
+    out += format.nanSymbol;
+    return true;
   }
   if (std::isinf(value)) {
-    return value > 0 ? format.positiveInfinitySymbol : format.negativeInfinitySymbol;
+    out += value > 0 ? format.positiveInfinitySymbol : format.negativeInfinitySymbol;
+    return true;
   }
-  return std::nullopt;
+  return false;
+}
+
+void AppendUnsigned(std::uint64_t value, std::string& out) {
+  char digits[std::numeric_limits<std::uint64_t>::digits10 + 1];
+  const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+  out.append(digits, result.ptr);
 }
 
 }  // namespace
@@ -356,101 +376,132 @@ std::optional<std::int64_t> ReadWideCount(std::string_view text, const NumberFor
   return count->negative ? -magnitude : magnitude;
 }
 
-std::string WriteGeneral(double value, const NumberFormat& format, int significantDigits) {
-  if (auto symbol = NonFinite(value, format)) {
-    return *symbol;
+void AppendGeneral(double value, const NumberFormat& format, int significantDigits,
+                   std::string& out) {
+  if (AppendNonFinite(value, format, out)) {
+    return;
   }
   if (value == 0.0) {
-    return "0";
+    out += '0';
+    return;
   }
-  RoundedDecimal decimal = RoundToDigits(std::fabs(value), significantDigits);
-  std::string digits = decimal.digits;
-  digits.erase(digits.find_last_not_of('0') + 1);
+  const RoundedDecimal decimal = RoundToDigits(std::fabs(value), significantDigits);
+  std::string_view digits = decimal.Digits();
+  digits.remove_suffix(digits.size() - (digits.find_last_not_of('0') + 1));
   const int e = decimal.exponent;
 
-  std::string text = value < 0 ? format.negativeSign : std::string();
+  if (value < 0) {
+    out += format.negativeSign;
+  }
   if (e > -5 && e < significantDigits) {
     if (e >= 0) {
       const auto integerLength = static_cast<std::size_t>(e) + 1;
       if (digits.size() <= integerLength) {
-        text += digits;
-        text.append(integerLength - digits.size(), '0');
+        out += digits;
+        out.append(integerLength - digits.size(), '0');
       } else {
-        text += digits.substr(0, integerLength);
-        text += format.decimalSeparator;
-        text += digits.substr(integerLength);
+        out += digits.substr(0, integerLength);
+        out += format.decimalSeparator;
+        out += digits.substr(integerLength);
       }
     } else {
-      text += '0';
-      text += format.decimalSeparator;
-      text.append(static_cast<std::size_t>(-e - 1), '0');
-      text += digits;
+      out += '0';
+      out += format.decimalSeparator;
+      out.append(static_cast<std::size_t>(-e - 1), '0');
+      out += digits;
     }
-    return text;
+    return;
   }
-  text += digits[0];
+  out += digits[0];
   if (digits.size() > 1) {
-    text += format.decimalSeparator;
-    text += digits.substr(1);
+    out += format.decimalSeparator;
+    out += digits.substr(1);
   }
-  text += 'E';
-  text += e < 0 ? format.negativeSign : format.positiveSign;
+  out += 'E';
+  out += e < 0 ? format.negativeSign : format.positiveSign;
   const int magnitude = e < 0 ? -e : e;
   if (magnitude < 10) {
-    text += '0';
+    out += '0';
   }
-  text += std::to_string(magnitude);
-  return text;
+  AppendUnsigned(static_cast<std::uint64_t>(magnitude), out);
 }
 
-std::string WriteFixed(double value, const NumberFormat& format) {
-  constexpr int kDecimals = 7;
-  if (auto symbol = NonFinite(value, format)) {
-    return *symbol;
+void AppendFixed(double value, const NumberFormat& format, std::string& out) {
+  constexpr std::size_t kDecimals = 7;
+  if (AppendNonFinite(value, format, out)) {
+    return;
   }
-  // scaled holds |value| * 10^7 rounded half away from zero, as decimal digits.
-  std::string scaled = "0";
+  // |value| * 10^7 rounded half away from zero, as decimal digits, none for zero: at most
+  // the 309 digits of the largest double's integer part, the decimals and a carry.
+  std::array<char, 320> scaled;
+  std::size_t length = 0;
   if (value != 0.0) {
     const RoundedDecimal decimal = RoundToDigits(std::fabs(value), 15);
-    const int keep = decimal.exponent + kDecimals + 1;
+    const int keep = decimal.exponent + static_cast<int>(kDecimals) + 1;
+    const std::string_view digits = decimal.Digits();
     if (keep > 0) {
-      const auto kept = static_cast<std::size_t>(keep);
-      scaled = decimal.digits.substr(0, kept);
-      scaled.append(kept - scaled.size(), '0');
-      if (kept < decimal.digits.size() && decimal.digits[kept] >= '5') {
-        std::size_t i = scaled.size();
+      length = static_cast<std::size_t>(keep);
+      const std::size_t copied = std::min(length, digits.size());
+      std::copy_n(digits.begin(), copied, scaled.begin());
+      std::fill_n(scaled.begin() + static_cast<std::ptrdiff_t>(copied), length - copied, '0');
+      if (length < digits.size() && digits[length] >= '5') {
+        std::size_t i = length;
         while (i > 0 && scaled[i - 1] == '9') {
           scaled[--i] = '0';
         }
         if (i == 0) {
-          scaled.insert(scaled.begin(), '1');
+          std::memmove(scaled.data() + 1, scaled.data(), length);
+          scaled[0] = '1';
+          ++length;
         } else {
           ++scaled[i - 1];
         }
       }
-    } else if (keep == 0 && decimal.digits[0] >= '5') {
-      scaled.assign(1, '1');
+    } else if (keep == 0 && digits[0] >= '5') {
+      scaled[0] = '1';
+      length = 1;
     }
-    scaled.erase(0, std::min(scaled.find_first_not_of('0'), scaled.size() - 1));
   }
-  const bool zero = scaled == "0";
-  if (scaled.size() <= kDecimals) {
-    scaled.insert(0, kDecimals + 1 - scaled.size(), '0');
+  if (value < 0 && length > 0) {
+    out += format.negativeSign;
   }
-  const std::size_t integerLength = scaled.size() - kDecimals;
-  std::string text = value < 0 && !zero ? format.negativeSign : std::string();
-  text += scaled.substr(0, integerLength);
-  text += format.decimalSeparator;
-  text += scaled.substr(integerLength);
+  if (length <= kDecimals) {
+    out += '0';
+    out += format.decimalSeparator;
+    out.append(kDecimals - length, '0');
+    out.append(scaled.data(), length);
+    return;
+  }
+  const std::size_t integerLength = length - kDecimals;
+  out.append(scaled.data(), integerLength);
+  out += format.decimalSeparator;
+  out.append(scaled.data() + integerLength, kDecimals);
+}
+
+void AppendInteger(std::int64_t value, const NumberFormat& format, std::string& out) {
+  if (value < 0) {
+    out += format.negativeSign;
+  }
+  // The magnitude as unsigned, which holds that of the least value too.
+  AppendUnsigned(
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value), out);
+}
+
+std::string WriteGeneral(double value, const NumberFormat& format, int significantDigits) {
+  std::string text;
+  AppendGeneral(value, format, significantDigits, text);
+  return text;
+}
+
+std::string WriteFixed(double value, const NumberFormat& format) {
+  std::string text;
+  AppendFixed(value, format, text);
   return text;
 }
 
 std::string WriteInteger(std::int64_t value, const NumberFormat& format) {
-  // The magnitude as unsigned, which holds that of the least value too.
-  const std::uint64_t magnitude =
-      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  std::string text = value < 0 ? format.negativeSign : std::string();
-  text += std::to_string(magnitude);
+  std::string text;
+  AppendInteger(value, format, text);
   return text;
 }
 

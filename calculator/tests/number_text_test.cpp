@@ -507,6 +507,41 @@ TEST(Writers, NonFiniteSymbols) {
   }
 }
 
+// A report reuses one string for all its numbers: each is added after what it holds, the
+// longest forms (309 integer digits, 17 significant digits, a multi-byte sign) included.
+TEST(Writers, AppendAfterWhatTheTextHolds) {
+  const double values[] = {0.0,
+                           -0.0,
+                           0.5,
+                           -1.5e-7,
+                           1.0 / 3.0,
+                           1e300,
+                           -1.7976931348623157e308,
+                           5e-324,
+                           0.99999995,
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (const auto& format : {kEnglish, MultiByte()}) {
+    std::string text = "head";
+    std::string expected = text;
+    for (const double value : values) {
+      for (const int digits : {1, 15, 17}) {
+        AppendGeneral(value, format, digits, text);
+        expected += WriteGeneral(value, format, digits);
+      }
+      AppendFixed(value, format, text);
+      expected += WriteFixed(value, format);
+    }
+    for (const std::int64_t count :
+         {std::int64_t{0}, std::int64_t{-7}, std::int64_t{9007199254740991},
+          std::numeric_limits<std::int64_t>::min()}) {
+      AppendInteger(count, format, text);
+      expected += WriteInteger(count, format);
+    }
+    EXPECT_EQ(text.substr(text.size() - 19), "9223372036854775808");
+    EXPECT_EQ(text, expected);
+  }
+}
+
 TEST(Writers, GeneralFormReadsBackTo15Digits) {
   // The general form keeps 15 significant digits, so reading it back gives the value
   // rounded to 15 digits, which is what %.15g gives too.
