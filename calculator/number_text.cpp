@@ -21,7 +21,9 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool StartsWith(std::string_view text, std::size_t at, std::string_view symbol) {
-  return !symbol.empty() && text.substr(at).starts_with(symbol);
+  // The first byte decides most cases without a call to compare the rest.
+  return !symbol.empty() && at < text.size() && text[at] == symbol.front() &&
+         text.substr(at).starts_with(symbol);
 }
 
 // The direction marks that locales of right-to-left scripts put around their signs:
@@ -132,21 +134,59 @@ bool LastGroupFits(std::string_view digits, std::size_t groupStart, const Number
          digits.size() - groupStart == static_cast<std::size_t>(format.primaryGroupSize);
 }
 
+// The digits of a number with its point and exponent, as from_chars reads them: on the
+// stack for a number of any usual length, on the heap for a longer one.
+class PlainNumber {
+ public:
+  void Append(std::string_view piece) {
+    if (!spilled_ && piece.size() <= inline_.size() - size_) {
+      std::copy(piece.begin(), piece.end(), inline_.begin() + static_cast<std::ptrdiff_t>(size_));
+      size_ += piece.size();
+      return;
+    }
+    if (!spilled_) {
+      heap_.assign(inline_.data(), size_);
+      spilled_ = true;
+    }
+    heap_ += piece;
+  }
+  std::string_view View() const {
+    return spilled_ ? std::string_view(heap_) : std::string_view(inline_.data(), size_);
+  }
+
+ private:
+  std::array<char, 64> inline_;
+  std::size_t size_ = 0;
+  bool spilled_ = false;
+  std::string heap_;
+};
+
+// The length of the run of digits at `at`.
+std::size_t DigitRun(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && IsDigit(text[end])) {
+    ++end;
+  }
+  return end - at;
+}
+
 std::optional<double> ReadDecimal(std::string_view text, const NumberFormat& format) {
   std::size_t at = SkipWhiteSpace(text, 0);
   bool negative = false;
   at += MatchSign(text, at, format, negative);
 
-  std::string integerDigits;
+  // The integer part's digits, without its group separators, come first.
+  PlainNumber plain;
   // Where the current group of digits starts, and whether every group so far fits.
   std::size_t groupStart = 0;
   bool grouped = true;
   while (at < text.size()) {
-    if (IsDigit(text[at])) {
-      integerDigits.push_back(text[at]);
-      ++at;
+    if (const std::size_t run = DigitRun(text, at); run > 0) {
+      plain.Append(text.substr(at, run));
+      at += run;
       continue;
     }
+    const std::string_view integerDigits = plain.View();
     // A group separator is one only between digits; elsewhere it is what follows the
     // integer part (trailing white space, where the separator is a space).
     const bool decimal = StartsWith(text, at, format.decimalSeparator);
@@ -161,18 +201,17 @@ std::optional<double> ReadDecimal(std::string_view text, const NumberFormat& for
     }
     break;
   }
-  if (groupStart > 0 && !(grouped && LastGroupFits(integerDigits, groupStart, format))) {
+  const std::size_t integerLength = plain.View().size();
+  if (groupStart > 0 && !(grouped && LastGroupFits(plain.View(), groupStart, format))) {
     return std::nullopt;
   }
-  std::string fractionDigits;
+  std::string_view fractionDigits;
   if (StartsWith(text, at, format.decimalSeparator)) {
     at += format.decimalSeparator.size();
-    while (at < text.size() && IsDigit(text[at])) {
-      fractionDigits.push_back(text[at]);
-      ++at;
-    }
+    fractionDigits = text.substr(at, DigitRun(text, at));
+    at += fractionDigits.size();
   }
-  if (integerDigits.empty() && fractionDigits.empty()) {
+  if (integerLength == 0 && fractionDigits.empty()) {
     return std::nullopt;
   }
 
@@ -201,7 +240,8 @@ std::optional<double> ReadDecimal(std::string_view text, const NumberFormat& for
     return std::nullopt;
   }
 
-  const auto leading = LeadingExponent(integerDigits, fractionDigits, exponent);
+  const auto leading =
+      LeadingExponent(plain.View().substr(0, integerLength), fractionDigits, exponent);
   if (!leading) {
     return 0.0;  // every digit zero, whatever the sign and exponent
   }
@@ -213,23 +253,26 @@ std::optional<double> ReadDecimal(std::string_view text, const NumberFormat& for
     return 0.0;
   }
 
-  std::string plain = integerDigits;
   if (!fractionDigits.empty()) {
-    plain += '.';
-    plain += fractionDigits;
+    plain.Append(".");
+    plain.Append(fractionDigits);
   }
-  plain += 'e';
-  plain += std::to_string(exponent);
+  if (exponent != 0) {
+    char written[24] = {'e'};
+    const auto result = std::to_chars(written + 1, std::end(written), exponent);
+    plain.Append(std::string_view(written, static_cast<std::size_t>(result.ptr - written)));
+  }
 
+  const std::string_view number = plain.View();
   double value = 0.0;
-  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error == std::errc::result_out_of_range) {
     if (*leading >= 0) {
       return std::nullopt;  // beyond the largest finite double
     }
     return 0.0;  // below the smallest subnormal
   }
-  if (error != std::errc() || end != plain.data() + plain.size()) {
+  if (error != std::errc() || end != number.data() + number.size()) {
     return std::nullopt;
   }
   if (value == 0.0) {
@@ -249,11 +292,11 @@ struct RoundedDecimal {
 RoundedDecimal RoundToDigits(double magnitude, int significantDigits) {
   RoundedDecimal decimal;
   char* const text = decimal.buffer.data();
-  // "d.ddde-05": the exponent is read first, then the digits after the point close up
-  // behind the first one.
+  // "d.ddde-05", with as many digits after the point as asked for: the exponent is read
+  // first, then those digits close up behind the first one.
   const auto result = std::to_chars(text, text + decimal.buffer.size(), magnitude,
                                     std::chars_format::scientific, significantDigits - 1);
-  const auto* const e = static_cast<const char*>(std::memchr(text, 'e', result.ptr - text));
+  const char* const e = text + (significantDigits > 1 ? significantDigits + 1 : 1);
   int exponent = 0;
   for (const char* at = e + 2; at < result.ptr; ++at) {
     exponent = exponent * 10 + (*at - '0');
