@@ -327,7 +327,7 @@ bool AppendNonFinite(double value, const NumberFormat& format, std::string& out)
 void AppendUnsigned(std::uint64_t value, std::string& out) {
   char digits[std::numeric_limits<std::uint64_t>::digits10 + 1];
   const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
-  out.append(digits, result.ptr);
+  out.append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
 }  // namespace
