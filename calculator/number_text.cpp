@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -289,8 +290,76 @@ struct RoundedDecimal {
   std::string_view Digits() const { return {buffer.data(), count}; }
 };
 
+__extension__ using U128 = unsigned __int128;
+
+// 10^0 to 10^21; from 10^20 on beyond 64 bits.
+constexpr auto kPowersOfTen = [] {
+  std::array<U128, 22> powers{};
+  U128 power = 1;
+  for (U128& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The rounding of RoundToDigits in integer arithmetic, where it is exact and cheap: the
+// magnitude is m 2^-shift (m < 2^53), and its digits at decimal exponent k are
+// m 10^s / 2^shift for s = significantDigits - 1 - k, rounded half to even as to_chars
+// rounds. From 2^-16 up to 2^49, s stays within 0 to 21 wherever the integer part has no
+// more digits than asked for, and m 10^s below 2^123. False outside that range.
+bool RoundInIntegers(double magnitude, int significantDigits, RoundedDecimal& decimal) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int binaryExponent = static_cast<int>(bits >> 52U) - 1023;
+  if (binaryExponent < -16 || binaryExponent > 48 || significantDigits < 1 ||
+      significantDigits > 17) {
+    return false;
+  }
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52U) - 1)) | (std::uint64_t{1} << 52U);
+  const auto shift = static_cast<unsigned>(52 - binaryExponent);
+  const auto digits = static_cast<std::size_t>(significantDigits);
+  const auto least = static_cast<std::uint64_t>(kPowersOfTen[digits - 1]);
+  const auto beyond = static_cast<std::uint64_t>(kPowersOfTen[digits]);
+  // floor(binaryExponent log10 2), which k is or exceeds by one; the checks below settle it.
+  int k = (binaryExponent * 1233) >> 12;
+  for (int tries = 0; tries < 3; ++tries) {
+    const int s = significantDigits - 1 - k;
+    if (s < 0 || s >= static_cast<int>(kPowersOfTen.size())) {
+      return false;
+    }
+    const U128 scaled = U128{m} * kPowersOfTen[static_cast<std::size_t>(s)];
+    auto rounded = static_cast<std::uint64_t>(scaled >> shift);
+    if (rounded >= beyond) {
+      ++k;
+      continue;
+    }
+    if (rounded < least) {
+      --k;
+      continue;
+    }
+    const U128 rest = scaled & ((U128{1} << shift) - 1);
+    const U128 half = U128{1} << (shift - 1);
+    if (rest > half || (rest == half && (rounded & 1U) != 0)) {
+      ++rounded;
+    }
+    if (rounded == beyond) {
+      rounded = least;
+      ++k;
+    }
+    const auto result = std::to_chars(decimal.buffer.data(),
+                                      decimal.buffer.data() + decimal.buffer.size(), rounded);
+    decimal.count = static_cast<std::size_t>(result.ptr - decimal.buffer.data());
+    decimal.exponent = k;
+    return true;
+  }
+  return false;
+}
+
 RoundedDecimal RoundToDigits(double magnitude, int significantDigits) {
   RoundedDecimal decimal;
+  if (RoundInIntegers(magnitude, significantDigits, decimal)) {
+    return decimal;
+  }
   char* const text = decimal.buffer.data();
   // "d.ddde-05", with as many digits after the point as asked for: the exponent is read
   // first, then those digits close up behind the first one.

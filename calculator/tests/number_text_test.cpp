@@ -8,9 +8,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace Pellmora {
 namespace {
@@ -453,6 +456,40 @@ TEST(WriteGeneral, SignificantDigits) {
   EXPECT_EQ(WriteGeneral(-1.5e-7, MultiByte(), 16), "\u2212minus1\u2E31\u2E315E\u2212minus07");
   EXPECT_EQ(WriteGeneral(-1.5e-7, MultiByte(), 17),
             "\u2212minus1\u2E31\u2E314999999999999999E\u2212minus07");
+}
+
+// printf's %.*G rounds the exact binary value half to even and has the same form: the
+// integer arithmetic for the usual magnitudes and to_chars beyond them must both give its
+// bytes. The values cross that range's edges (2^-16, 2^49), the powers of ten and the carries
+// into them (9.99...), and include exact ties (the dyadic fractions a 2^-t).
+TEST(WriteGeneral, SameAsPrintfAtEveryNumberOfDigits) {
+  std::vector<double> values;
+  std::mt19937_64 random(20270103);
+  for (int i = 0; i < 20000; ++i) {
+    const double mantissa = 1.0 + static_cast<double>(random() >> 11U) * 0x1p-53;
+    values.push_back(std::ldexp(mantissa, static_cast<int>(random() % 90) - 30));
+  }
+  for (int a = 1; a < 2000; a += 2) {
+    for (int t = 0; t <= 30; t += 3) {
+      values.push_back(std::ldexp(a, -t));
+    }
+  }
+  for (int k = -8; k <= 20; ++k) {
+    const double power = std::pow(10.0, k);
+    values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300),
+                                 power - power * 1e-17, power - power * 1e-16});
+  }
+  for (const double edge : {0x1p-16, 0x1p49}) {
+    values.insert(values.end(), {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e300)});
+  }
+  values.insert(values.end(), {4.9e-324, 2.2250738585072014e-308, 1.7976931348623157e308});
+  for (const double value : values) {
+    for (int digits = 1; digits <= 17; ++digits) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.*G", digits, -value);
+      ASSERT_EQ(WriteGeneral(-value, kEnglish, digits), expected) << value << ", " << digits;
+    }
+  }
 }
 
 TEST(WriteFixed, Table) {
