@@ -303,6 +303,46 @@ constexpr auto kPowersOfTen = [] {
   return powers;
 }();
 
+// "00" to "99".
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The last `count` decimal digits of `value` (at most 8), leading zeros included, ending at
+// `end`: in 32 bits, two at a time.
+void WriteLastDigits(std::uint32_t value, std::size_t count, char* end) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[std::size_t{2} * (value % 100)], 2);
+    value /= 100;
+  }
+  if (count == 1) {
+    end[-1] = static_cast<char>('0' + value % 10);
+  }
+}
+
+// The `count` decimal digits of `value`, which has no more (17 at most): the last eight,
+// the eight before them and the first, each written on its own, so that their divisions
+// do not wait for each other as one chain of 64-bit divisions does.
+void WriteDigits(std::uint64_t value, std::size_t count, char* out) {
+  constexpr std::uint64_t kEight = 100'000'000;
+  WriteLastDigits(static_cast<std::uint32_t>(value % kEight), std::min<std::size_t>(count, 8),
+                  out + count);
+  if (count > 8) {
+    const std::uint64_t high = value / kEight;
+    WriteLastDigits(static_cast<std::uint32_t>(high % kEight), std::min<std::size_t>(count - 8, 8),
+                    out + count - 8);
+    if (count > 16) {
+      out[0] = static_cast<char>('0' + high / kEight);
+    }
+  }
+}
+
 // The rounding of RoundToDigits in integer arithmetic, where it is exact and cheap: the
 // magnitude is m 2^-shift (m < 2^53), and its digits at decimal exponent k are
 // m 10^s / 2^shift for s = significantDigits - 1 - k, rounded half to even as to_chars
@@ -346,9 +386,8 @@ bool RoundInIntegers(double magnitude, int significantDigits, RoundedDecimal& de
       rounded = least;
       ++k;
     }
-    const auto result = std::to_chars(decimal.buffer.data(),
-                                      decimal.buffer.data() + decimal.buffer.size(), rounded);
-    decimal.count = static_cast<std::size_t>(result.ptr - decimal.buffer.data());
+    WriteDigits(rounded, digits, decimal.buffer.data());
+    decimal.count = digits;
     decimal.exponent = k;
     return true;
   }
