@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -115,6 +116,42 @@ std::optional<long long> LeadingExponent(std::string_view integerDigits,
     return exponent - static_cast<long long>(firstFraction) - 1;
   }
   return std::nullopt;
+}
+
+// 10^0 to 10^22, each exact as a double.
+constexpr auto kExactTens = [] {
+  std::array<double, 23> tens{};
+  double ten = 1.0;
+  for (double& t : tens) {
+    t = ten;
+    ten *= 10.0;
+  }
+  return tens;
+}();
+
+// The value of digits-with-point where one division or product of two exact doubles gives
+// it, which rounds it to nearest as from_chars does: its digits as an integer up to 2^53 and
+// a power of ten up to 10^22. nullopt elsewhere.
+std::optional<double> ShortDecimal(std::string_view integerDigits, std::string_view fractionDigits,
+                                   long long exponent) {
+  constexpr std::uint64_t kExact = std::uint64_t{1} << 53U;
+  std::uint64_t digits = 0;
+  for (const std::string_view part : {integerDigits, fractionDigits}) {
+    for (const char c : part) {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (digits > kExact) {
+        return std::nullopt;
+      }
+    }
+  }
+  const long long scale = exponent - static_cast<long long>(fractionDigits.size());
+  const auto most = static_cast<long long>(kExactTens.size()) - 1;
+  if (scale < -most || scale > most) {
+    return std::nullopt;
+  }
+  const auto value = static_cast<double>(digits);
+  return scale < 0 ? value / kExactTens[static_cast<std::size_t>(-scale)]
+                   : value * kExactTens[static_cast<std::size_t>(scale)];
 }
 
 // Whether the group of digits that a group separator ends fits the locale's grouping: the
@@ -252,6 +289,10 @@ std::optional<double> ReadDecimal(std::string_view text, const NumberFormat& for
   }
   if (*leading < -400) {
     return 0.0;
+  }
+  if (const auto value =
+          ShortDecimal(plain.View().substr(0, integerLength), fractionDigits, exponent)) {
+    return negative ? -*value : *value;
   }
 
   if (!fractionDigits.empty()) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -293,6 +294,34 @@ TEST(ReadProbability, UnicodeMinusInEveryLocale) {
   // A sign that merely starts with U+2212 is still matched whole, and half of it is a minus
   // followed by what is no number.
   ExpectReads(MultiByte(), {{"\u2212minus5", -5.0}, {"\u2212mi5", std::nullopt}});
+}
+
+// Every decimal reads as the double nearest it, as strtod gives it, however it is converted:
+// digits up to 2^53 and back past it (9007199254740993 is no double), powers of ten up to
+// 10^22 and beyond, point and exponent anywhere.
+TEST(ReadProbability, SameAsStrtodOnShortAndLongDecimals) {
+  std::mt19937_64 random(20270103);
+  std::vector<std::string> texts = {"9007199254740992",
+                                    "9007199254740993",
+                                    "9007199254740993e-22",
+                                    "1e22",
+                                    "1e23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "4.35e-20",
+                                    "0.1515",
+                                    "123456789012345678e-40"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits = std::to_string(random() % 100000000000000000ULL >> (random() % 57));
+    digits.insert(random() % (digits.size() + 1), ".");
+    const auto exponent = static_cast<int>(random() % 61) - 30;
+    texts.push_back(digits + (random() % 2 != 0 ? "e" + std::to_string(exponent) : ""));
+  }
+  for (const std::string& text : texts) {
+    const auto value = ReadProbability(text, kEnglish);
+    ASSERT_TRUE(value.has_value()) << text;
+    ASSERT_EQ(*value, std::strtod(text.c_str(), nullptr)) << text;
+  }
 }
 
 TEST(ReadProbability, VeryLongTexts) {
