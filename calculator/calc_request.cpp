@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -229,39 +228,50 @@ template <typename Value, typename LogValue>
 void AppendProbability(const ReportForm& form, const NumberFormat& format, Value value,
                        LogValue logValue, std::string& out) {
   if (form.logarithms) {
-    out += WriteGeneral(logValue(), format, form.tailDigits > 0 ? form.tailDigits : 15);
+    AppendGeneral(logValue(), format, form.tailDigits > 0 ? form.tailDigits : 15, out);
   } else if (form.tailDigits > 0) {
-    out += WriteGeneral(value(), format, form.tailDigits);
+    AppendGeneral(value(), format, form.tailDigits, out);
   } else {
-    out += WriteFixed(value(), format);
+    AppendFixed(value(), format, out);
   }
 }
 
-// One line of a value: "log " with logarithms, then the pieces of its opening ("Prob(Sn <= ",
-// "5", ") = "), then the value in the report's form. The pieces go straight into `out`, so
-// that a batch's lines cost no allocation of their own.
-template <typename Value, typename LogValue>
-void AppendValueLine(const ReportForm& form, const NumberFormat& format,
-                     std::initializer_list<std::string_view> opening, Value value,
-                     LogValue logValue, std::string& out) {
+// One line of a value: "log " with logarithms, then its opening ("Prob(Sn <= 5) = "), which
+// `opening` appends, then the value in the report's form. Everything goes straight into
+// `out`, so that a batch's lines cost no allocation of their own.
+template <typename Opening, typename Value, typename LogValue>
+void AppendValueLine(const ReportForm& form, const NumberFormat& format, Opening opening,
+                     Value value, LogValue logValue, std::string& out) {
   if (form.logarithms) {
     out += "log ";
   }
-  for (const std::string_view piece : opening) {
-    out += piece;
-  }
+  opening(out);
   AppendProbability(form, format, value, logValue, out);
   out += '\n';
+}
+
+// The opening of a line about one count: `head`, the count, ") = ".
+auto CountOpening(std::string_view head, std::int64_t count, const NumberFormat& format) {
+  return [head, count, &format](std::string& out) {
+    out += head;
+    AppendInteger(count, format, out);
+    out += ") = ";
+  };
+}
+
+// An opening of fixed text.
+auto TextOpening(std::string_view text) {
+  return [text](std::string& out) { out += text; };
 }
 
 // "\np = ...\nn = ...\n", the opening of every block that has a p; returns where the p line
 // ends.
 std::size_t AppendPAndN(double p, std::int64_t n, const NumberFormat& format, std::string& out) {
   out += "\np = ";
-  out += WriteGeneral(p, format);
+  AppendGeneral(p, format, 15, out);
   const std::size_t pEnd = out.size();
   out += "\nn = ";
-  out += WriteInteger(n, format);
+  AppendInteger(n, format, out);
   out += '\n';
   return pEnd;
 }
@@ -282,21 +292,20 @@ std::array<std::size_t, 4> AppendReport(const Request& request, const NumberForm
   ends[0] = AppendPAndN(p, n, format, out);
   // The n line's line feed opens the third piece.
   ends[1] = out.size() - 1;
-  const std::string xWritten = WriteInteger(x, format);
   // Both tails from one call, which forms what they share once.
   const TailPair tails = form.logarithms ? TailPair{}
                          : accurate      ? TailsAccurate(p, n, x)
                                          : Tails(p, n, x);
   AppendValueLine(
-      form, format, {"Prob(Sn <= ", xWritten, ") = "}, [&] { return tails.lower; },
+      form, format, CountOpening("Prob(Sn <= ", x, format), [&] { return tails.lower; },
       [&] { return LogLowerTailAccurate(p, n, x); }, out);
   ends[2] = out.size();
   AppendValueLine(
-      form, format, {"Prob(Sn >= ", xWritten, ") = "}, [&] { return tails.upper; },
+      form, format, CountOpening("Prob(Sn >= ", x, format), [&] { return tails.upper; },
       [&] { return LogUpperTailAccurate(p, n, x); }, out);
   if (form.point) {
     AppendValueLine(
-        form, format, {"Prob(Sn = ", xWritten, ") = "},
+        form, format, CountOpening("Prob(Sn = ", x, format),
         [&] { return accurate ? PointProbabilityAccurate(p, n, x) : PointProbability(p, n, x); },
         [&] { return LogPointProbabilityAccurate(p, n, x); }, out);
   }
@@ -310,7 +319,13 @@ void AppendRangeReport(double p, std::int64_t n, std::int64_t a, std::int64_t b,
   AppendPAndN(p, n, format, out);
   AppendValueLine(
       form, format,
-      {"Prob(", WriteInteger(a, format), " <= Sn <= ", WriteInteger(b, format), ") = "},
+      [&](std::string& line) {
+        line += "Prob(";
+        AppendInteger(a, format, line);
+        line += " <= Sn <= ";
+        AppendInteger(b, format, line);
+        line += ") = ";
+      },
       [&] {
         return form.tailDigits > 0 ? RangeProbabilityAccurate(p, n, a, b)
                                    : RangeProbability(p, n, a, b);
@@ -324,17 +339,16 @@ void AppendQuantileReport(double p, std::int64_t n, double q, const NumberFormat
                           const ReportForm& form, std::string& out) {
   AppendPAndN(p, n, format, out);
   out += "q = ";
-  out += WriteGeneral(q, format);
+  AppendGeneral(q, format, 15, out);
   out += '\n';
   const std::int64_t x = Quantile(p, n, q);
-  const std::string xWritten = WriteInteger(x, format);
   AppendValueLine(
-      form, format, {"Prob(Sn <= ", xWritten, ") = "},
+      form, format, CountOpening("Prob(Sn <= ", x, format),
       [&] { return form.tailDigits > 0 ? LowerTailAccurate(p, n, x) : LowerTail(p, n, x); },
       [&] { return LogLowerTailAccurate(p, n, x); }, out);
   if (form.point) {
     AppendValueLine(
-        form, format, {"Prob(Sn = ", xWritten, ") = "},
+        form, format, CountOpening("Prob(Sn = ", x, format),
         [&] {
           return form.tailDigits > 0 ? PointProbabilityAccurate(p, n, x)
                                      : PointProbability(p, n, x);
@@ -347,16 +361,16 @@ void AppendQuantileReport(double p, std::int64_t n, double q, const NumberFormat
 void AppendIntervalReport(std::int64_t n, std::int64_t x, double level, const NumberFormat& format,
                           const ReportForm& form, std::string& out) {
   out += "\nn = ";
-  out += WriteInteger(n, format);
+  AppendInteger(n, format, out);
   out += "\nx = ";
-  out += WriteInteger(x, format);
+  AppendInteger(x, format, out);
   out += '\n';
   const Interval interval = ExactInterval(n, x, level);
   AppendValueLine(
-      form, format, {"p >= "}, [&] { return interval.lower; },
+      form, format, TextOpening("p >= "), [&] { return interval.lower; },
       [&] { return std::log(interval.lower); }, out);
   AppendValueLine(
-      form, format, {"p <= "}, [&] { return interval.upper; },
+      form, format, TextOpening("p <= "), [&] { return interval.upper; },
       [&] { return std::log(interval.upper); }, out);
 }
 

@@ -43,4 +43,11 @@ std::string WriteFixed(double value, const NumberFormat& format);
 
 std::string WriteInteger(std::int64_t value, const NumberFormat& format);
 
+// The same texts appended to `out`: a caller that keeps `out` from one report to the next
+// writes its numbers without an allocation of their own.
+void AppendGeneral(double value, const NumberFormat& format, int significantDigits,
+                   std::string& out);
+void AppendFixed(double value, const NumberFormat& format, std::string& out);
+void AppendInteger(std::int64_t value, const NumberFormat& format, std::string& out);
+
 }  // namespace Pellmora

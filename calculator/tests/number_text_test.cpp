@@ -8,9 +8,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace Pellmora {
 namespace {
@@ -292,6 +296,34 @@ TEST(ReadProbability, UnicodeMinusInEveryLocale) {
   ExpectReads(MultiByte(), {{"\u2212minus5", -5.0}, {"\u2212mi5", std::nullopt}});
 }
 
+// Every decimal reads as the double nearest it, as strtod gives it, however it is converted:
+// digits up to 2^53 and back past it (9007199254740993 is no double), powers of ten up to
+// 10^22 and beyond, point and exponent anywhere.
+TEST(ReadProbability, SameAsStrtodOnShortAndLongDecimals) {
+  std::mt19937_64 random(20270103);
+  std::vector<std::string> texts = {"9007199254740992",
+                                    "9007199254740993",
+                                    "9007199254740993e-22",
+                                    "1e22",
+                                    "1e23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "4.35e-20",
+                                    "0.1515",
+                                    "123456789012345678e-40"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits = std::to_string(random() % 100000000000000000ULL >> (random() % 57));
+    digits.insert(random() % (digits.size() + 1), ".");
+    const auto exponent = static_cast<int>(random() % 61) - 30;
+    texts.push_back(digits + (random() % 2 != 0 ? "e" + std::to_string(exponent) : ""));
+  }
+  for (const std::string& text : texts) {
+    const auto value = ReadProbability(text, kEnglish);
+    ASSERT_TRUE(value.has_value()) << text;
+    ASSERT_EQ(*value, std::strtod(text.c_str(), nullptr)) << text;
+  }
+}
+
 TEST(ReadProbability, VeryLongTexts) {
   std::string digits = "0." + std::string(10000, '3');
   EXPECT_EQ(ReadProbability(digits, kEnglish), 1.0 / 3.0);
@@ -455,6 +487,40 @@ TEST(WriteGeneral, SignificantDigits) {
             "\u2212minus1\u2E31\u2E314999999999999999E\u2212minus07");
 }
 
+// printf's %.*G rounds the exact binary value half to even and has the same form: the
+// integer arithmetic for the usual magnitudes and to_chars beyond them must both give its
+// bytes. The values cross that range's edges (2^-16, 2^49), the powers of ten and the carries
+// into them (9.99...), and include exact ties (the dyadic fractions a 2^-t).
+TEST(WriteGeneral, SameAsPrintfAtEveryNumberOfDigits) {
+  std::vector<double> values;
+  std::mt19937_64 random(20270103);
+  for (int i = 0; i < 20000; ++i) {
+    const double mantissa = 1.0 + static_cast<double>(random() >> 11U) * 0x1p-53;
+    values.push_back(std::ldexp(mantissa, static_cast<int>(random() % 90) - 30));
+  }
+  for (int a = 1; a < 2000; a += 2) {
+    for (int t = 0; t <= 30; t += 3) {
+      values.push_back(std::ldexp(a, -t));
+    }
+  }
+  for (int k = -8; k <= 20; ++k) {
+    const double power = std::pow(10.0, k);
+    values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300),
+                                 power - power * 1e-17, power - power * 1e-16});
+  }
+  for (const double edge : {0x1p-16, 0x1p49}) {
+    values.insert(values.end(), {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e300)});
+  }
+  values.insert(values.end(), {4.9e-324, 2.2250738585072014e-308, 1.7976931348623157e308});
+  for (const double value : values) {
+    for (int digits = 1; digits <= 17; ++digits) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.*G", digits, -value);
+      ASSERT_EQ(WriteGeneral(-value, kEnglish, digits), expected) << value << ", " << digits;
+    }
+  }
+}
+
 TEST(WriteFixed, Table) {
   const WriteCase cases[] = {
       {0.623046875, "0.6230469"},
@@ -504,6 +570,41 @@ TEST(Writers, NonFiniteSymbols) {
     EXPECT_EQ(WriteFixed(inf, format), format.positiveInfinitySymbol);
     EXPECT_EQ(WriteGeneral(-inf, format), format.negativeInfinitySymbol);
     EXPECT_EQ(WriteFixed(-inf, format), format.negativeInfinitySymbol);
+  }
+}
+
+// A report reuses one string for all its numbers: each is added after what it holds, the
+// longest forms (309 integer digits, 17 significant digits, a multi-byte sign) included.
+TEST(Writers, AppendAfterWhatTheTextHolds) {
+  const double values[] = {0.0,
+                           -0.0,
+                           0.5,
+                           -1.5e-7,
+                           1.0 / 3.0,
+                           1e300,
+                           -1.7976931348623157e308,
+                           5e-324,
+                           0.99999995,
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (const auto& format : {kEnglish, MultiByte()}) {
+    std::string text = "head";
+    std::string expected = text;
+    for (const double value : values) {
+      for (const int digits : {1, 15, 17}) {
+        AppendGeneral(value, format, digits, text);
+        expected += WriteGeneral(value, format, digits);
+      }
+      AppendFixed(value, format, text);
+      expected += WriteFixed(value, format);
+    }
+    for (const std::int64_t count :
+         {std::int64_t{0}, std::int64_t{-7}, std::int64_t{9007199254740991},
+          std::numeric_limits<std::int64_t>::min()}) {
+      AppendInteger(count, format, text);
+      expected += WriteInteger(count, format);
+    }
+    EXPECT_EQ(text.substr(text.size() - 19), "9223372036854775808");
+    EXPECT_EQ(text, expected);
   }
 }
 
