@@ -266,11 +266,16 @@ BoundedTerm PreciseTerm(Count k, Count n, double p, double q) noexcept {
         (kk + 4.0) * 0x1p-106 + rest * logError + 3.0 * kU * std::fabs(term.log.hi);
     return {term, error, term.log.hi};
   }
-  // Loader's form: e^(S(n) - S(k) - S(n - k) - D1 - D2) sqrt(n / (2 pi k (n - k))).
+  // Loader's form: e^(S(n) - S(k) - S(n - k) - D1 - D2) sqrt(n / (2 pi k (n - k))). The means
+  // from the exact one of p and q: n times it is exact as a pair, n less that within u of the
+  // other mean. (As k less the excess a mean far below k, n p = 5e-20 at k = 10, kept only
+  // 2^-106 k of itself, which the deviance's bound does not allow for.)
   const Dd excess = Excess(kk, nn, p, q);
+  const Dd small = TwoProd(nn, p <= q ? p : q);
+  const Dd large = TwoSum(nn, -small.hi) - small.lo;
   double error = 0.0;
-  const Dd d1 = DevianceError(kk, kk - excess, excess, error);
-  const Dd d2 = DevianceError(rest, excess + rest, -excess, error);
+  const Dd d1 = DevianceError(kk, p <= q ? small : large, excess, error);
+  const Dd d2 = DevianceError(rest, p <= q ? large : small, -excess, error);
   const Dd stirling = StirlingPrecise(n) - StirlingPrecise(k) - StirlingPrecise(n - k);
   const Dd exponent = stirling - (d1 + d2);
   // The sums: 3u of their terms; the Stirling errors 2^-104 absolute in all.

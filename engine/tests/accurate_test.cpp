@@ -137,6 +137,14 @@ std::vector<Upper> Uppers() {
       uppers.push_back({p, n, k});
     }
   }
+  // Counts from kSmallCount on, in Loader's form, about means far below 1 (down to 1e-20),
+  // where a mean formed as k less the excess kept only 2^-106 k of itself.
+  while (uppers.size() < 4300) {
+    const auto n = static_cast<std::int64_t>(std::pow(10.0, 3.0 + 9.0 * unit(random)));
+    const double p = std::pow(10.0, -(3.0 + 20.0 * unit(random))) / static_cast<double>(n);
+    const auto k = static_cast<std::int64_t>(9 + 32 * unit(random));
+    uppers.push_back({p, n, k});
+  }
   return uppers;
 }
 
