@@ -88,11 +88,10 @@ compare() {
     "$(wc -l <"$work/linux.err") messages byte-identical (exit $linux_status)"
 }
 
-# compare_digits NAME INPUT ARGUMENTS -- ENVIRONMENT...: the tails in 17 significant digits.
-# They show the last bits of the engine's results, which rest on exp, log, log1p and erfc:
-# the C runtime of Windows and glibc round those differently on some inputs, in double and
-# in long double. A tail may therefore differ in its last bits, by at most kUlps units in the
-# last place (counted and reported); every other line must be the same.
+# compare_digits NAME INPUT ARGUMENTS -- ENVIRONMENT...: the tails in 17 significant digits,
+# which are correctly rounded: the same bytes, although the fast path underneath rests in places
+# on log and log1p, which the C runtime of Windows and glibc round differently on some inputs.
+# A difference is named with its size in units in the last place.
 compare_digits() {
   local name="$1"
   shift
@@ -102,13 +101,13 @@ compare_digits() {
     return 1
   fi
   paste -d '\t' "$work/linux.out" "$work/windows.out" | awk -F '\t' -v name="$name" '
-    BEGIN { ulp = 2.220446049250313e-16; kUlps = 8 }
+    BEGIN { ulp = 2.220446049250313e-16; kUlps = 0 }
     /^n = / { split($1, w, " = "); n = w[2] + 0 }
     $1 != $2 {
       split($1, a, " = "); split($2, b, " = ")
       d = (a[2] - b[2]) / (a[2] != 0 ? a[2] : 1); if (d < 0) d = -d
       if ($1 !~ /^Prob/ || a[1] != b[1] || d > kUlps * ulp) {
-        if (++bad <= 20) print "FAILED: " name ": " $1 " | " $2
+        if (++bad <= 20) printf "FAILED: %s: %s | %s (%.1f ulp)\n", name, $1, $2, d / ulp
         next
       }
       if (n > 1029) large++; else small++
