@@ -164,6 +164,8 @@ std::vector<SweepCase> ReadSweep(const std::string& fileName) {
     c.p = ReadHexDouble(f[3]);
     c.lower = ReadReference(f[4]);
     c.upper = ReadReference(f[5]);
+    c.lowerText = f[4];
+    c.upperText = f[5];
     c.pTie = f[6].find('p') != std::string::npos;
     c.lowerTie = f[6].find('l') != std::string::npos;
     c.upperTie = f[6].find('u') != std::string::npos;

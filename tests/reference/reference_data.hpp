@@ -26,6 +26,8 @@ struct SweepCase : TailCase {
   bool pTie = false;
   bool lowerTie = false;
   bool upperTie = false;
+  std::string lowerText;  // the reference tails as written, to 25 digits
+  std::string upperText;
   std::string pLine;
   std::string nLine;
   std::string lowerLine;

@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,6 +102,39 @@ TEST(ReferenceSweep, EngineInProcess) {
     std::printf("  %-12s %5zu cases  %9.3Lg  %s\n", kRanges[i].name, worst[i].cases, worst[i].error,
                 worst[i].where.c_str());
   }
+}
+
+// The correctly rounded tails against the 25-digit references: strtod rounds the reference's
+// text to the double nearest it, which is the double nearest the exact tail unless that lies
+// within about 1e-25 of a midpoint between two doubles. Such are the exact ties among the
+// requests (1 - p at n = 1 where p has a bit at 2^-54, dyadic p at small n), which round to the
+// even double: where the two differ, the reference (read to 2^-64 of itself) must lie on the
+// midpoint and the value be the even one.
+TEST(ReferenceSweep, AccurateIsTheNearestDouble) {
+  int ties = 0;
+  for (const SweepCase& c : Cases()) {
+    const auto check = [&](const char* tail, double value, const std::string& text,
+                           long double reference) {
+      const double nearest = std::strtod(text.c_str(), nullptr);
+      if (value == nearest) {
+        return;
+      }
+      const long double midpoint = (static_cast<long double>(value) + nearest) / 2.0L;
+      const bool even = (std::bit_cast<std::uint64_t>(value) & 1) == 0;
+      if (std::fabs(reference - midpoint) <= 2e-19L * reference && even) {
+        ++ties;
+        return;
+      }
+      ADD_FAILURE() << Describe(c) << ": " << tail << " " << std::hexfloat << value
+                    << ", the nearest double " << nearest << " (reference " << text << ")";
+    };
+    const TailPair pair = TailsAccurate(c.p, c.n, c.x);
+    check("lower", LowerTailAccurate(c.p, c.n, c.x), c.lowerText, c.lower);
+    check("upper", UpperTailAccurate(c.p, c.n, c.x), c.upperText, c.upper);
+    check("lower of the pair", pair.lower, c.lowerText, c.lower);
+    check("upper of the pair", pair.upper, c.upperText, c.upper);
+  }
+  std::printf("exact ties rounded to even: %d of the four calls' values\n", ties);
 }
 
 // The engine benchmark's random set off the grid (random_tails.txt, gen_random_tails.py):
