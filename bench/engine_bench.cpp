@@ -595,20 +595,26 @@ void RegisterFastPathKnobs() {
   }
 }
 
+// The copy of the large-n methods named NAME on this processor, or none.
+const Pellmora::LargeN::Variant* CopyNamed(const char* name) {
+  static const std::vector<Pellmora::LargeN::Variant> variants = Pellmora::LargeN::Variants();
+  for (const Pellmora::LargeN::Variant& v : variants) {
+    if (v.name == std::string(name)) {
+      return &v;
+    }
+  }
+  std::fprintf(stderr, "no copy %s on this processor\n", name);
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--each") == 0) {
     const std::vector<bench::Case> cases = SetOf(argv[3]);
-    const std::vector<Pellmora::LargeN::Variant> variants = Pellmora::LargeN::Variants();
     if (argc == 6) {
-      for (const Pellmora::LargeN::Variant& v : variants) {
-        if (v.name == std::string(argv[5])) {
-          gFastCopy = &v;
-        }
-      }
+      gFastCopy = CopyNamed(argv[5]);
       if (gFastCopy == nullptr) {
-        std::fprintf(stderr, "--each: no copy %s on this processor\n", argv[5]);
         return 2;
       }
     }
@@ -627,15 +633,9 @@ int main(int argc, char** argv) {
   }
   if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--accurate") == 0) {
     const std::vector<bench::Case> cases = SetOf(argv[3]);
-    const std::vector<Pellmora::LargeN::Variant> variants = Pellmora::LargeN::Variants();
     if (argc == 6) {
-      for (const Pellmora::LargeN::Variant& v : variants) {
-        if (v.name == std::string(argv[5])) {
-          gCopy = &v;
-        }
-      }
+      gCopy = CopyNamed(argv[5]);
       if (gCopy == nullptr) {
-        std::fprintf(stderr, "--accurate: no copy %s on this processor\n", argv[5]);
         return 2;
       }
     }

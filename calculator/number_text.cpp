@@ -118,16 +118,20 @@ std::optional<long long> LeadingExponent(std::string_view integerDigits,
   return std::nullopt;
 }
 
-// 10^0 to 10^22, each exact as a double.
-constexpr auto kExactTens = [] {
-  std::array<double, 23> tens{};
-  double ten = 1.0;
-  for (double& t : tens) {
-    t = ten;
-    ten *= 10.0;
+// 10^0 to 10^(N - 1) in T.
+template <class T, std::size_t N>
+constexpr std::array<T, N> PowersOfTen() {
+  std::array<T, N> powers{};
+  T power = 1;
+  for (T& p : powers) {
+    p = power;
+    power *= 10;
   }
-  return tens;
-}();
+  return powers;
+}
+
+// 10^0 to 10^22, each exact as a double.
+constexpr auto kExactTens = PowersOfTen<double, 23>();
 
 // The value of digits-with-point where one division or product of two exact doubles gives
 // it, which rounds it to nearest as from_chars does: its digits as an integer up to 2^53 and
@@ -334,15 +338,7 @@ struct RoundedDecimal {
 __extension__ using U128 = unsigned __int128;
 
 // 10^0 to 10^21; from 10^20 on beyond 64 bits.
-constexpr auto kPowersOfTen = [] {
-  std::array<U128, 22> powers{};
-  U128 power = 1;
-  for (U128& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
+constexpr auto kPowersOfTen = PowersOfTen<U128, 22>();
 
 // "00" to "99".
 constexpr auto kDigitPairs = [] {

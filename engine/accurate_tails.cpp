@@ -35,16 +35,6 @@ constexpr double kLn2High = 0x1.62e42fefa2000p-1;
 constexpr double kLn2Middle = 0x1.9ef35793c7673p-41;
 constexpr double kLn2Low = 0x1.f97b57a079a19p-103;
 
-// 2 atanh(s) for |s| <= 1/3 in pairs at compile time, to s^79 (below 2^-126 of the sum).
-constexpr Dd TwiceAtanh(Dd s) {
-  const Dd s2 = s * s;
-  Dd sum = 0.0;
-  for (int j = 39; j >= 0; --j) {
-    sum = sum * s2 + Dd(1.0) / static_cast<double>(2 * j + 1);
-  }
-  return sum * s * 2.0;
-}
-
 // For f in [1, 2) by its leading seven bits j: c = 1 + (j + 1/2) / 128, exact, and log c as a pair
 // (within 2^-110 of it), so that log f = log c + 2 atanh((f - c) / (f + c)) with |(f - c) / (f +
 // c)| < 2^-9. From c = 1.5 on, log (c / 2) and a shift of 1 instead, the same atanh of (c - 2) / (c

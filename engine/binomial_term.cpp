@@ -87,16 +87,8 @@ double OddSeries(double w) {
 double OddSeriesFromThird(double w) { return w * (1.0 / 3) + OddSeries(w); }
 
 // log(y) for 1/2 < y <= 1 in pairs, for the table below only (at compile time): 2 atanh(s),
-// s = (y - 1) / (y + 1), |s| <= 1/3, to s^79, whose term is below 2^-110 of the sum.
-constexpr Dd LogForTable(double y) {
-  const Dd s = Dd(TwoSum(y, -1.0)) / Dd(TwoSum(y, 1.0));
-  const Dd s2 = s * s;
-  Dd sum = 0.0;
-  for (int j = 39; j >= 0; --j) {
-    sum = sum * s2 + Dd(1.0) / static_cast<double>(2 * j + 1);
-  }
-  return sum * s * 2.0;
-}
+// s = (y - 1) / (y + 1), |s| <= 1/3.
+constexpr Dd LogForTable(double y) { return TwiceAtanh(Dd(TwoSum(y, -1.0)) / Dd(TwoSum(y, 1.0))); }
 
 // For f = 1 + (j + 1/2) / 128 + ..., j = 0 ... 127: the double nearest 1 / (1 + (j + 1/2) / 128)
 // and minus its logarithm as a pair, so that log f = kLogTable[j].minusLog + log(f inverse),

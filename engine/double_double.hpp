@@ -136,4 +136,15 @@ constexpr Dd kTwoPi{6.283185307179586, 2.4492935982947064e-16};
 // The double nearest hi + lo.
 constexpr double Rounded(Dd a) { return a.hi + a.lo; }
 
+// 2 atanh(s) = log((1 + s) / (1 - s)) for |s| <= 1/3, for the logarithms' tables at compile time:
+// the series to s^79, whose next term is below 2^-126 of the sum.
+constexpr Dd TwiceAtanh(Dd s) {
+  const Dd s2 = s * s;
+  Dd sum = 0.0;
+  for (int j = 39; j >= 0; --j) {
+    sum = sum * s2 + Dd(1.0) / static_cast<double>(2 * j + 1);
+  }
+  return sum * s * 2.0;
+}
+
 }  // namespace Pellmora::LargeN::PELLMORA_LARGE_N_VARIANT

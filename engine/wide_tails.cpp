@@ -82,12 +82,37 @@ Bounded<L> ValueOf(const LogValue<L>& v) {
   return {Exp<L>(v.log), 2.0 * v.error + (std::fabs(Approximate<L>(v.log)) + 1.0) * 0x1p24};
 }
 
+// The failures' probabilities: p and q, and their logarithms, trade places.
+template <int L>
+Probabilities<L> Failures(const Probabilities<L>& pq) {
+  return {pq.q, pq.p, pq.logQ, pq.logP};
+}
+
+// Whether Prob(Sn >= k) is the smaller tail on this side, k >= (n + 1) p, on the exact product.
+template <int L>
+bool AtOrAbove(std::int64_t k, std::int64_t n, const Probabilities<L>& side) {
+  const Float<L> excess = I<L>(k) - I<L>(n + 1) * side.p;
+  return excess.IsZero() || !excess.negative;
+}
+
+// 1 - t, or log(1 - t), rounded, for t with an absolute error `error` (the complement's own),
+// and the subtraction's or LogOneMinus's 2^25 units.
+template <int L>
+Rounding DecidedComplement(const Float<L>& t, double error, bool logs) {
+  const Float<L> value = logs ? LogOneMinus<L>(t) : D<L>(1.0) - t;
+  const double magnitude = std::fabs(Approximate<L>(value));
+  if (magnitude == 0.0) {
+    return {logs ? -0.0 : 0.0, true};
+  }
+  return Decided<L>(value, error / magnitude + 0x1p25);
+}
+
 // The quantity at precision L: for the value, the tail itself (or one minus the smaller tail
 // beyond x); for the logarithm, its own value.
 template <int L>
 Rounding Evaluate(Quantity quantity, double p, std::int64_t n, std::int64_t x, bool logs) {
   const Probabilities<L> pq = Split<L>(p);
-  const Probabilities<L> qp{pq.q, pq.p, pq.logQ, pq.logP};
+  const Probabilities<L> qp = Failures<L>(pq);
   if (quantity == Quantity::kPoint) {
     return Output<L>(LogTerm<L>(x, n, pq), logs);
   }
@@ -95,31 +120,19 @@ Rounding Evaluate(Quantity quantity, double p, std::int64_t n, std::int64_t x, b
   if (upper ? x == 0 : x == n) {
     return {logs ? 0.0 : 1.0, true};
   }
-  // The smaller tail's side, on the exact (n + 1) p.
-  const auto above = [&](std::int64_t k, const Probabilities<L>& side) {
-    const Float<L> excess = I<L>(k) - I<L>(n + 1) * side.p;
-    return excess.IsZero() || !excess.negative;
-  };
   const std::int64_t k = upper ? x : n - x;
   const Probabilities<L>& direct = upper ? pq : qp;
-  if (upper ? (x == n || above(x, pq)) : (x == 0 || above(n - x, qp))) {
+  if (upper ? (x == n || AtOrAbove<L>(x, n, pq)) : (x == 0 || AtOrAbove<L>(n - x, n, qp))) {
     return Output<L>(LogSmaller<L>(k, n, direct), logs);
   }
   const std::int64_t from = upper ? n - x + 1 : x + 1;
   const Probabilities<L>& beyond = upper ? qp : pq;
-  const LogValue<L> logT = LogSmaller<L>(from, n, beyond);
-  const Float<L> t = Exp<L>(logT.log);
-  // t within 2 d + Exp's bound of its magnitude; 1 - t and log(1 - t) move by at most that times
-  // t / (1 - t), besides their own rounding (LogOneMinus: 2^24 units).
-  const double tApproximate = Approximate<L>(t);
-  const double tError = (2.0 * logT.error + (std::fabs(Approximate<L>(logT.log)) + 1.0) * 0x1p24) *
-                        tApproximate / (1.0 - tApproximate) * (1.0 + 0x1p-40);
-  const Float<L> value = logs ? LogOneMinus<L>(t) : D<L>(1.0) - t;
-  const double magnitude = std::fabs(Approximate<L>(value));
-  if (magnitude == 0.0) {
-    return {logs ? -0.0 : 0.0, true};
-  }
-  return Decided<L>(value, tError / magnitude + 0x1p25);
+  // t within 2 d + Exp's bound of its magnitude (ValueOf); 1 - t and log(1 - t) move by at most
+  // that times t / (1 - t).
+  const Bounded<L> t = ValueOf<L>(LogSmaller<L>(from, n, beyond));
+  const double tApproximate = Approximate<L>(t.value);
+  return DecidedComplement<L>(
+      t.value, t.error * tApproximate / (1.0 - tApproximate) * (1.0 + 0x1p-40), logs);
 }
 
 // Prob(a <= Sn <= b) for 0 < a <= b < n at precision L, as accurate_range.cpp forms it: the
@@ -128,11 +141,7 @@ Rounding Evaluate(Quantity quantity, double p, std::int64_t n, std::int64_t x, b
 template <int L>
 Rounding EvaluateRange(double p, std::int64_t n, std::int64_t a, std::int64_t b, bool logs) {
   const Probabilities<L> pq = Split<L>(p);
-  const Probabilities<L> qp{pq.q, pq.p, pq.logQ, pq.logP};
-  const auto above = [&](std::int64_t k, const Probabilities<L>& side) {
-    const Float<L> excess = I<L>(k) - I<L>(n + 1) * side.p;
-    return excess.IsZero() || !excess.negative;
-  };
+  const Probabilities<L> qp = Failures<L>(pq);
   const auto smaller = [n](std::int64_t k, const Probabilities<L>& side) {
     return k > n ? Bounded<L>{} : ValueOf<L>(LogSmaller<L>(k, n, side));
   };
@@ -152,10 +161,10 @@ Rounding EvaluateRange(double p, std::int64_t n, std::int64_t a, std::int64_t b,
     const Float<L> log = Log<L>(v.value);
     return Decided<L>(log, (2.0 * v.error + 0x1p25) / std::fabs(Approximate<L>(log)));
   };
-  if (above(a, pq)) {
+  if (AtOrAbove<L>(a, n, pq)) {
     return output(difference(smaller(a, pq), smaller(b + 1, pq)));
   }
-  if (above(n - b, qp)) {
+  if (AtOrAbove<L>(n - b, n, qp)) {
     return output(difference(smaller(n - b, qp), smaller(n - a + 1, qp)));
   }
   const Bounded<L> low = smaller(n - a + 1, qp);
@@ -165,23 +174,17 @@ Rounding EvaluateRange(double p, std::int64_t n, std::int64_t a, std::int64_t b,
   const double tError = (low.error * Approximate<L>(low.value) +
                          high.error * Approximate<L>(high.value) + 2.0 * tApproximate) /
                         (1.0 - tApproximate) * (1.0 + 0x1p-40);
-  const Float<L> value = logs ? LogOneMinus<L>(t) : D<L>(1.0) - t;
-  const double magnitude = std::fabs(Approximate<L>(value));
-  if (magnitude == 0.0) {
-    return {logs ? -0.0 : 0.0, true};
-  }
-  return Decided<L>(value, tError / magnitude + 0x1p25);
+  return DecidedComplement<L>(t, tError, logs);
 }
 
 // Prob(Sn <= x) - c at precision L: its sign, or 0 where the bound cannot tell.
 template <int L>
 int CompareLower(double p, std::int64_t n, std::int64_t x, double c) {
   const Probabilities<L> pq = Split<L>(p);
-  const Probabilities<L> qp{pq.q, pq.p, pq.logQ, pq.logP};
-  const Float<L> excess = I<L>(n - x) - I<L>(n + 1) * qp.p;
+  const Probabilities<L> qp = Failures<L>(pq);
   Float<L> difference;
   double bound = 0.0;
-  if (x == 0 || excess.IsZero() || !excess.negative) {
+  if (x == 0 || AtOrAbove<L>(n - x, n, qp)) {
     const Bounded<L> lower = ValueOf<L>(LogSmaller<L>(n - x, n, qp));
     difference = lower.value - D<L>(c);
     bound = (lower.error + 4.0) * std::fabs(Approximate<L>(lower.value)) * Float<L>::kEpsilon;

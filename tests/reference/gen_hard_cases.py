@@ -33,15 +33,10 @@ def requests():
     return [(repr(p), n, x, (' '.join(hard),)) for (p, n, x), hard in seen.items()]
 
 
-def _recompute(line):
-    fields = line.split('\t')
-    return typed.reference_line(fields[0], int(fields[2]), int(fields[3]), (fields[17],))
-
-
 def main():
     jobs = int(os.environ.get('PELLMORA_JOBS', '4'))
     if sys.argv[1:2] == ['--check'] and len(sys.argv) == 3:
-        _, same = typed.check_sample(sys.argv[2], _recompute, 12, jobs)
+        _, same = typed.check_sample(sys.argv[2], typed.recompute, 12, jobs)
         sys.exit(0 if same else 1)
     if sys.argv[1:]:
         sys.exit('usage: gen_hard_cases.py [--check hard_cases.txt]')

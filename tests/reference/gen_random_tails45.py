@@ -24,15 +24,10 @@ sys.dont_write_bytecode = True
 import gen_typed_tails as typed  # noqa: E402
 
 
-def _recompute(line):
-    fields = line.split('\t')
-    return typed.reference_line(fields[0], int(fields[2]), int(fields[3]), (fields[17],))
-
-
 def main():
     jobs = int(os.environ.get('PELLMORA_JOBS', '4'))
     if sys.argv[1:2] == ['--check'] and len(sys.argv) == 3:
-        _, same = typed.check_sample(sys.argv[2], _recompute, 40, jobs)
+        _, same = typed.check_sample(sys.argv[2], typed.recompute, 40, jobs)
         sys.exit(0 if same else 1)
     if sys.argv[1:]:
         sys.exit('usage: engine_bench --random-cases | gen_random_tails45.py '

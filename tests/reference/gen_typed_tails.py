@@ -171,16 +171,17 @@ def check_sample(file_name, recompute, count, jobs):
     return data, not bad
 
 
-def _recompute(line):
+def recompute(line):
+    """The line again from its request, with the columns that follow its method kept."""
     fields = line.split('\t')
-    return reference_line(fields[0], int(fields[2]), int(fields[3]))
+    return reference_line(fields[0], int(fields[2]), int(fields[3]), tuple(fields[17:]))
 
 
 def main():
     jobs = int(os.environ.get('PELLMORA_JOBS', '4'))
     if sys.argv[1:2] == ['--check'] and len(sys.argv) == 3:
         ti.self_test()
-        data, same = check_sample(sys.argv[2], _recompute, 40, jobs)
+        data, same = check_sample(sys.argv[2], recompute, 40, jobs)
         want = ['\t'.join([t, float(t).hex(), str(n), str(x)]) for t, n, x in requests()]
         if ['\t'.join(line.split('\t')[:4]) for line in data] != want:
             print('the requests differ from the committed ones', file=sys.stderr)
